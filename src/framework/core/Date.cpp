@@ -1,0 +1,22 @@
+#include "framework/core/Date.h"
+
+#include <QTimeZone>
+
+namespace fw {
+
+namespace {
+// Seconds from 1904-01-01 to 1970-01-01.
+constexpr double kEpochOffset = 2082844800.0;
+}  // namespace
+
+Date::Date() : mTotalSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + kEpochOffset) {}
+
+Date Date::FromDateTime(const QDateTime& dt) {
+    return Date(double(dt.toMSecsSinceEpoch()) / 1000.0 + kEpochOffset);
+}
+
+QDateTime Date::ToDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(qint64((mTotalSeconds - kEpochOffset) * 1000.0), QTimeZone::utc());
+}
+
+}  // namespace fw

@@ -1,0 +1,187 @@
+#include "framework/core/FolderItem.h"
+
+#include "platform/FileSystem.h"
+#include "platform/HiddenList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace {
+
+QString cleanAbsolute(const QString& path) {
+    QString p = QDir::cleanPath(path);
+    if (p.isEmpty()) p = QStringLiteral("/");
+    return p;
+}
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool lstatOk(const QString& path, struct stat& st) { return ::lstat(native(path).constData(), &st) == 0; }
+
+}  // namespace
+
+FolderItem::FolderItem(const QString& absolutePath) : mPath(cleanAbsolute(absolutePath)) {}
+
+FolderItemPtr FolderItem::FromPath(const QString& absolutePath) {
+    if (absolutePath.isEmpty()) return nullptr;
+    return std::make_shared<FolderItem>(absolutePath);
+}
+
+QString FolderItem::ShellPath() const {
+    static const QString special = QStringLiteral(" \t\n\\'\"`$&|;<>()[]{}*?!#~=%");
+    QString out;
+    for (const QChar ch : mPath) {
+        if (special.contains(ch)) out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+QString FolderItem::Name() const {
+    if (mPath == QStringLiteral("/")) return QStringLiteral("/");
+    return mPath.section(QLatin1Char('/'), -1);
+}
+
+bool FolderItem::SetName(const QString& newName) {
+    mLastError = 0;
+    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QStringLiteral(".") ||
+        newName == QStringLiteral("..")) {
+        mLastError = EINVAL;
+        return false;
+    }
+    const FolderItemPtr parent = Parent();
+    if (!parent) {
+        mLastError = EPERM;
+        return false;
+    }
+    const QString oldName = Name();
+    if (newName == oldName) return true;
+    const QString target = parent->mPath == QStringLiteral("/") ? QLatin1Char('/') + newName
+                                                                  : parent->mPath + QLatin1Char('/') + newName;
+    if (const int err = plat::RenameNoReplace(mPath, target); err != 0) {
+        mLastError = err;
+        return false;
+    }
+    // Carrying the entry is best effort: the rename has happened and must be reported as done.
+    plat::HiddenList::Rename(parent->mPath, oldName, newName);
+    mPath = target;
+    return true;
+}
+
+FolderItemPtr FolderItem::Parent() const {
+    if (mPath == QStringLiteral("/")) return nullptr;
+    const qsizetype slash = mPath.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0) return std::make_shared<FolderItem>(QStringLiteral("/"));
+    return std::make_shared<FolderItem>(mPath.left(slash));
+}
+
+FolderItemPtr FolderItem::Child(const QString& name) const {
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return nullptr;
+    return std::make_shared<FolderItem>(mPath == QStringLiteral("/") ? QLatin1Char('/') + name
+                                                                       : mPath + QLatin1Char('/') + name);
+}
+
+bool FolderItem::Exists() const {
+    struct stat st {};
+    return lstatOk(mPath, st);
+}
+
+bool FolderItem::Directory() const {
+    struct stat st {};
+    return ::stat(native(mPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FolderItem::IsAlias() const {
+    struct stat st {};
+    return lstatOk(mPath, st) && S_ISLNK(st.st_mode);
+}
+
+int FolderItem::Count() const {
+    if (!Directory()) return 0;
+    return int(QDir(mPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+FolderItemPtr FolderItem::Item(int index) const {
+    if (!Directory() || index < 1) return nullptr;
+    QStringList names =
+        QDir(mPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    if (index > names.size()) return nullptr;
+    return Child(names.at(index - 1));
+}
+
+Date FolderItem::CreationDate() const {
+    if (const auto birth = plat::BirthTimeMs(mPath)) {
+        return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(*birth));
+    }
+    struct stat st {};
+    if (::stat(native(mPath).constData(), &st) != 0) return Date(0);
+    return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000));
+}
+
+Date FolderItem::ModificationDate() const {
+    struct stat st {};
+    if (::stat(native(mPath).constData(), &st) != 0) return Date(0);
+    return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+}
+
+qint64 FolderItem::Length() const {
+    struct stat st {};
+    if (::stat(native(mPath).constData(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    return qint64(st.st_size);
+}
+
+bool FolderItem::Visible() const {
+    const FolderItemPtr parent = Parent();
+    if (!parent) return true;
+    return !plat::HiddenList::Contains(parent->mPath, Name());
+}
+
+bool FolderItem::SetVisible(bool visible) {
+    const FolderItemPtr parent = Parent();
+    if (!parent) {
+        mLastError = EPERM;
+        return false;
+    }
+    mLastError = plat::HiddenList::Set(parent->mPath, Name(), !visible);
+    return mLastError == 0;
+}
+
+bool FolderItem::Locked() const { return plat::IsImmutable(mPath); }
+
+bool FolderItem::SetLocked(bool locked) {
+    mLastError = plat::SetImmutable(mPath, locked);
+    return mLastError == 0;
+}
+
+bool FolderItem::IsReadable() const { return plat::HasAccess(mPath, R_OK); }
+bool FolderItem::IsWriteable() const { return plat::HasAccess(mPath, W_OK); }
+
+bool FolderItem::Delete() {
+    const QByteArray p = native(mPath);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0) {
+        mLastError = errno;
+        return false;
+    }
+    const int rc = S_ISDIR(st.st_mode) ? ::rmdir(p.constData()) : ::unlink(p.constData());
+    mLastError = rc == 0 ? 0 : errno;
+    return rc == 0;
+}
+
+bool FolderItem::CreateAsFolder() {
+    const int rc = ::mkdir(native(mPath).constData(), 0777);
+    mLastError = rc == 0 ? 0 : errno;
+    return rc == 0;
+}
+
+bool FolderItem::SameObjectAs(const FolderItem& other) const { return plat::SameObject(mPath, other.mPath); }
+
+}  // namespace fw

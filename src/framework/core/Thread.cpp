@@ -1,0 +1,7 @@
+#include "framework/core/Yield.h"
+
+namespace fw {
+
+void Yield() {}
+
+}  // namespace fw

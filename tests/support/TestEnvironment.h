@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Points HOME, the XDG folders and TMPDIR at a fresh temporary folder for as
+// long as it lives and restores the old values afterwards.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    QString Path() const { return mDir.path(); }
+
+private:
+    QTemporaryDir mDir;
+    QList<QPair<QByteArray, QByteArray>> mSaved;
+};
+
+// The temporary HOME of the running test program.
+QString HomePath();
+
+// A fresh folder inside the temporary HOME, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    QString Path() const { return mDir.path(); }
+    QString FilePath(const QString& name) const { return mDir.filePath(name); }
+
+private:
+    QTemporaryDir mDir;
+};
+
+}  // namespace testsupport

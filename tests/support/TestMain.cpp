@@ -1,0 +1,25 @@
+// Test entry point shared by every test program. Before anything else it gives
+// the process a fresh temporary HOME and XDG folders, so no test can touch the
+// real ones, and picks the offscreen platform so widgets need no display.
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#if defined(VEILNEST_TEST_WIDGETS)
+#include <QApplication>
+using TestApp = QApplication;
+#elif defined(VEILNEST_TEST_GUI)
+#include <QGuiApplication>
+using TestApp = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    testsupport::TemporaryHome home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestApp app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
