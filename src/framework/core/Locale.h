@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace fw {
+
+// Localised-string lookup. The program's code holds only the English texts;
+// other languages come from outside the code as tables keyed by the same keys.
+namespace Locale {
+
+// The text stored for `key` in the table in use, or `englishDefault` unchanged.
+QString Lookup(const QString& key, const QString& englishDefault);
+
+// Replaces the table in use (an empty table means English).
+void InstallTable(QHash<QString, QString> table);
+
+// Reads a table file: UTF-8 lines of the form "key<TAB>text"; "\n" and "\t" in
+// the text stand for a line break and a tab; lines starting with '#' are
+// comments. Returns false (and leaves the table unchanged) when it can't be read.
+bool LoadTableFile(const QString& path);
+
+// The user's language as a POSIX locale name ("de_DE", "it"), from LC_ALL,
+// LC_MESSAGES or LANG; "C" when none is set.
+QString UserLanguage();
+
+}  // namespace Locale
+}  // namespace fw
