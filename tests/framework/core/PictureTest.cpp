@@ -1,0 +1,205 @@
+#include "framework/core/Exceptions.h"
+#include "framework/core/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+using fw::Picture;
+using fw::PicturePtr;
+
+PicturePtr Filled(int w, int h, QRgb colour) {
+    auto p = Picture::Create(w, h);
+    auto g = p->Graphics();
+    g.SetForeColor(colour);
+    g.FillRect(0, 0, w, h);
+    return p;
+}
+
+TEST(PictureTest, NewPictureIsWhiteAndHasNoMaskUntilAsked) {
+    auto p = Picture::Create(4, 3);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Width(), 4);
+    EXPECT_EQ(p->Height(), 3);
+    EXPECT_EQ(p->Depth(), 32);
+    EXPECT_EQ(p->Pixel(3, 2), 0xFFFFFFu);
+    EXPECT_FALSE(p->HasMask());
+
+    PicturePtr mask = p->Mask();
+    ASSERT_TRUE(mask);
+    EXPECT_TRUE(p->HasMask());
+    EXPECT_EQ(mask, p->Mask()) << "the mask is one object, not a new one per call";
+    EXPECT_EQ(mask->Width(), 4);
+    EXPECT_EQ(mask->Height(), 3);
+    EXPECT_EQ(mask->Pixel(0, 0), 0x000000u) << "a new mask keeps the picture opaque";
+}
+
+TEST(PictureTest, SizeThatIsNotPositiveGivesNothing) {
+    EXPECT_EQ(Picture::Create(0, 10), nullptr);
+    EXPECT_EQ(Picture::Create(10, -1), nullptr);
+}
+
+TEST(PictureTest, PixelAccessIsClippedToThePicture) {
+    auto p = Picture::Create(2, 2);
+    p->SetPixel(1, 1, 0x123456);
+    EXPECT_EQ(p->Pixel(1, 1), 0x123456u);
+    p->SetPixel(0, 0, 0xFF654321u);  // an alpha byte is ignored
+    EXPECT_EQ(p->Pixel(0, 0), 0x654321u);
+    p->SetPixel(2, 0, 0x000000);
+    p->SetPixel(-1, 0, 0x000000);
+    EXPECT_EQ(p->Pixel(2, 0), 0u);
+    EXPECT_EQ(p->Pixel(1, 0), 0xFFFFFFu);
+}
+
+TEST(PictureTest, ToImageTurnsTheMaskIntoAlpha) {
+    auto p = Filled(3, 1, 0x336699);
+    auto m = p->Mask();
+    m->SetPixel(0, 0, 0x000000);
+    m->SetPixel(1, 0, 0x7D7D7D);
+    m->SetPixel(2, 0, 0xFFFFFF);
+    const QImage image = p->ToImage();
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(1, 0)), 130);
+    EXPECT_EQ(qAlpha(image.pixel(2, 0)), 0);
+    EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFFu, 0x336699u);
+}
+
+TEST(PictureTest, TransparentModeLeavesWhiteUndrawn) {
+    auto source = Picture::Create(2, 1);
+    source->SetPixel(0, 0, 0xFFFFFF);
+    source->SetPixel(1, 0, 0xFEFEFE);
+    source->SetTransparent(1);
+    EXPECT_EQ(source->Transparent(), 1);
+
+    auto target = Filled(2, 1, 0x102030);
+    target->Graphics().DrawPicture(source, 0, 0);
+    EXPECT_EQ(target->Pixel(0, 0), 0x102030u) << "pure white is not drawn";
+    EXPECT_EQ(target->Pixel(1, 0), 0xFEFEFEu) << "near white is";
+    EXPECT_FALSE(source->HasMask()) << "the mode works without a mask";
+
+    source->SetTransparent(0);
+    target->Graphics().DrawPicture(source, 0, 0);
+    EXPECT_EQ(target->Pixel(0, 0), 0xFFFFFFu);
+}
+
+TEST(PictureTest, DrawingHonoursTheSourceMask) {
+    auto source = Filled(3, 1, 0x000000);
+    auto m = source->Mask();
+    m->SetPixel(0, 0, 0x000000);
+    m->SetPixel(1, 0, 0xFFFFFF);
+    m->SetPixel(2, 0, 0x7D7D7D);
+
+    auto target = Filled(3, 1, 0xFFFFFF);
+    target->Graphics().DrawPicture(source, 0, 0);
+    EXPECT_EQ(target->Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(target->Pixel(1, 0), 0xFFFFFFu);
+    const int grey = qRed(target->Pixel(2, 0));
+    EXPECT_NEAR(grey, 125, 1) << "black at 130/255 over white";
+    EXPECT_FALSE(target->HasMask()) << "drawing into a picture leaves its mask alone";
+}
+
+TEST(PictureTest, DrawingAMaskPictureIntoAMaskCopiesItsGreys) {
+    auto maskSource = Filled(2, 2, 0xFFFFFF);
+    maskSource->SetPixel(1, 1, 0x404040);
+    auto p = Picture::Create(4, 4);
+    p->Mask()->Graphics().DrawPicture(maskSource, 2, 2);
+    EXPECT_EQ(p->Mask()->Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(p->Mask()->Pixel(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(p->Mask()->Pixel(3, 3), 0x404040u);
+    EXPECT_FALSE(maskSource->HasMask()) << "drawing never makes a mask for the source";
+}
+
+TEST(PictureTest, DrawPictureScalesTheSourceRectangle) {
+    auto source = Filled(4, 4, 0xFF0000);
+    auto g = source->Graphics();
+    g.SetForeColor(0x0000FF);
+    g.FillRect(2, 0, 2, 4);  // left half red, right half blue
+
+    auto target = Filled(8, 8, 0xFFFFFF);
+    target->Graphics().DrawPicture(source, 0, 0, 8, 8, 2, 0, 2, 4);  // only the blue half
+    EXPECT_EQ(target->Pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(target->Pixel(7, 7), 0x0000FFu);
+
+    auto small = Filled(2, 2, 0xFFFFFF);
+    small->Graphics().DrawPicture(source, 0, 0, 2, 2, 0, 0, 4, 4);
+    EXPECT_EQ(small->Pixel(0, 1), 0xFF0000u);
+    EXPECT_EQ(small->Pixel(1, 0), 0x0000FFu);
+}
+
+TEST(PictureTest, DrawingNothingRaisesNilObject) {
+    auto target = Picture::Create(2, 2);
+    EXPECT_THROW(target->Graphics().DrawPicture(nullptr, 0, 0), fw::NilObjectException);
+    EXPECT_THROW(target->Graphics().DrawPicture(nullptr, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
+}
+
+TEST(PictureTest, LineUsesTheForeColour) {
+    auto p = Filled(5, 3, 0xFFFFFF);
+    auto g = p->Graphics();
+    g.SetForeColor(QColor(0x95, 0x95, 0x95));
+    g.DrawLine(0, 2, 5, 2);
+    EXPECT_EQ(p->Pixel(0, 2), 0x959595u);
+    EXPECT_EQ(p->Pixel(4, 2), 0x959595u);
+    EXPECT_EQ(p->Pixel(2, 1), 0xFFFFFFu);
+}
+
+TEST(PictureTest, PngRoundTripKeepsPictureAndMaskApart) {
+    auto p = Filled(3, 2, 0x204060);
+    p->SetPixel(2, 1, 0xABCDEF);
+    p->Mask()->SetPixel(1, 0, 0x808080);
+
+    const QByteArray pictureBytes = p->ToPNG();
+    const QByteArray maskBytes = p->Mask()->ToPNG();
+    ASSERT_TRUE(pictureBytes.startsWith("\x89PNG"));
+
+    auto back = Picture::FromPNG(pictureBytes);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->HasMask()) << "the mask travels on its own";
+    EXPECT_EQ(back->Width(), 3);
+    EXPECT_EQ(back->Pixel(0, 0), 0x204060u);
+    EXPECT_EQ(back->Pixel(2, 1), 0xABCDEFu);
+
+    auto maskBack = Picture::FromPNG(maskBytes);
+    ASSERT_TRUE(maskBack);
+    back->Mask()->Graphics().DrawPicture(maskBack, 0, 0);
+    EXPECT_EQ(back->Mask()->Pixel(1, 0), 0x808080u);
+    EXPECT_EQ(back->Mask()->Pixel(0, 0), 0x000000u);
+}
+
+TEST(PictureTest, BytesThatAreNoPictureGiveNothing) {
+    EXPECT_EQ(Picture::FromPNG(QByteArray()), nullptr);
+    EXPECT_EQ(Picture::FromPNG(QByteArray("\x89PNG\r\n\x1a\n-cut-short")), nullptr);
+    EXPECT_EQ(Picture::Open(QStringLiteral("/nonexistent/picture.png")), nullptr);
+}
+
+TEST(PictureTest, ImageWithAlphaBecomesPictureWithMask) {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0x10, 0x20, 0x30, 255));
+    image.setPixel(1, 0, qRgba(0x10, 0x20, 0x30, 64));
+    auto p = Picture::FromImage(image);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->HasMask());
+    EXPECT_EQ(p->Pixel(1, 0), 0x102030u) << "edge colours are not darkened by their alpha";
+    EXPECT_EQ(p->Mask()->Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(p->Mask()->Pixel(1, 0), 0xBFBFBFu);
+
+    QImage opaque(2, 1, QImage::Format_ARGB32);
+    opaque.fill(qRgba(1, 2, 3, 255));
+    EXPECT_FALSE(Picture::FromImage(opaque)->HasMask());
+}
+
+TEST(PictureTest, DrawOnAnyPainter) {
+    auto p = Filled(2, 2, 0x00FF00);
+    p->Mask()->SetPixel(1, 1, 0xFFFFFF);
+    QImage canvas(2, 2, QImage::Format_RGB32);
+    canvas.fill(Qt::red);
+    QPainter painter(&canvas);
+    p->DrawOn(painter, QRect(0, 0, 2, 2), QRect(0, 0, 2, 2));
+    painter.end();
+    EXPECT_EQ(canvas.pixel(0, 0) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(canvas.pixel(1, 1) & 0xFFFFFFu, 0xFF0000u);
+}
+
+}  // namespace
