@@ -1,0 +1,107 @@
+#pragma once
+
+#include "framework/core/Date.h"
+#include "framework/core/FolderItem.h"
+#include "model/PrefsIntArray.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+// One value of a key/value file. A string is held as bytes: Mac OS Roman text,
+// or raw bytes (alias records, pictures) that pass through unchanged.
+using PrefsValue = std::variant<qint32, double, fw::Date, QByteArray, bool, PrefsIntArray>;
+
+// One section of a sectioned key/value file, held in memory.
+//
+// File layout: the sections back to back from offset 0, then a directory with
+// one entry per section (length byte + scrambled name, then the signed 32-bit
+// offset where the section ends). The last entry's end is where the directory
+// starts, so the last four bytes of the file lead a reader to it. A section is
+// a run of records: length byte + scrambled key, a type code, the value. Every
+// number is big-endian; dates are fw::Date total seconds (from 1904, UTC).
+//
+// Reading checks every length, count, bound and offset against the file before
+// using it: a damaged file raises fw::UnsupportedFormatException, never reads
+// out of bounds or allocates what the file merely claims. A file that doesn't
+// exist or can't be opened reads as an empty section.
+//
+// Writing builds the whole new file in memory (the other sections byte for
+// byte, this section last, a fresh directory) and puts it beside the old file,
+// fsynced, then renames it over, so a failed write leaves the old file whole.
+class DranulPrefs {
+public:
+    // Reads section `version` of `file`; the file need not exist.
+    DranulPrefs(const fw::FolderItem& file, const QString& version);
+    // As above; when that section is empty, imports `olderVersion` (written by
+    // earlier versions with 16-bit string counts) and writes it as `version` at once.
+    DranulPrefs(const fw::FolderItem& file, const QString& version, const QString& olderVersion);
+    // Writes when changed. A destructor can't throw, so a failed write here is
+    // only logged; callers that must know call writeToFile() first.
+    ~DranulPrefs();
+    DranulPrefs(const DranulPrefs&) = delete;
+    DranulPrefs& operator=(const DranulPrefs&) = delete;
+
+    // Raises fw::IOException when the file can't be written (the old file is
+    // then left as it was and the store stays changed), and
+    // fw::UnsupportedFormatException when the existing file's directory is damaged.
+    void writeToFile();
+
+    // Getters answer from memory and give the default for a missing key or a
+    // value of another kind: 0, empty bytes, false, 0.0, the current date.
+    qint32 getIntValue(const QString& key) const;
+    QByteArray getStrValue(const QString& key) const;  // Mac OS Roman text or raw bytes
+    bool getBoolValue(const QString& key) const;
+    double getDblValue(const QString& key) const;
+    fw::Date getDateValue(const QString& key) const;
+
+    bool isEmpty() const { return mRecords.empty(); }
+
+    // Keys are converted to Mac OS Roman and may hold at most 255 bytes
+    // (fw::OutOfBoundsException otherwise). Every call marks the store changed.
+    void setValue(const QString& key, qint32 value);
+    void setValue(const QString& key, double value);
+    void setValue(const QString& key, const fw::Date& value);
+    void setValue(const QString& key, bool value);
+    void setValue(const QString& key, const PrefsIntArray& value);
+    // Text, stored as Mac OS Roman; characters it can't hold become '?'.
+    void setValue(const QString& key, const QString& text);
+    // Without this a string literal would silently pick the bool overload.
+    void setValue(const QString& key, const char* text) { setValue(key, QString::fromUtf8(text)); }
+    // Raw bytes, stored and read back unchanged.
+    void setValue(const QString& key, const QByteArray& bytes);
+
+    void removeAllValues();
+
+    // True when the three-argument constructor imported the older section.
+    bool Imported() const { return mImported; }
+
+    // Permission bits the next write gives the file. Without it an existing
+    // file keeps its bits and a new one gets 0600.
+    void setFileMode(mode_t mode) { mFileMode = mode; }
+
+private:
+    struct Record {
+        QByteArray key;  // Mac OS Roman
+        PrefsValue value;
+    };
+
+    void readFromFile(const QByteArray& section, bool olderStringForm);
+    void store(QByteArray key, PrefsValue value);
+    const PrefsValue* find(const QString& key) const;
+    QByteArray buildFile(const QByteArray& oldFile) const;
+
+    QByteArray mVersion;  // Mac OS Roman
+    fw::FolderItem mFile;
+    std::vector<Record> mRecords;          // in the order keys were first stored
+    QHash<QByteArray, qsizetype> mIndex;   // key -> position in mRecords
+    bool mChanged = false;
+    bool mImported = false;
+    std::optional<mode_t> mFileMode;
+};

@@ -1,0 +1,248 @@
+#include "model/DranulPrefs.h"
+
+#include "DranulPrefsTestFiles.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/FolderItem.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kvfile;
+
+namespace {
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+class DranulPrefsWrite : public ::testing::Test {
+protected:
+    QString path() const { return mScratch.FilePath(QStringLiteral("Application Settings")); }
+    fw::FolderItem file() const { return fw::FolderItem(path()); }
+    QStringList folderEntries() const { return QDir(mScratch.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    void writeSection(const QString& version, const std::function<void(DranulPrefs&)>& fill) {
+        DranulPrefs prefs(file(), version);
+        prefs.removeAllValues();
+        fill(prefs);
+        prefs.writeToFile();
+    }
+
+    const QByteArray mOlder = recString16("A", "older") + recBool("B", true);
+    const QByteArray mOldest = recInt("KeyHowManyFolders", 1) + recString("KeyFolderPath1", "/tmp/x");
+    testsupport::ScratchFolder mScratch;
+};
+
+TEST_F(DranulPrefsWrite, SectionBetweenTwoOthersMovesToTheEnd) {
+    save(path(), fileOf({{"310", mOlder}, {"520", recString("Big", QByteArray(500, 'x'))}, {"FolderInfosCatalog", mOldest}}));
+    writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 5); });
+    // The others keep their bytes and order; the old, longer tail is cut.
+    EXPECT_EQ(load(path()), fileOf({{"310", mOlder}, {"FolderInfosCatalog", mOldest}, {"520", recInt("N", 5)}}));
+}
+
+TEST_F(DranulPrefsWrite, DirectoryEntriesForTheCurrentNameOrWithoutBytesAreDropped) {
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"current name listed twice", fileOf({{"520", recInt("N", 1)}, {"310", mOlder}, {"520", recInt("N", 2)}})},
+        {"current name in other case", fileOf({{"310", mOlder}, {"520", recInt("N", 1)}})},
+        {"empty other section", fileOf({{"264", {}}, {"310", mOlder}, {"2.4.2", {}}})},
+    };
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        save(path(), content);
+        writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 3); });
+        EXPECT_EQ(load(path()), fileOf({{"310", mOlder}, {"520", recInt("N", 3)}}));
+    }
+}
+
+TEST_F(DranulPrefsWrite, CaseOfTheSectionNameIsIgnoredWhenReplacing) {
+    save(path(), fileOf({{"FOLDERinfoscatalog", mOldest}, {"310", mOlder}}));
+    writeSection(QStringLiteral("FolderInfosCatalog"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 3); });
+    EXPECT_EQ(load(path()), fileOf({{"310", mOlder}, {"FolderInfosCatalog", recInt("N", 3)}}));
+}
+
+TEST_F(DranulPrefsWrite, EmptyStoreLeavesOnlyTheOtherSections) {
+    save(path(), fileOf({{"310", mOlder}, {"520", recInt("N", 1)}, {"FolderInfosCatalog", mOldest}}));
+    writeSection(QStringLiteral("520"), [](DranulPrefs&) {});
+    EXPECT_EQ(load(path()), fileOf({{"310", mOlder}, {"FolderInfosCatalog", mOldest}}));
+}
+
+TEST_F(DranulPrefsWrite, EmptyStoreAloneGivesAnEmptyFileThatReadsBackEmpty) {
+    save(path(), fileOf({{"520", recInt("N", 1)}}));
+    writeSection(QStringLiteral("520"), [](DranulPrefs&) {});
+    EXPECT_EQ(load(path()), QByteArray());
+    EXPECT_TRUE(DranulPrefs(file(), QStringLiteral("520")).isEmpty());
+}
+
+TEST_F(DranulPrefsWrite, EveryKindIsWrittenInItsOwnForm) {
+    writeSection(QStringLiteral("520"), [](DranulPrefs& p) {
+        p.setValue(QStringLiteral("I"), -2);
+        p.setValue(QStringLiteral("D"), 1.5);
+        p.setValue(QStringLiteral("T"), fw::Date(3786825600.5));
+        p.setValue(QStringLiteral("S"), QStringLiteral("abc"));
+        p.setValue(QStringLiteral("R"), QByteArray("\x00\xff\x33", 3));
+        p.setValue(QStringLiteral("B"), false);
+        p.setValue(QStringLiteral("E"), PrefsIntArray{});
+        p.setValue(QStringLiteral("I"), 9);  // replaces in place
+    });
+    const QByteArray records = recInt("I", 9) + recDouble("D", 1.5) + recDate("T", 3786825600.5) +
+                               recString("S", "abc") + recString("R", QByteArray("\x00\xff\x33", 3)) +
+                               recBool("B", false) + recArray("E", {});
+    EXPECT_EQ(load(path()), fileOf({{"520", records}}));
+    EXPECT_EQ(recString("S", "abc").right(3), bytes({0x16, 0x26, 0x36}));
+}
+
+TEST_F(DranulPrefsWrite, FileWithoutReadableDirectoryIsReplacedWhole) {
+    DranulPrefs prefs(file(), QStringLiteral("520"));  // made before the file was spoilt
+    save(path(), QByteArray("not a key/value file"));
+    prefs.setValue(QStringLiteral("N"), 1);
+    prefs.writeToFile();
+    EXPECT_EQ(load(path()), fileOf({{"520", recInt("N", 1)}}));
+}
+
+TEST_F(DranulPrefsWrite, DamagedDirectoryIsNotOverwritten) {
+    QByteArray damaged = fileOf({{"310", mOlder}, {"520", recInt("N", 1)}});
+    damaged.replace(mOlder.size() + 7 + 4, 4, int32(-5));  // "310" now ends before it starts
+    DranulPrefs prefs(file(), QStringLiteral("FolderInfosCatalog"));  // made before the file was spoilt
+    save(path(), damaged);
+    prefs.setValue(QStringLiteral("N"), 2);
+    EXPECT_THROW(prefs.writeToFile(), fw::UnsupportedFormatException);
+    EXPECT_EQ(load(path()), damaged);
+    prefs.removeAllValues();
+    EXPECT_THROW(prefs.writeToFile(), fw::UnsupportedFormatException);  // the destructor's retry only warns
+}
+
+TEST_F(DranulPrefsWrite, ReleaseWithoutChangesLeavesTheFileAlone) {
+    const QByteArray content = fileOf({{"310", mOlder}, {"520", recInt("N", 1)}});
+    save(path(), content);
+    const struct stat before = statOf(path());
+    { DranulPrefs prefs(file(), QStringLiteral("520")); }
+    { DranulPrefs prefs(file(), QStringLiteral("520"), QStringLiteral("310")); }
+    { DranulPrefs prefs(file(), QStringLiteral("FolderInfosCatalog")); }
+    const struct stat after = statOf(path());
+    EXPECT_EQ(load(path()), content);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    { DranulPrefs prefs(fw::FolderItem(mScratch.FilePath(QStringLiteral("missing"))), QStringLiteral("520")); }
+    EXPECT_FALSE(QFile::exists(mScratch.FilePath(QStringLiteral("missing"))));
+}
+
+TEST_F(DranulPrefsWrite, ChangedStoreIsWrittenOnceOnRelease) {
+    {
+        DranulPrefs prefs(file(), QStringLiteral("520"));
+        prefs.setValue(QStringLiteral("N"), 1);
+    }
+    EXPECT_EQ(load(path()), fileOf({{"520", recInt("N", 1)}}));
+
+    ino_t written = 0;
+    {
+        DranulPrefs prefs(file(), QStringLiteral("520"));
+        prefs.setValue(QStringLiteral("N"), 2);
+        prefs.writeToFile();
+        written = statOf(path()).st_ino;
+    }
+    // Every write puts a new file in place; the same inode means no second write.
+    EXPECT_EQ(statOf(path()).st_ino, written);
+    EXPECT_EQ(load(path()), fileOf({{"520", recInt("N", 2)}}));
+}
+
+TEST_F(DranulPrefsWrite, PermissionsAreKeptOrSet) {
+    writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 1); });
+    EXPECT_EQ(statOf(path()).st_mode & 07777, 0600u);
+
+    ::chmod(QFile::encodeName(path()).constData(), 0640);
+    writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 2); });
+    EXPECT_EQ(statOf(path()).st_mode & 07777, 0640u);
+
+    DranulPrefs prefs(file(), QStringLiteral("520"));
+    prefs.setValue(QStringLiteral("N"), 3);
+    prefs.setFileMode(0600);
+    prefs.writeToFile();
+    EXPECT_EQ(statOf(path()).st_mode & 07777, 0600u);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Application Settings")});
+}
+
+TEST_F(DranulPrefsWrite, SymbolicLinkStaysAndItsTargetIsWritten) {
+    const QString target = mScratch.FilePath(QStringLiteral("real"));
+    save(target, fileOf({{"310", mOlder}}));
+    ASSERT_TRUE(QFile::link(target, path()));
+    writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 1); });
+    EXPECT_TRUE(S_ISLNK(statOf(path()).st_mode));
+    EXPECT_EQ(load(target), fileOf({{"310", mOlder}, {"520", recInt("N", 1)}}));
+}
+
+TEST_F(DranulPrefsWrite, LockedFileIsUnlockedAndStaysUnlocked) {
+    const QByteArray content = fileOf({{"520", recInt("N", 1)}});
+    save(path(), content);
+    fw::FolderItem item = file();
+    if (!item.SetLocked(true) || !item.Locked()) {
+        GTEST_SKIP() << "cannot set the immutable attribute here (needs root and a file system with flags)";
+    }
+    struct Unlock {
+        fw::FolderItem& item;
+        ~Unlock() { item.SetLocked(false); }
+    } unlock{item};
+
+    { DranulPrefs prefs(file(), QStringLiteral("520")); }
+    EXPECT_TRUE(item.Locked()) << "a release without changes must not unlock";
+
+    writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 2); });
+    EXPECT_FALSE(item.Locked());
+    EXPECT_EQ(load(path()), fileOf({{"520", recInt("N", 2)}}));
+}
+
+TEST_F(DranulPrefsWrite, WriteThatCannotStartFailsAndStaysChanged) {
+    const QString inMissingFolder = mScratch.FilePath(QStringLiteral("no such folder/Application Settings"));
+    const QString folderInTheWay = mScratch.FilePath(QStringLiteral("a folder"));
+    ASSERT_TRUE(QDir().mkdir(folderInTheWay));
+    for (const QString& where : {inMissingFolder, folderInTheWay}) {
+        SCOPED_TRACE(where.toStdString());
+        auto failingWrites = [&where] {
+            DranulPrefs prefs(fw::FolderItem(where), QStringLiteral("520"));
+            prefs.setValue(QStringLiteral("N"), 1);
+            EXPECT_THROW(prefs.writeToFile(), fw::IOException);
+            EXPECT_THROW(prefs.writeToFile(), fw::IOException) << "changed must stay set";
+        };
+        EXPECT_NO_THROW(failingWrites()) << "the destructor reports its own failed write without throwing";
+    }
+    EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
+    EXPECT_FALSE(QFile::exists(inMissingFolder));
+}
+
+// Even root can't write past RLIMIT_FSIZE: the write fails half way, as on a full disk.
+TEST_F(DranulPrefsWrite, WriteThatFailsHalfWayLeavesTheOldFileWhole) {
+    const QByteArray content = fileOf({{"310", mOlder}, {"520", recInt("N", 1)}});
+    save(path(), content);
+
+    DranulPrefs prefs(file(), QStringLiteral("520"));
+    prefs.setValue(QStringLiteral("Big"), QByteArray(4096, 'x'));
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(prefs.writeToFile(), fw::IOException);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(load(path()), content);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Application Settings")}) << "no temporary file left";
+
+    prefs.writeToFile();  // still changed, and now it fits
+    EXPECT_EQ(load(path()), fileOf({{"310", mOlder}, {"520", recInt("N", 1) + recString("Big", QByteArray(4096, 'x'))}}));
+}
+
+}  // namespace
