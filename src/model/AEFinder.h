@@ -1,0 +1,52 @@
+#pragma once
+
+#include "framework/core/FolderItem.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+// Shows an item in the file manager, as a short chain of requests named after
+// the Finder's Apple events. Each request goes out only when the one before it
+// did; `Sent` says whether the last one of the most recent chain went out.
+// Callers make a new instance per command and beep when `Sent` is false.
+//
+// What each request does on this desktop:
+//   "misc"/"actv"  activate: succeeds when a reveal or open has somewhere to go
+//                  (the file manager is on the session bus, or the desktop can
+//                  open URLs). The file manager raises its own window.
+//   "misc"/"mvis"  make visible: FileManager1.ShowItems of the item, or its
+//                  parent folder opened when no file manager takes that.
+//   "misc"/"slct"  select: ShowItems already selects what it shows, so this
+//                  step only confirms the show went out; it stays its own step
+//                  so the chain keeps its shape.
+//   "aevt"/"odoc"  open documents: the item's file:// URL handed to the desktop.
+class AEFinder {
+public:
+    struct AppleEvent {
+        QByteArray eventClass;
+        QByteArray eventID;
+        fw::FolderItemPtr directObject;  // the "----" parameter; null when the event has none
+    };
+
+    AEFinder() = default;
+    virtual ~AEFinder() = default;
+
+    // actv, mvis, slct. Throws fw::NilObjectException for a null item.
+    virtual void RevealInFinder(const fw::FolderItemPtr& item);
+    // actv, odoc. Throws fw::NilObjectException for a null item.
+    virtual void OpenInFinder(const fw::FolderItemPtr& item);
+
+    bool Sent = false;
+
+    // Carries out one request on the desktop; what a send does when no hook is set.
+    static bool Deliver(const AppleEvent& event);
+
+    // Seam for tests: every send goes to `hook` instead of Deliver (a hook may
+    // call Deliver itself). An empty function restores the desktop.
+    using SendHook = std::function<bool(const AppleEvent&)>;
+    static void SetSendHook(SendHook hook);
+
+private:
+    static bool Send(const AppleEvent& event);
+};
