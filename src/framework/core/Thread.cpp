@@ -1,7 +1,139 @@
+#include "framework/core/Thread.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/Scheduler.h"
 #include "framework/core/Yield.h"
+
+#include <boost/context/protected_fixedsize_stack.hpp>
 
 namespace fw {
 
-void Yield() {}
+namespace {
+
+// Stacks are mapped lazily, so a roomy size costs address space, not memory;
+// the guard page turns an overflow into a clean crash instead of corruption.
+constexpr std::size_t kStackSize = 1024 * 1024;
+
+thread_local Thread* tCurrent = nullptr;
+
+}  // namespace
+
+namespace detail {
+// Set by the scheduler around each switch.
+void SetCurrentThread(Thread* thread) { tCurrent = thread; }
+}  // namespace detail
+
+Thread::Thread() = default;
+
+Thread::Thread(std::function<void()> run) : mRunFunction(std::move(run)) {}
+
+Thread::~Thread() = default;
+
+Thread* Thread::Current() { return tCurrent; }
+
+void Thread::Run() {
+    if (mRunFunction) mRunFunction();
+}
+
+void Thread::Start() {
+    if (mRunning) return;
+    std::shared_ptr<Thread> self = weak_from_this().lock();
+    if (!self) {
+        throw UnsupportedOperationException(
+            QStringLiteral("A thread must be owned by a std::shared_ptr before it starts"));
+    }
+    mRunning = true;
+    mSuspended = false;
+    mKillRequested = false;
+    mSleepUntilNs = 0;
+    mWaitCondition = nullptr;
+    mWaitDeadlineNs = -1;
+    mError = nullptr;
+    mFiber = std::make_unique<detail::FiberState>();
+    mFiber->fiber = boost::context::fiber(
+        std::allocator_arg, boost::context::protected_fixedsize_stack(kStackSize),
+        [this](boost::context::fiber&& caller) {
+            mFiber->caller = std::move(caller);
+            Body();
+            return std::move(mFiber->caller);
+        });
+    detail::Scheduler::Instance().Add(std::move(self));
+}
+
+void Thread::Body() {
+    try {
+        if (!mKillRequested) Run();
+    } catch (const boost::context::detail::forced_unwind&) {
+        throw;  // the fiber itself is being destroyed; Boost.Context finishes it
+    } catch (const ThreadEndException&) {
+        // Killed, or ended on purpose: not an error.
+    } catch (...) {
+        mError = std::current_exception();
+    }
+}
+
+void Thread::SwitchOut() {
+    mFiber->caller = std::move(mFiber->caller).resume();
+    // Only start unwinding when not already unwinding: a second exception in
+    // flight would terminate the program.
+    if (mKillRequested && std::uncaught_exceptions() == 0) throw ThreadEndException();
+}
+
+Thread::ThreadState Thread::State() const {
+    if (!mRunning) return NotRunning;
+    if (mSuspended) return Suspended;
+    if (mSleepUntilNs > detail::NowNs()) return Sleeping;
+    if (mWaitCondition) return Waiting;
+    return Running;
+}
+
+void Thread::Sleep(int ms) {
+    if (!mRunning) return;
+    mSleepUntilNs = detail::NowNs() + std::int64_t(std::max(ms, 0)) * 1000000;
+    if (Current() == this) {
+        SwitchOut();
+    }
+}
+
+void Thread::Suspend() {
+    if (!mRunning) return;
+    mSuspended = true;
+    if (Current() == this) SwitchOut();
+}
+
+void Thread::Resume() {
+    if (!mRunning || !mSuspended) return;
+    mSuspended = false;
+    detail::Scheduler::Instance().Wake();
+}
+
+void Thread::Kill() {
+    if (!mRunning) return;
+    mKillRequested = true;
+    Thread* current = Current();
+    if (current == this) {
+        if (std::uncaught_exceptions() == 0) throw ThreadEndException();
+        return;
+    }
+    if (current == nullptr) {
+        // On the event loop: unwind now, so the thread is gone when Kill returns.
+        std::shared_ptr<Thread> keep = shared_from_this();
+        detail::Scheduler::Instance().Switch(*this);
+        return;
+    }
+    detail::Scheduler::Instance().Wake();
+}
+
+bool Thread::WaitUntilNotRunning(int timeoutMs) {
+    if (Current() == this) return !mRunning;
+    return WaitUntil([this] { return !mRunning; }, timeoutMs);
+}
+
+void Yield() {
+    Thread* current = tCurrent;
+    if (current == nullptr) return;
+    if (detail::NowNs() < current->mSliceEndNs) return;
+    current->SwitchOut();
+}
 
 }  // namespace fw

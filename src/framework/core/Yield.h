@@ -1,10 +1,35 @@
 #pragma once
 
+#include <functional>
+
 namespace fw {
 
 // Cooperative yield. Inside a framework thread it switches to other ready
 // threads and the event loop once the thread's time slice is spent (so calling
 // it per byte costs a clock read). On the event loop it does nothing.
 void Yield();
+
+// Waits until condition() is true, or until timeoutMs have passed when it is
+// not negative; returns whether the condition became true.
+// Inside a thread the thread gives way until the condition holds; the
+// scheduler checks the condition between turns (on the event-loop side, so it
+// must not depend on Thread::Current()).
+// On the event loop, ready threads run and events are processed in a local
+// loop until the wait is over (only threads run inside a
+// NoEventProcessingScope).
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = -1);
+
+// While one of these lives, waits on the event loop run threads but process no
+// events. Paint handlers hold one: processing events while painting would
+// re-enter the widget being painted.
+class NoEventProcessingScope {
+public:
+    NoEventProcessingScope();
+    ~NoEventProcessingScope();
+    NoEventProcessingScope(const NoEventProcessingScope&) = delete;
+    NoEventProcessingScope& operator=(const NoEventProcessingScope&) = delete;
+
+    static bool Active();
+};
 
 }  // namespace fw

@@ -1,0 +1,160 @@
+#include "framework/core/Application.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/Scheduler.h"
+#include "framework/core/Thread.h"
+#include "framework/core/Yield.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace fw {
+
+namespace {
+
+Application* gInstance = nullptr;
+
+Application::UnhandledExceptionHandler& Handler() {
+    static Application::UnhandledExceptionHandler handler;
+    return handler;
+}
+
+void PrintException(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Unhandled exception: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Unhandled exception of an unknown type\n");
+    }
+}
+
+std::unique_ptr<QCoreApplication> CreateIfNone(int& argc, char** argv) {
+    if (QCoreApplication::instance() != nullptr) return nullptr;
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace
+
+Application::Application() : Application(std::unique_ptr<QCoreApplication>()) {}
+
+Application::Application(int& argc, char** argv) : Application(CreateIfNone(argc, argv)) {}
+
+Application::Application(std::unique_ptr<QCoreApplication> ownedApp) : mOwnedApp(std::move(ownedApp)) {
+    if (gInstance != nullptr)
+        throw UnsupportedOperationException(QStringLiteral("There is an application object already"));
+    if (QCoreApplication::instance() == nullptr)
+        throw NilObjectException(QStringLiteral("There is no Qt application object"));
+    gInstance = this;
+}
+
+Application::~Application() {
+    if (gInstance == this) gInstance = nullptr;
+    // Deleting an owned Qt application object ends the running threads
+    // (the scheduler's post routine) while Qt still exists.
+    mOwnedApp.reset();
+}
+
+Application* Application::Instance() { return gInstance; }
+
+int Application::Run() {
+    if (!mOpened) {
+        mOpened = true;
+        try {
+            Open();
+        } catch (...) {
+            ReportUnhandledException(std::current_exception());
+        }
+    }
+    if (mQuitRequested) return mExitStatus;
+    return QCoreApplication::exec();
+}
+
+bool Application::IsParticipant(QuitParticipant* participant) const {
+    const std::vector<QuitParticipant*> all = QuitParticipants();
+    return std::find(all.begin(), all.end(), participant) != all.end();
+}
+
+bool Application::Quit(int status) {
+    if (mQuitting) return false;
+    if (mQuitRequested) return true;
+    struct QuittingFlag {
+        bool& flag;
+        explicit QuittingFlag(bool& f) : flag(f) { flag = true; }
+        ~QuittingFlag() { flag = false; }
+    } quitting(mQuitting);
+
+    // Participants may go away while others are asked or closed (closing a
+    // window closes its sheets), so each is looked up again before its turn.
+    for (QuitParticipant* participant : QuitParticipants()) {
+        if (IsParticipant(participant) && participant->CancelClose(true)) return false;
+    }
+    for (QuitParticipant* participant : QuitParticipants()) {
+        if (!IsParticipant(participant)) continue;
+        try {
+            participant->CloseForQuit();
+        } catch (...) {
+            ReportUnhandledException(std::current_exception());
+        }
+    }
+    try {
+        Close();
+    } catch (...) {
+        ReportUnhandledException(std::current_exception());
+    }
+    mQuitRequested = true;
+    mExitStatus = status;
+    QCoreApplication::exit(status);
+    return true;
+}
+
+void Application::DoEvents(int ms) {
+    if (Thread* current = Thread::Current()) {
+        current->Sleep(std::max(ms, 0));
+        return;
+    }
+    if (NoEventProcessingScope::Active()) return;
+    if (ms <= 0) {
+        detail::Scheduler::Instance().RunTurn();
+        QCoreApplication::processEvents();
+        return;
+    }
+    WaitUntil([] { return false; }, ms);
+}
+
+void Application::AddQuitParticipant(QuitParticipant* participant) {
+    if (participant == nullptr) return;
+    if (std::find(mParticipants.begin(), mParticipants.end(), participant) == mParticipants.end())
+        mParticipants.push_back(participant);
+}
+
+void Application::RemoveQuitParticipant(QuitParticipant* participant) {
+    mParticipants.erase(std::remove(mParticipants.begin(), mParticipants.end(), participant),
+                        mParticipants.end());
+}
+
+void Application::SetUnhandledExceptionHandler(UnhandledExceptionHandler handler) {
+    Handler() = std::move(handler);
+}
+
+void Application::ReportUnhandledException(std::exception_ptr error) {
+    if (!error) return;
+    // The handler may itself fail; that must not escape into the scheduler or
+    // a timer, so the failure is printed instead.
+    try {
+        if (Handler()) {
+            // A copy: the handler may replace itself.
+            UnhandledExceptionHandler handler = Handler();
+            handler(error);
+        } else {
+            PrintException(error);
+        }
+    } catch (...) {
+        PrintException(std::current_exception());
+    }
+}
+
+}  // namespace fw

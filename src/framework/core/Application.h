@@ -1,0 +1,94 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCoreApplication;
+
+namespace fw {
+
+// Takes part in quitting: the window layer registers its windows, front to
+// back.
+class QuitParticipant {
+public:
+    virtual ~QuitParticipant() = default;
+    // True refuses the quit; nothing is closed then.
+    virtual bool CancelClose(bool appQuitting) = 0;
+    virtual void CloseForQuit() = 0;
+};
+
+// The application object: one per process, over the Qt application object
+// (which it wraps when one exists, or creates). It raises Open once before
+// the event loop handles anything and Close while quitting, and owns the
+// handler of exceptions nobody caught (from threads, timers and events).
+class Application {
+public:
+    using UnhandledExceptionHandler = std::function<void(std::exception_ptr)>;
+
+    // Wraps the Qt application object that exists already; throws when there
+    // is none or when an fw::Application exists.
+    Application();
+    // Wraps the existing Qt application object or creates a QGuiApplication.
+    Application(int& argc, char** argv);
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The living application object, or nullptr.
+    static Application* Instance();
+
+    // Raises Open (once), then runs the event loop until Quit; returns the
+    // exit status. A Quit during Open ends Run without entering the loop.
+    int Run();
+
+    // Asks every quit participant, front to back, whether it refuses (one
+    // refusal stops the quit and returns false); then closes each, raises
+    // Close and leaves the event loop with the status. Exceptions from
+    // CloseForQuit and Close are reported, not let out, so a failing close
+    // step never keeps the application from quitting.
+    bool Quit(int status = 0);
+    bool IsQuitting() const { return mQuitting; }
+    bool QuitRequested() const { return mQuitRequested; }
+
+    // Lets threads run and events be handled: once when ms <= 0, else for ms
+    // milliseconds. Inside a thread it gives way instead (for ms at least);
+    // inside a NoEventProcessingScope it does nothing.
+    static void DoEvents(int ms = -1);
+
+    // Quit participants in front-to-back order. The window layer may override
+    // QuitParticipants() to answer from its own window list.
+    void AddQuitParticipant(QuitParticipant* participant);  // at the back
+    void RemoveQuitParticipant(QuitParticipant* participant);
+    virtual std::vector<QuitParticipant*> QuitParticipants() const { return mParticipants; }
+
+    // The handler of unhandled exceptions; an empty function restores the
+    // default, which prints the exception to stderr. Works without an
+    // Application object too (threads and timers report through it).
+    static void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
+    static void ReportUnhandledException(std::exception_ptr error);
+
+    // Raised before each menu opens and before a shortcut fires.
+    virtual void EnableMenuItems() {}
+
+protected:
+    // Takes the given Qt application object (the window layer passes a
+    // QApplication), or wraps the existing one when it is null.
+    explicit Application(std::unique_ptr<QCoreApplication> ownedApp);
+
+    virtual void Open() {}
+    virtual void Close() {}
+
+private:
+    bool IsParticipant(QuitParticipant* participant) const;
+
+    std::unique_ptr<QCoreApplication> mOwnedApp;
+    std::vector<QuitParticipant*> mParticipants;
+    bool mOpened = false;
+    bool mQuitting = false;
+    bool mQuitRequested = false;
+    int mExitStatus = 0;
+};
+
+}  // namespace fw
