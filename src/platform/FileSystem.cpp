@@ -16,23 +16,50 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// Opens without following the path's last component into a device or FIFO
-// that could block, and without needing write access.
-int openForFlags(const QByteArray& path) {
-    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+bool flagsMayBeOpened(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
+// Opens a regular file or folder for the flag ioctls without following a final
+// link, without blocking and without needing write access. Anything else (a
+// device, a FIFO, a socket) is refused, so asking about it has no side effect.
+int openForFlags(const QString& path, int& error) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        error = errno == ELOOP ? EOPNOTSUPP : errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !flagsMayBeOpened(st.st_mode)) {
+        error = EOPNOTSUPP;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool flagsUnsupported(int err) { return err == ENOTTY || err == EOPNOTSUPP || err == EINVAL; }
+
+// No RENAME_NOREPLACE here, and no hard links either: the target is tested right
+// before the rename, which leaves a short race but never replaces an item we saw.
+int renameIfTargetMissing(const QByteArray& from, const QByteArray& to) {
+    struct stat target {};
+    if (::lstat(to.constData(), &target) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-std::optional<FileId> IdentityOf(const QString& path) {
+std::optional<FileId> IdentityOf(const QString& path, bool followLinks) {
     struct stat st {};
-    if (::stat(native(path).constData(), &st) != 0) return std::nullopt;
+    const QByteArray p = native(path);
+    const int rc = followLinks ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st);
+    if (rc != 0) return std::nullopt;
     return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-bool SameObject(const QString& a, const QString& b) {
-    const auto ia = IdentityOf(a);
-    const auto ib = IdentityOf(b);
+bool SameObject(const QString& a, const QString& b, bool followLinks) {
+    const auto ia = IdentityOf(a, followLinks);
+    const auto ib = IdentityOf(b, followLinks);
     return ia && ib && *ia == *ib;
 }
 
@@ -40,27 +67,34 @@ int RenameNoReplace(const QString& from, const QString& to) {
     const QByteArray f = native(from);
     const QByteArray t = native(to);
     if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
+    // EINVAL also means "a folder into itself"; the fallbacks below meet that
+    // case again and report it.
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without RENAME_NOREPLACE: a hard link fails atomically on an
-    // existing target for files; folders get a test right before the rename.
     struct stat st {};
     if (::lstat(f.constData(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        if (::link(f.constData(), t.constData()) != 0) return errno;
-        if (::unlink(f.constData()) != 0) {
-            const int err = errno;
-            ::unlink(t.constData());
-            return err;
-        }
-        return 0;
+    if (S_ISDIR(st.st_mode)) return renameIfTargetMissing(f, t);
+    // A hard link fails atomically on an existing target.
+    if (::link(f.constData(), t.constData()) != 0) {
+        const int err = errno;
+        if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) return renameIfTargetMissing(f, t);
+        return err;
     }
-    struct stat target {};
-    if (::lstat(t.constData(), &target) == 0) return EEXIST;
-    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+    if (::unlink(f.constData()) != 0) {
+        const int err = errno;
+        ::unlink(t.constData());
+        return err;
+    }
+    return 0;
 }
 
 bool IsImmutable(const QString& path) {
-    const int fd = openForFlags(native(path));
+    struct statx sx {};
+    if (::statx(AT_FDCWD, native(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0) return false;
+    // statx answers without opening the item, so no read right is needed.
+    if (sx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) return (sx.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
+    if (!flagsMayBeOpened(sx.stx_mode)) return false;
+    int error = 0;
+    const int fd = openForFlags(path, error);
     if (fd < 0) return false;
     int flags = 0;
     const bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -69,14 +103,18 @@ bool IsImmutable(const QString& path) {
 }
 
 int SetImmutable(const QString& path, bool on) {
-    const int fd = openForFlags(native(path));
-    if (fd < 0) return errno;
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0) return errno;
+    if (!flagsMayBeOpened(st.st_mode)) return (!on && !IsImmutable(path)) ? 0 : EOPNOTSUPP;
+    int error = 0;
+    const int fd = openForFlags(path, error);
+    if (fd < 0) return error;
     int flags = 0;
     if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
         const int err = errno;
         ::close(fd);
         // Without flag support nothing is locked, so clearing is already done.
-        return (!on && (err == ENOTTY || err == EOPNOTSUPP || err == EINVAL)) ? 0 : err;
+        return (!on && flagsUnsupported(err)) ? 0 : err;
     }
     const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
     int result = 0;

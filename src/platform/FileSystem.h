@@ -6,7 +6,8 @@
 #include <optional>
 
 // Linux answers to the questions a Finder-era program asks about files.
-// Plain functions on absolute paths; nothing here knows about the framework.
+// Plain functions on paths; nothing here knows about the framework.
+// Functions that report an error return 0 or an errno value.
 namespace plat {
 
 // Identity of an object on disk.
@@ -15,20 +16,30 @@ struct FileId {
     quint64 inode = 0;
     bool operator==(const FileId&) const = default;
 };
-std::optional<FileId> IdentityOf(const QString& path);  // follows links
-bool SameObject(const QString& a, const QString& b);
+// By default a symbolic link is followed, so an object reached through a link
+// is the object itself; a dangling link has no identity then.
+std::optional<FileId> IdentityOf(const QString& path, bool followLinks = true);
+// Two paths denote one object; a missing object is never the same as anything.
+bool SameObject(const QString& a, const QString& b, bool followLinks = true);
 
-// rename that never replaces an existing item. Returns 0 or an errno value.
+// rename that never replaces an existing item, files and folders alike. Where
+// the file system lacks RENAME_NOREPLACE, files go through link+unlink (atomic
+// against an existing target) and folders through a test right before rename.
 int RenameNoReplace(const QString& from, const QString& to);
 
-// The immutable attribute. A file system without flags reads as not set.
+// The immutable attribute of the item itself: a symbolic link is not followed
+// and never reads as locked. A file system without flags reads as not set.
 bool IsImmutable(const QString& path);
-int SetImmutable(const QString& path, bool on);  // 0 or an errno value
+// Setting needs CAP_LINUX_IMMUTABLE (EPERM otherwise); setting on a file system
+// without flags gives ENOTTY or EOPNOTSUPP, clearing there succeeds. Only
+// regular files and folders are opened: other kinds give EOPNOTSUPP.
+int SetImmutable(const QString& path, bool on);
 
-// Access for the effective user (faccessat with AT_EACCESS). `mode` as for access(2).
+// Access for the effective user and group (faccessat with AT_EACCESS), links
+// followed. `mode` as for access(2): R_OK, W_OK, X_OK, F_OK.
 bool HasAccess(const QString& path, int mode);
 
-// Birth time in ms since 1970 where the file system keeps it.
+// Birth time in ms since 1970 where the file system keeps it (links followed).
 std::optional<qint64> BirthTimeMs(const QString& path);
 
 }  // namespace plat

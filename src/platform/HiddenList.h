@@ -4,18 +4,37 @@
 #include <QStringList>
 
 // The per-folder ".hidden" file that Linux file managers honour: one name a
-// line. It stands in for the Finder's invisible flag. Every change rewrites
-// the file through a temporary file renamed over it, so a crash leaves either
-// the old list or the new one.
+// line, matched byte for byte as GLib does. It stands in for the Finder's
+// invisible flag.
+//
+// Every change reads the list, edits it and writes it whole to a temporary file
+// in the same folder that is then renamed over the old one, so a crash or a
+// full disk leaves either the old list or the new one. Lines this program did
+// not touch are kept byte for byte, the file keeps its permission bits and (as
+// far as the user may) its owner. A list that exists but cannot be read, or a
+// ".hidden" that is a symbolic link or not a regular file, is never rewritten:
+// the change fails instead of losing the names already listed.
 namespace plat::HiddenList {
 
 inline constexpr const char* kFileName = ".hidden";
 
-QStringList Read(const QString& folder);
+// The names listed in `folder`; empty when there is no list. `error`, when
+// given, receives 0 or the errno value of a list that exists but can't be read.
+QStringList Read(const QString& folder, int* error = nullptr);
 bool Contains(const QString& folder, const QString& name);
-// Add or remove `name`. Returns 0 or an errno value. Removing the last name deletes the file.
+
+// Whether `name` can be written as one line of the list at all: not empty, no
+// newline, no "/", not "." or "..".
+bool IsListableName(const QString& name);
+
+// Add or remove `name`. Returns 0 or an errno value (EINVAL for a name that
+// can't be listed). Removing the last name deletes the file.
 int Set(const QString& folder, const QString& name, bool hidden);
-// Carry an entry along a rename inside one folder; does nothing when oldName isn't listed.
+
+// Makes `newName` listed exactly when `oldName` was and drops `oldName`, so the
+// flag follows an item renamed inside `folder` and a stale entry of the new name
+// doesn't hide it. Writes nothing when neither name is listed. Returns 0 or an
+// errno value (EINVAL when `oldName` is listed and `newName` can't be).
 int Rename(const QString& folder, const QString& oldName, const QString& newName);
 
 }  // namespace plat::HiddenList

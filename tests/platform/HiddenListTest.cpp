@@ -1,0 +1,176 @@
+#include "platform/FileSystemTestSupport.h"
+#include "platform/HiddenList.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace HiddenList = plat::HiddenList;
+using fstest::ReadFile;
+using fstest::WriteFile;
+
+namespace {
+
+class HiddenListTest : public ::testing::Test {
+protected:
+    QString Folder() const { return mDir.Path(); }
+    QString ListPath() const { return mDir.FilePath(".hidden"); }
+    QByteArray List() const { return ReadFile(ListPath()); }
+    QStringList Entries() const { return QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    mode_t Mode() const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ListPath()).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    testsupport::ScratchFolder mDir;
+};
+
+}  // namespace
+
+TEST_F(HiddenListTest, AddAndRemoveKeepTheOtherNamesInOrder) {
+    ASSERT_TRUE(WriteFile(ListPath(), "one\ntwo\n"));
+    EXPECT_EQ(HiddenList::Set(Folder(), "three", true), 0);
+    EXPECT_EQ(List(), "one\ntwo\nthree\n");
+    EXPECT_EQ(HiddenList::Set(Folder(), "three", true), 0);
+    EXPECT_EQ(List(), "one\ntwo\nthree\n") << "a listed name is not added twice";
+    EXPECT_TRUE(HiddenList::Contains(Folder(), "two"));
+    EXPECT_FALSE(HiddenList::Contains(Folder(), "Two")) << "names match byte for byte";
+
+    EXPECT_EQ(HiddenList::Set(Folder(), "two", false), 0);
+    EXPECT_EQ(List(), "one\nthree\n");
+    EXPECT_EQ(HiddenList::Read(Folder()), QStringList({"one", "three"}));
+    EXPECT_EQ(HiddenList::Set(Folder(), "absent", false), 0);
+    EXPECT_EQ(List(), "one\nthree\n");
+}
+
+TEST_F(HiddenListTest, RemovingTheLastNameDeletesTheFile) {
+    EXPECT_EQ(HiddenList::Set(Folder(), "only", true), 0);
+    EXPECT_EQ(List(), "only\n");
+    EXPECT_EQ(HiddenList::Set(Folder(), "only", false), 0);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+    EXPECT_EQ(HiddenList::Set(Folder(), "only", false), 0) << "no list, nothing to remove";
+    EXPECT_TRUE(Entries().isEmpty());
+}
+
+TEST_F(HiddenListTest, RenameCarriesTheEntryInPlace) {
+    ASSERT_TRUE(WriteFile(ListPath(), "first\nold\nlast\n"));
+    EXPECT_EQ(HiddenList::Rename(Folder(), "old", "new"), 0);
+    EXPECT_EQ(List(), "first\nnew\nlast\n");
+
+    // An unlisted item renamed onto a stale entry stays visible.
+    EXPECT_EQ(HiddenList::Rename(Folder(), "visible", "last"), 0);
+    EXPECT_EQ(List(), "first\nnew\n");
+
+    // Neither listed: nothing is written, no list is created.
+    ASSERT_EQ(HiddenList::Set(Folder(), "first", false), 0);
+    ASSERT_EQ(HiddenList::Set(Folder(), "new", false), 0);
+    EXPECT_EQ(HiddenList::Rename(Folder(), "a", "b"), 0);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+}
+
+TEST_F(HiddenListTest, NamesThatCantBeOneLineAreRefused) {
+    for (const QString name : {"", "two\nlines", "a/b", ".", ".."}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(HiddenList::Set(Folder(), name, true), EINVAL);
+        EXPECT_EQ(HiddenList::Set(Folder(), name, false), 0) << "such a name is never listed";
+        EXPECT_FALSE(HiddenList::Contains(Folder(), name));
+    }
+    ASSERT_EQ(HiddenList::Set(Folder(), "listed", true), 0);
+    EXPECT_EQ(HiddenList::Rename(Folder(), "listed", "new\nline"), EINVAL);
+    EXPECT_EQ(List(), "listed\n");
+    EXPECT_EQ(HiddenList::Rename(Folder(), "unlisted", "new\nline"), 0);
+}
+
+TEST_F(HiddenListTest, LinesOfOtherProgramsSurviveByteForByte) {
+    // A Latin-1 name and a line with a carriage return are not ours to change.
+    const QByteArray foreign = "caf\xe9\nwindows\r\n\nplain\n";
+    ASSERT_TRUE(WriteFile(ListPath(), foreign));
+    EXPECT_EQ(HiddenList::Set(Folder(), "mine", true), 0);
+    EXPECT_EQ(List(), QByteArray("caf\xe9\nwindows\r\nplain\nmine\n"));
+    EXPECT_FALSE(HiddenList::Contains(Folder(), "windows"));
+}
+
+TEST_F(HiddenListTest, RewriteIsAtomicAndKeepsModeAndOwner) {
+    ASSERT_TRUE(WriteFile(ListPath(), "a\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ListPath()).constData(), 0640), 0);
+    const bool root = fstest::IsRoot();
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(ListPath()).constData(), fstest::kNobody, fstest::kNoGroup), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(ListPath()).constData(), &before), 0);
+
+    // The new file exists before the old one goes, so its inode differs.
+    ASSERT_EQ(HiddenList::Set(Folder(), "b", true), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(ListPath()).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written to a new file renamed over the old one";
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(HiddenList::Set(Folder(), QString::number(i), true), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(ListPath()).constData(), &after), 0);
+    EXPECT_EQ(Mode(), 0640u);
+    if (root) {
+        EXPECT_EQ(after.st_uid, fstest::kNobody);
+        EXPECT_EQ(after.st_gid, fstest::kNoGroup);
+    }
+    EXPECT_EQ(Entries(), QStringList({".hidden"})) << "no temporary file is left behind";
+}
+
+TEST_F(HiddenListTest, AListThatIsNoPlainFileIsNeverRewritten) {
+    const QString elsewhere = mDir.FilePath("elsewhere");
+    ASSERT_TRUE(WriteFile(elsewhere, "linked\n"));
+    ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(ListPath()).constData()), 0);
+    EXPECT_TRUE(HiddenList::Contains(Folder(), "linked")) << "a linked list is still read";
+    EXPECT_EQ(HiddenList::Set(Folder(), "more", true), ELOOP);
+    EXPECT_EQ(HiddenList::Set(Folder(), "linked", false), ELOOP);
+    EXPECT_EQ(ReadFile(elsewhere), "linked\n");
+
+    ASSERT_EQ(::unlink(QFile::encodeName(ListPath()).constData()), 0);
+    ASSERT_TRUE(QDir().mkdir(ListPath()));
+    int error = 0;
+    EXPECT_TRUE(HiddenList::Read(Folder(), &error).isEmpty());
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(HiddenList::Set(Folder(), "x", true), EISDIR);
+
+    ASSERT_TRUE(QDir().rmdir(ListPath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ListPath()).constData(), 0600), 0);
+    EXPECT_FALSE(HiddenList::Contains(Folder(), "x")) << "a FIFO doesn't hang the reader";
+    EXPECT_EQ(HiddenList::Set(Folder(), "x", true), EINVAL);
+}
+
+TEST_F(HiddenListTest, AFolderTheUserCantChangeReportsTheError) {
+    if (!fstest::IsRoot()) GTEST_SKIP() << "needs root to switch to an unprivileged user in a child process";
+    ASSERT_TRUE(WriteFile(ListPath(), "kept\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ListPath()).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0755), 0);
+    const QString privateList = mDir.FilePath("private");
+    ASSERT_TRUE(QDir().mkdir(privateList));
+    ASSERT_TRUE(WriteFile(privateList + "/.hidden", "secret\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(privateList + "/.hidden").constData(), 0600), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(privateList).constData(), fstest::kNobody, fstest::kNoGroup), 0);
+    fstest::SearchableForOthers reach(Folder());
+    if (!reach.Usable()) GTEST_SKIP() << "a folder above the temporary folder isn't searchable by others";
+
+    const int failures = fstest::RunAsNobody([&] {
+        fstest::ChildChecks check;
+        check(HiddenList::Contains(Folder(), "kept"), "root's list is readable");
+        check(HiddenList::Set(Folder(), "new", true) == EACCES, "no temporary file in root's folder");
+        check(HiddenList::Set(Folder(), "kept", false) == EACCES, "root's list can't be deleted");
+        // The folder is ours but the list isn't readable: it must not be replaced by one with our name only.
+        int error = 0;
+        HiddenList::Read(privateList, &error);
+        check(error == EACCES, "unreadable list reports EACCES");
+        check(HiddenList::Set(privateList, "mine", true) == EACCES, "unreadable list is not overwritten");
+        return check.failures;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(List(), "kept\n");
+    EXPECT_EQ(ReadFile(privateList + "/.hidden"), "secret\n");
+    EXPECT_EQ(QDir(privateList).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({".hidden"}));
+}
