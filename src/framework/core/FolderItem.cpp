@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +16,23 @@ namespace fw {
 namespace {
 
 QString cleanAbsolute(const QString& path) {
-    QString p = QDir::cleanPath(path);
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    QString p = QDir::cleanPath(absolute);
     if (p.isEmpty()) p = QStringLiteral("/");
     return p;
+}
+
+QString childPath(const QString& folder, const QString& name) {
+    return folder == QStringLiteral("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
+}
+
+bool isPlainName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+           name != QStringLiteral(".") && name != QStringLiteral("..");
+}
+
+Date dateFromTimespec(const struct timespec& ts) {
+    return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
 }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -52,8 +65,7 @@ QString FolderItem::Name() const {
 
 bool FolderItem::SetName(const QString& newName) {
     mLastError = 0;
-    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QStringLiteral(".") ||
-        newName == QStringLiteral("..")) {
+    if (!isPlainName(newName)) {
         mLastError = EINVAL;
         return false;
     }
@@ -62,18 +74,40 @@ bool FolderItem::SetName(const QString& newName) {
         mLastError = EPERM;
         return false;
     }
+    if (!Exists()) {
+        mLastError = ENOENT;
+        return false;
+    }
     const QString oldName = Name();
     if (newName == oldName) return true;
-    const QString target = parent->mPath == QStringLiteral("/") ? QLatin1Char('/') + newName
-                                                                  : parent->mPath + QLatin1Char('/') + newName;
-    if (const int err = plat::RenameNoReplace(mPath, target); err != 0) {
+
+    // Refuse before touching anything when the .hidden entry couldn't follow.
+    int listError = 0;
+    const QStringList listed = plat::HiddenList::Read(parent->mPath, &listError);
+    if (listError == 0 && listed.contains(oldName) && !plat::HiddenList::IsListableName(newName)) {
+        listError = EINVAL;
+    }
+    if (listError != 0) {
+        mLastError = listError;
+        return false;
+    }
+
+    const QString oldPath = mPath;
+    const QString target = childPath(parent->mPath, newName);
+    if (const int err = plat::RenameNoReplace(oldPath, target); err != 0) {
         mLastError = err;
         return false;
     }
-    // Carrying the entry is best effort: the rename has happened and must be reported as done.
-    plat::HiddenList::Rename(parent->mPath, oldName, newName);
-    mPath = target;
-    return true;
+    listError = plat::HiddenList::Rename(parent->mPath, oldName, newName);
+    if (listError == 0) {
+        mPath = target;
+        return true;
+    }
+    // The list couldn't be rewritten (a full disk, a .hidden that is a link):
+    // undo the rename so the item doesn't silently change its visible state.
+    mLastError = listError;
+    if (plat::RenameNoReplace(target, oldPath) != 0) mPath = target;
+    return false;
 }
 
 FolderItemPtr FolderItem::Parent() const {
@@ -84,9 +118,8 @@ FolderItemPtr FolderItem::Parent() const {
 }
 
 FolderItemPtr FolderItem::Child(const QString& name) const {
-    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return nullptr;
-    return std::make_shared<FolderItem>(mPath == QStringLiteral("/") ? QLatin1Char('/') + name
-                                                                       : mPath + QLatin1Char('/') + name);
+    if (!isPlainName(name)) return nullptr;
+    return std::make_shared<FolderItem>(childPath(mPath, name));
 }
 
 bool FolderItem::Exists() const {
@@ -121,15 +154,13 @@ Date FolderItem::CreationDate() const {
     if (const auto birth = plat::BirthTimeMs(mPath)) {
         return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(*birth));
     }
-    struct stat st {};
-    if (::stat(native(mPath).constData(), &st) != 0) return Date(0);
-    return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000));
+    return ModificationDate();
 }
 
 Date FolderItem::ModificationDate() const {
     struct stat st {};
     if (::stat(native(mPath).constData(), &st) != 0) return Date(0);
-    return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+    return dateFromTimespec(st.st_mtim);
 }
 
 qint64 FolderItem::Length() const {
@@ -148,6 +179,10 @@ bool FolderItem::SetVisible(bool visible) {
     const FolderItemPtr parent = Parent();
     if (!parent) {
         mLastError = EPERM;
+        return false;
+    }
+    if (!visible && !Exists()) {
+        mLastError = ENOENT;
         return false;
     }
     mLastError = plat::HiddenList::Set(parent->mPath, Name(), !visible);
@@ -182,6 +217,8 @@ bool FolderItem::CreateAsFolder() {
     return rc == 0;
 }
 
-bool FolderItem::SameObjectAs(const FolderItem& other) const { return plat::SameObject(mPath, other.mPath); }
+bool FolderItem::SameObjectAs(const FolderItem& other) const {
+    return plat::SameObject(mPath, other.mPath, false);
+}
 
 }  // namespace fw
