@@ -1,0 +1,166 @@
+#include "model/Veilnest.h"
+
+#include "framework/core/Exceptions.h"
+#include "model/FolderItemExtensions.h"
+#include "platform/AliasRecord.h"
+#include "platform/ItemKind.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool beginsWithDot(const QString& text) { return text.startsWith(QLatin1Char('.')); }
+
+// Takes the item's date into the cache; true when a cached date was there and differed.
+bool takeDate(std::optional<fw::Date>& cached, const fw::Date& onDisk) {
+    if (!cached) {
+        cached = onDisk;
+        return false;
+    }
+    if (cached->TotalSeconds() == onDisk.TotalSeconds()) return false;
+    cached->SetTotalSeconds(onDisk.TotalSeconds());
+    return true;
+}
+
+}  // namespace
+
+Veilnest::Veilnest(const fw::FolderItemPtr& f) { SetFolder(f); }
+
+Veilnest::~Veilnest() = default;
+
+fw::FolderItemPtr Veilnest::Folder() {
+    if (!mFolder || !mFolder->Exists()) {
+        if (Attempts % 10 == 0) mFolder = GetFolder(true);
+        Attempts = Attempts == std::numeric_limits<qint32>::max() ? 0 : Attempts + 1;
+    } else {
+        Attempts = 0;
+    }
+    if (FolderMissing && mFolder && mFolder->Exists()) FolderMissing = false;
+    return mFolder;
+}
+
+fw::FolderItemPtr Veilnest::ExistingFolder() {
+    fw::FolderItemPtr f = Folder();
+    return f && f->Exists() ? f : nullptr;
+}
+
+fw::FolderItemPtr Veilnest::GetFolder(bool /*useAlias*/) {
+    if (FolderAliasRecord.isEmpty()) return nullptr;
+    const plat::AliasRecord::Resolution found = plat::AliasRecord::Resolve(FolderAliasRecord);
+    if (found.path.isEmpty()) return nullptr;
+    if (found.needsUpdate) {
+        const QByteArray renewed = plat::AliasRecord::Create(found.path);
+        if (!renewed.isEmpty()) FolderAliasRecord = renewed;
+    }
+    return fw::FolderItem::FromPath(found.path);
+}
+
+void Veilnest::RefreshFolder() {
+    const fw::FolderItemPtr found = GetFolder(true);
+    if (found && !FolderItemExtensions::isEqual(found, mFolder)) SetFolder(found);
+}
+
+QByteArray Veilnest::GetAlias(const fw::FolderItemPtr& f, bool /*useAlias*/) {
+    QByteArray record;
+    if (f) record = plat::AliasRecord::Create(f->AbsolutePath());
+    return record.isEmpty() ? FolderAliasRecord : record;
+}
+
+void Veilnest::SetFolder(const fw::FolderItemPtr& f) {
+    mFolder = f;
+    if (f && f->Exists()) {
+        FolderAliasRecord = GetAlias(f, true);
+        const fw::FolderItemPtr parent = f->Parent();
+        FolderPath = parent ? parent->AbsolutePath() : QString();
+        FolderKind = plat::ItemKind::KindOf(f->AbsolutePath());
+        FolderDirectory = f->Directory() && !FolderItemExtensions::isBundle(f);
+        SetFolderTitle(f->DisplayName());
+        const QString title = FolderTitle();
+        if (f->Visible() && !beginsWithDot(title)) {
+            SetFolderVisible(true);
+        } else {
+            // A name with two leading dots still shows one after the first is
+            // dropped: such an item counts as hidden and gets its flag.
+            if (beginsWithDot(title)) SetFolderTitle(FolderTitle().mid(1));
+            SetFolderVisible(false);
+        }
+    }
+    SetFolderIcon();
+}
+
+bool Veilnest::FolderVisible() {
+    if (const fw::FolderItemPtr f = ExistingFolder()) mFolderVisible = f->Visible() && !beginsWithDot(f->Name());
+    return mFolderVisible;
+}
+
+void Veilnest::SetFolderVisible(bool visible) {
+    mFolderVisible = visible;
+    if (const fw::FolderItemPtr f = ExistingFolder()) f->SetVisible(visible);
+}
+
+QString Veilnest::FolderTitle() {
+    if (const fw::FolderItemPtr f = ExistingFolder()) {
+        const QString display = f->DisplayName();
+        mFolderTitle = beginsWithDot(f->Name()) ? display.mid(1) : display;
+    }
+    return mFolderTitle;
+}
+
+void Veilnest::SetFolderTitle(const QString& title) { mFolderTitle = title; }
+
+std::optional<fw::Date> Veilnest::FolderCreationDate() {
+    if (const fw::FolderItemPtr f = ExistingFolder()) takeDate(mFolderCreationDate, f->CreationDate());
+    return mFolderCreationDate;
+}
+
+void Veilnest::SetFolderCreationDate(const std::optional<fw::Date>& date) {
+    if (!date) throw fw::NilObjectException(QStringLiteral("No creation date"));
+    mFolderCreationDate = fw::Date(date->TotalSeconds());
+}
+
+std::optional<fw::Date> Veilnest::FolderModificationDate() {
+    if (const fw::FolderItemPtr f = ExistingFolder()) takeDate(mFolderModificationDate, f->ModificationDate());
+    return mFolderModificationDate;
+}
+
+void Veilnest::SetFolderModificationDate(const std::optional<fw::Date>& date) {
+    if (!date) throw fw::NilObjectException(QStringLiteral("No modification date"));
+    mFolderModificationDate = fw::Date(date->TotalSeconds());
+}
+
+bool Veilnest::InfoProcessed() {
+    if (const fw::FolderItemPtr f = ExistingFolder()) {
+        // Only dates cached before are compared: a record that never knew its
+        // dates has nothing to be out of date with.
+        if (mFolderCreationDate && takeDate(mFolderCreationDate, f->CreationDate())) mInfoProcessed = false;
+        if (mFolderModificationDate && takeDate(mFolderModificationDate, f->ModificationDate())) {
+            mInfoProcessed = false;
+        }
+    }
+    return mInfoProcessed;
+}
+
+void Veilnest::SetInfoProcessed(bool processed) { mInfoProcessed = processed; }
+
+QString Veilnest::FolderSizeText() {
+    double x = FolderSize / 1024;
+    QString unit = QStringLiteral(" KB");
+    if (x > 1024) {
+        x /= 1024;
+        unit = QStringLiteral(" MB");
+        if (x > 1024) {
+            x /= 1024;
+            unit = QStringLiteral(" GB");
+        }
+    }
+    const double rounded = std::round(x * 100) / 100;
+    return QString::number(rounded, 'g', 15) + unit;
+}
+
+qint32 Veilnest::ItemCount() {
+    const fw::FolderItemPtr f = Folder();
+    if (!f || !f->Directory()) return 0;
+    if (const auto visible = plat::ItemKind::CountVisibleItems(f->AbsolutePath())) return *visible;
+    return plat::ItemKind::CountItems(f->AbsolutePath());
+}

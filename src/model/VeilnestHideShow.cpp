@@ -1,0 +1,97 @@
+// Hiding and showing: the two operations that change the disk. An item is
+// hidden by a leading "." in its name and by its entry in the folder's .hidden
+// list; every refusal is a result code and leaves the item as it was.
+#include "model/Veilnest.h"
+
+#include "framework/core/Yield.h"
+#include "model/Carbon.h"
+#include "model/FoldersManagement.h"
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kMaxNameBytes = 255;  // NAME_MAX of every Linux file system we meet
+constexpr int kHighestNumber = 100;
+
+const QChar kDot = QLatin1Char('.');
+
+// At the root level of the disk: directly inside "/", or "/" itself.
+bool atRootLevel(const fw::FolderItemPtr& item) {
+    const fw::FolderItemPtr parent = item->Parent();
+    return !parent || parent->ShellPath() == QStringLiteral("/");
+}
+
+bool childExists(const fw::FolderItemPtr& folder, const QString& name) {
+    const fw::FolderItemPtr child = folder->Child(name);
+    return child && child->Exists();
+}
+
+// The name the hidden item `base` can be shown under: base itself, else
+// "base 2" … "base 100"; empty when every one of them is taken.
+QString freeShownName(const fw::FolderItemPtr& folder, const QString& base) {
+    if (!childExists(folder, base)) return base;
+    for (int n = 2; n <= kHighestNumber; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        const bool taken = childExists(folder, candidate);
+        fw::Yield();
+        if (!taken) return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+qint32 Veilnest::NotChangedResult() const {
+    const fw::FolderItemPtr parent = mFolder ? mFolder->Parent() : nullptr;
+    return parent && FoldersManagement::isLocked(parent) ? kNotChangedParentLocked : kNotChangedParentUnlocked;
+}
+
+qint32 Veilnest::Hide() {
+    if (!Folder()) return kNoItem;
+    const fw::FolderItemPtr item = Folder();
+    if (!item || !item->Exists()) return kNoItem;
+    if (atRootLevel(mFolder)) return kRootLevel;
+    if (FoldersManagement::isLocked(mFolder)) return kLocked;
+    if (!FoldersManagement::GetFolderPermissions(mFolder)) return kAccessDenied;
+    if (FoldersManagement::ContainsApplication(mFolder)) return kHoldsApplication;
+
+    const QString name = mFolder->Name();
+    // Linux counts a name's length in bytes: the dot must still fit.
+    if (name.size() >= kMaxNameBytes || name.toUtf8().size() >= kMaxNameBytes) return kNameTooLongToHide;
+    if (name.startsWith(kDot)) return kDone;
+    const fw::FolderItemPtr parent = mFolder->Parent();
+    const QString hiddenName = kDot + name;
+    if (childExists(parent, hiddenName)) return kDotNameExists;
+
+    // A rename that didn't take leaves the flag alone too, so the item is
+    // never left half hidden under its old name.
+    if (!mFolder->SetName(hiddenName)) {
+        if (mFolder->LastErrorCode() == ENAMETOOLONG) return kNameTooLongToHide;
+        return NotChangedResult();
+    }
+    SetFolderVisible(false);
+    if (mFolder->Visible()) return NotChangedResult();
+    SetFolder(mFolder);
+    return kDone;
+}
+
+qint32 Veilnest::Show() {
+    if (!Folder()) return kNoItem;
+    const fw::FolderItemPtr item = Folder();
+    if (!item || !item->Exists()) return kNoItem;
+    if (Carbon::isLionOrLater() && atRootLevel(mFolder)) return kRootLevel;
+    if (FoldersManagement::isLocked(mFolder)) return kLocked;
+    if (!FoldersManagement::GetFolderPermissions(mFolder)) return kAccessDenied;
+
+    const QString name = mFolder->Name();
+    if (name.startsWith(kDot)) {
+        const QString shownName = freeShownName(mFolder->Parent(), name.mid(1));
+        if (shownName.isEmpty()) return kNoFreeNameToShow;
+        if (!mFolder->SetName(shownName)) return NotChangedResult();
+    }
+    SetFolderVisible(true);
+    if (!mFolder->Visible()) return NotChangedResult();
+    SetFolder(mFolder);
+    return kDone;
+}
