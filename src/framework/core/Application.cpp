@@ -70,7 +70,10 @@ int Application::Run() {
         }
     }
     if (mQuitRequested) return mExitStatus;
-    return QCoreApplication::exec();
+    mInEventLoop = true;
+    const int status = QCoreApplication::exec();
+    mInEventLoop = false;
+    return status;
 }
 
 bool Application::IsParticipant(QuitParticipant* participant) const {
@@ -107,7 +110,9 @@ bool Application::Quit(int status) {
     }
     mQuitRequested = true;
     mExitStatus = status;
-    QCoreApplication::exit(status);
+    // Outside Run's loop there is nothing to leave (and Qt would remember the
+    // exit and end the next nested loop at once); Run then returns directly.
+    if (mInEventLoop) QCoreApplication::exit(status);
     return true;
 }
 

@@ -88,6 +88,7 @@ private:
     bool mOpened = false;
     bool mQuitting = false;
     bool mQuitRequested = false;
+    bool mInEventLoop = false;
     int mExitStatus = 0;
 };
 

@@ -13,7 +13,7 @@ void Yield();
 // not negative; returns whether the condition became true.
 // Inside a thread the thread gives way until the condition holds; the
 // scheduler checks the condition between turns (on the event-loop side, so it
-// must not depend on Thread::Current()).
+// must not depend on Thread::Current() and must not throw).
 // On the event loop, ready threads run and events are processed in a local
 // loop until the wait is over (only threads run inside a
 // NoEventProcessingScope).
