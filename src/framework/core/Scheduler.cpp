@@ -271,6 +271,7 @@ bool Scheduler::WaitInThread(Thread& thread, const std::function<bool()>& condit
 }
 
 bool Scheduler::WaitOnEventLoop(const std::function<bool()>& condition, std::int64_t deadlineNs) {
+    if (condition()) return true;  // the common, uncontended case builds no timer
     const bool schedulerThread = OnEventLoopThread();
     std::unique_ptr<QTimer> poll;
     if (schedulerThread && QCoreApplication::instance() != nullptr) {
