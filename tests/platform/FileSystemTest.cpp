@@ -161,7 +161,7 @@ TEST(FileSystemImmutable, LinksAndSpecialFilesAreNeverOpened) {
 }
 
 TEST(FileSystemAccess, AnUnprivilegedUserGetsOnlyItsRights) {
-    if (!fstest::IsRoot()) GTEST_SKIP() << "needs root to switch to an unprivileged user in a child process";
+    if (!fstest::IsRoot()) GTEST_SKIP() << fstest::kNoNobodyMessage;
     testsupport::ScratchFolder dir;
     const QString mine = dir.FilePath("mine"), rootsReadable = dir.FilePath("roots-readable"),
                   rootsPrivate = dir.FilePath("roots-private"), rootsFolder = dir.FilePath("roots-folder"),
@@ -169,8 +169,7 @@ TEST(FileSystemAccess, AnUnprivilegedUserGetsOnlyItsRights) {
     for (const QString& f : {mine, rootsReadable, rootsPrivate}) ASSERT_TRUE(WriteFile(f, "x"));
     ASSERT_TRUE(QDir().mkdir(rootsFolder));
     ASSERT_TRUE(QDir().mkdir(myFolder));
-    ASSERT_EQ(::chown(native(mine).constData(), fstest::kNobody, fstest::kNoGroup), 0);
-    ASSERT_EQ(::chown(native(myFolder).constData(), fstest::kNobody, fstest::kNoGroup), 0);
+    if (!fstest::GiveToNobody(mine) || !fstest::GiveToNobody(myFolder)) GTEST_SKIP() << fstest::kNoNobodyMessage;
     ASSERT_EQ(::chmod(native(mine).constData(), 0600), 0);
     ASSERT_EQ(::chmod(native(myFolder).constData(), 0700), 0);
     ASSERT_EQ(::chmod(native(rootsReadable).constData(), 0644), 0);
@@ -190,11 +189,12 @@ TEST(FileSystemAccess, AnUnprivilegedUserGetsOnlyItsRights) {
         check(plat::HasAccess(myFolder, W_OK | X_OK), "own folder changeable");
         return check.failures;
     });
+    if (failures == fstest::kCouldNotDrop) GTEST_SKIP() << fstest::kNoNobodyMessage;
     EXPECT_EQ(failures, 0);
 }
 
 TEST(FileSystemAccess, AsksWithTheEffectiveUser) {
-    if (!fstest::IsRoot()) GTEST_SKIP() << "needs root to switch to an unprivileged user in a child process";
+    if (!fstest::IsRoot()) GTEST_SKIP() << fstest::kNoNobodyMessage;
     testsupport::ScratchFolder dir;
     const QString rootsPrivate = dir.FilePath("roots-private");
     ASSERT_TRUE(WriteFile(rootsPrivate, "x"));
@@ -210,6 +210,7 @@ TEST(FileSystemAccess, AsksWithTheEffectiveUser) {
             return check.failures;
         },
         fstest::Drop::EffectiveOnly);
+    if (failures == fstest::kCouldNotDrop) GTEST_SKIP() << fstest::kNoNobodyMessage;
     EXPECT_EQ(failures, 0);
 }
 

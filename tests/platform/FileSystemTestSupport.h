@@ -77,13 +77,24 @@ struct ChildChecks {
 // Only root can switch to another user; tests that need one skip otherwise.
 inline bool IsRoot() { return ::geteuid() == 0; }
 
+inline const char* kNoNobodyMessage =
+    "needs root that may switch to user 65534 (a container may not map that user)";
+
+// Hands `path` to user and group 65534; false where that user doesn't exist for
+// the kernel (an unmapped id in a user namespace) or we aren't root.
+inline bool GiveToNobody(const QString& path) {
+    return IsRoot() && ::chown(native(path).constData(), kNobody, kNoGroup) == 0;
+}
+
 enum class Drop { RealAndEffective, EffectiveOnly };
+inline constexpr int kCouldNotDrop = -2;
 
 // Runs `body` in a child process as user and group 65534 and returns its result
-// (the number of failed checks), or -1 when the child couldn't drop to that user
-// or died. EffectiveOnly keeps root as the real user, to tell effective-id checks
-// from real-id ones.
+// (the number of failed checks), kCouldNotDrop when the child couldn't become
+// that user (callers skip), or -1 when the child died. EffectiveOnly keeps root
+// as the real user, to tell effective-id checks from real-id ones.
 inline int RunAsNobody(const std::function<int()>& body, Drop drop = Drop::RealAndEffective) {
+    constexpr int kDropFailedStatus = 200;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
@@ -94,14 +105,14 @@ inline int RunAsNobody(const std::function<int()>& body, Drop drop = Drop::RealA
         } else {
             dropped = dropped && ::setegid(kNoGroup) == 0 && ::seteuid(kNobody) == 0;
         }
-        if (!dropped) ::_exit(200);
+        if (!dropped) ::_exit(kDropFailedStatus);
         const int failures = body();
         std::fflush(nullptr);
         ::_exit(failures > 100 ? 100 : failures);
     }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 200) return -1;
-    return WEXITSTATUS(status);
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == kDropFailedStatus ? kCouldNotDrop : WEXITSTATUS(status);
 }
 
 // Clears the immutable attribute of `path` when it goes, so a failing test

@@ -99,10 +99,8 @@ TEST_F(HiddenListTest, LinesOfOtherProgramsSurviveByteForByte) {
 TEST_F(HiddenListTest, RewriteIsAtomicAndKeepsModeAndOwner) {
     ASSERT_TRUE(WriteFile(ListPath(), "a\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(ListPath()).constData(), 0640), 0);
-    const bool root = fstest::IsRoot();
-    if (root) {
-        ASSERT_EQ(::chown(QFile::encodeName(ListPath()).constData(), fstest::kNobody, fstest::kNoGroup), 0);
-    }
+    // Where we may, the list belongs to another user, whom it must keep.
+    const bool otherOwner = fstest::GiveToNobody(ListPath());
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(ListPath()).constData(), &before), 0);
 
@@ -114,7 +112,7 @@ TEST_F(HiddenListTest, RewriteIsAtomicAndKeepsModeAndOwner) {
     for (int i = 0; i < 20; ++i) ASSERT_EQ(HiddenList::Set(Folder(), QString::number(i), true), 0);
     ASSERT_EQ(::stat(QFile::encodeName(ListPath()).constData(), &after), 0);
     EXPECT_EQ(Mode(), 0640u);
-    if (root) {
+    if (otherOwner) {
         EXPECT_EQ(after.st_uid, fstest::kNobody);
         EXPECT_EQ(after.st_gid, fstest::kNoGroup);
     }
@@ -144,7 +142,7 @@ TEST_F(HiddenListTest, AListThatIsNoPlainFileIsNeverRewritten) {
 }
 
 TEST_F(HiddenListTest, AFolderTheUserCantChangeReportsTheError) {
-    if (!fstest::IsRoot()) GTEST_SKIP() << "needs root to switch to an unprivileged user in a child process";
+    if (!fstest::IsRoot()) GTEST_SKIP() << fstest::kNoNobodyMessage;
     ASSERT_TRUE(WriteFile(ListPath(), "kept\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(ListPath()).constData(), 0644), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0755), 0);
@@ -152,7 +150,7 @@ TEST_F(HiddenListTest, AFolderTheUserCantChangeReportsTheError) {
     ASSERT_TRUE(QDir().mkdir(privateList));
     ASSERT_TRUE(WriteFile(privateList + "/.hidden", "secret\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(privateList + "/.hidden").constData(), 0600), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(privateList).constData(), fstest::kNobody, fstest::kNoGroup), 0);
+    if (!fstest::GiveToNobody(privateList)) GTEST_SKIP() << fstest::kNoNobodyMessage;
     fstest::SearchableForOthers reach(Folder());
     if (!reach.Usable()) GTEST_SKIP() << "a folder above the temporary folder isn't searchable by others";
 
@@ -168,6 +166,7 @@ TEST_F(HiddenListTest, AFolderTheUserCantChangeReportsTheError) {
         check(HiddenList::Set(privateList, "mine", true) == EACCES, "unreadable list is not overwritten");
         return check.failures;
     });
+    if (failures == fstest::kCouldNotDrop) GTEST_SKIP() << fstest::kNoNobodyMessage;
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(List(), "kept\n");
     EXPECT_EQ(ReadFile(privateList + "/.hidden"), "secret\n");
