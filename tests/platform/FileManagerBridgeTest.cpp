@@ -130,13 +130,12 @@ protected:
         else qputenv("DBUS_SESSION_BUS_ADDRESS", mSavedAddress);
     }
 
-    // Starts a private bus (and the fake file manager on it) and points the
-    // session bus variable at it; skips the test when there is no dbus-daemon.
-    bool StartBus() {
+    // Starts a private bus and points the session bus variable at it. An empty
+    // text on success, else what went wrong.
+    QString StartBus() {
         const QString problem = mBus.Start(mScratch.Path());
-        if (!problem.isEmpty()) return false;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", mBus.Address().toUtf8());
-        return true;
+        if (problem.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", mBus.Address().toUtf8());
+        return problem;
     }
     bool StartFileManager(bool fail = false) {
         return mFileManager.Start(mBus.Address(), RecordFile(), fail);
@@ -159,9 +158,13 @@ protected:
     QByteArray mSavedAddress;
 };
 
-#define START_BUS_OR_SKIP()                                                        \
-    do {                                                                           \
-        if (!StartBus()) GTEST_SKIP() << "no private D-Bus session bus available"; \
+// Skips the test on a machine without dbus-daemon; any other trouble fails it.
+#define START_BUS_OR_SKIP()                                                              \
+    do {                                                                                 \
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())     \
+            GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";               \
+        const QString problem = StartBus();                                              \
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();                         \
     } while (false)
 
 TEST_F(FileManagerBridgeTest, ShowItemsSendsEncodedFileUris) {
