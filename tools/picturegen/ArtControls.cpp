@@ -103,28 +103,25 @@ QImage Reveal(RevealLook look) {
     // The shadow is part of the shape every look shares.
     SoftShadow(p, shape, QPointF(0, 1), 50);
 
-    QColor rim(0x86, 0x8C, 0x94), top(0xFB, 0xFB, 0xFC), bottom(0xD6, 0xD9, 0xDE), glyph(0x45, 0x4B, 0x54);
-    switch (look) {
-        case RevealLook::Normal: break;
-        case RevealLook::Rollover:
-            rim = QColor(0x3C, 0x7B, 0xD6);
-            top = QColor(0xFF, 0xFF, 0xFF);
-            bottom = QColor(0xD3, 0xE3, 0xF8);
-            glyph = QColor(0x1F, 0x5F, 0xC0);
-            break;
-        case RevealLook::Pressed:
-            rim = QColor(0x5A, 0x60, 0x68);
-            top = QColor(0xA9, 0xAE, 0xB5);
-            bottom = QColor(0xC8, 0xCC, 0xD2);
-            glyph = QColor(0x22, 0x26, 0x2C);
-            break;
-        case RevealLook::Selected:
-            rim = QColor(0xE8, 0xF0, 0xFC);
-            top = QColor(0xFE, 0xFE, 0xFE);
-            bottom = QColor(0xE4, 0xEC, 0xF8);
-            glyph = QColor(0x2A, 0x62, 0xC4);
-            break;
-    }
+    struct Colours {
+        QColor rim, top, bottom, glyph;
+    };
+    const Colours colours = [look]() -> Colours {
+        switch (look) {
+            case RevealLook::Rollover:
+                return {QColor(0x3C, 0x7B, 0xD6), QColor(0xFF, 0xFF, 0xFF), QColor(0xD3, 0xE3, 0xF8), QColor(0x1F, 0x5F, 0xC0)};
+            case RevealLook::Pressed:
+                return {QColor(0x5A, 0x60, 0x68), QColor(0xA9, 0xAE, 0xB5), QColor(0xC8, 0xCC, 0xD2), QColor(0x22, 0x26, 0x2C)};
+            case RevealLook::Selected:
+                return {QColor(0xE8, 0xF0, 0xFC), QColor(0xFE, 0xFE, 0xFE), QColor(0xE4, 0xEC, 0xF8), QColor(0x2A, 0x62, 0xC4)};
+            case RevealLook::Normal: break;
+        }
+        return {QColor(0x86, 0x8C, 0x94), QColor(0xFB, 0xFB, 0xFC), QColor(0xD6, 0xD9, 0xDE), QColor(0x45, 0x4B, 0x54)};
+    }();
+    const QColor& rim = colours.rim;
+    const QColor& top = colours.top;
+    const QColor& bottom = colours.bottom;
+    const QColor& glyph = colours.glyph;
     p.setPen(QPen(rim, 1.0));
     p.setBrush(Vertical(circle, top, bottom));
     p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -138,6 +138,16 @@ QPainterPath Circle(const QPointF& centre, double radius) {
     return path;
 }
 
+// A raised disc: soft shadow below, a rim line and a top-lit fill.
+void DrawDisc(QPainter& p, const QPointF& centre, double radius, const QPointF& shadow, int shadowStrength,
+              const QColor& rim, const QColor& top, const QColor& bottom) {
+    const QPainterPath disc = Circle(centre, radius);
+    SoftShadow(p, disc, shadow, shadowStrength);
+    p.setPen(rim.isValid() ? QPen(rim, 1.0) : QPen(Qt::NoPen));
+    p.setBrush(Vertical(disc.boundingRect(), top, bottom));
+    p.drawPath(disc);
+}
+
 }  // namespace
 
 void DrawAppIcon(QPainter& p, const QRectF& box) {
@@ -169,11 +179,8 @@ QImage PadLock(bool open) {
 
     // Both padlocks stand on the same disc, so they can share one mask.
     const QPointF centre(32, 31.5);
-    const QPainterPath disc = Circle(centre, 29.5);
-    SoftShadow(p, disc, QPointF(0, 1.2), 60);
-    p.setPen(QPen(QColor(0x8E, 0x9A, 0xAA), 1.0));
-    p.setBrush(Vertical(disc.boundingRect(), QColor(0xF1, 0xF4, 0xF8), QColor(0xBE, 0xC8, 0xD5)));
-    p.drawPath(disc);
+    DrawDisc(p, centre, 29.5, QPointF(0, 1.2), 60, QColor(0x8E, 0x9A, 0xAA), QColor(0xF1, 0xF4, 0xF8),
+             QColor(0xBE, 0xC8, 0xD5));
     p.setPen(QPen(QColor(255, 255, 255, 150), 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, 28, 28);
@@ -229,14 +236,8 @@ QImage QuestionMarkBadge() {
     QPainter p(&image);
     Prepare(p);
     const QPointF centre(94, 93);
-    const QPainterPath outer = Circle(centre, 31);
-    SoftShadow(p, outer, QPointF(0, 2), 70);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFD, 0xFD, 0xFD));
-    p.drawPath(outer);
-    const QPainterPath inner = Circle(centre, 27.5);
-    p.setBrush(Vertical(inner.boundingRect(), QColor(0xF8, 0xB1, 0x3C), QColor(0xD9, 0x6A, 0x00)));
-    p.drawPath(inner);
+    DrawDisc(p, centre, 31, QPointF(0, 2), 70, QColor(), QColor(0xFD, 0xFD, 0xFD), QColor(0xFD, 0xFD, 0xFD));
+    DrawDisc(p, centre, 27.5, QPointF(), 0, QColor(), QColor(0xF8, 0xB1, 0x3C), QColor(0xD9, 0x6A, 0x00));
     // gloss on the upper half
     p.setBrush(Vertical(QRectF(72, 67, 44, 24), QColor(255, 255, 255, 110), QColor(255, 255, 255, 0)));
     p.drawEllipse(QRectF(73, 68, 42, 24));
@@ -286,11 +287,8 @@ QImage UpdatesPreferencesIcon() {
     QPainter p(&image);
     Prepare(p);
     const QPointF c(16, 15.5);
-    const QPainterPath disc = Circle(c, 14.5);
-    SoftShadow(p, disc, QPointF(0, 0.8), 60);
-    p.setPen(QPen(QColor(0x1A, 0x55, 0xA8), 1.0));
-    p.setBrush(Vertical(disc.boundingRect(), QColor(0x6F, 0xB3, 0xF8), QColor(0x1F, 0x66, 0xC9)));
-    p.drawPath(disc);
+    DrawDisc(p, c, 14.5, QPointF(0, 0.8), 60, QColor(0x1A, 0x55, 0xA8), QColor(0x6F, 0xB3, 0xF8),
+             QColor(0x1F, 0x66, 0xC9));
 
     // Two arrows chasing each other round the disc.
     p.setBrush(Qt::NoBrush);
@@ -329,12 +327,9 @@ QImage UpdateIcon(int frame) {
         p.setBrush(glow);
         p.drawEllipse(c, 35, 35);
     }
-    const QPainterPath disc = Circle(c, 28);
-    SoftShadow(p, disc, QPointF(0, 1.5), 70);
-    p.setPen(QPen(QColor(0x16, 0x4E, 0xA0), 1.0));
-    p.setBrush(lit ? Vertical(disc.boundingRect(), QColor(0x8C, 0xC6, 0xFF), QColor(0x2F, 0x7C, 0xE2))
-                   : Vertical(disc.boundingRect(), QColor(0x62, 0xA8, 0xF4), QColor(0x1A, 0x5C, 0xC0)));
-    p.drawPath(disc);
+    DrawDisc(p, c, 28, QPointF(0, 1.5), 70, QColor(0x16, 0x4E, 0xA0),
+             lit ? QColor(0x8C, 0xC6, 0xFF) : QColor(0x62, 0xA8, 0xF4),
+             lit ? QColor(0x2F, 0x7C, 0xE2) : QColor(0x1A, 0x5C, 0xC0));
     p.setPen(Qt::NoPen);
     p.setBrush(Vertical(QRectF(15, 8, 40, 26), QColor(255, 255, 255, 120), QColor(255, 255, 255, 0)));
     p.drawEllipse(QRectF(15, 8, 40, 26));
