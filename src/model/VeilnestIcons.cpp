@@ -4,6 +4,7 @@
 #include "model/Veilnest.h"
 
 void Veilnest::SetFolderIcon() {
+    Folder();
     if (FolderXImage) FolderXImageMask = FolderXImage->Mask();
 }
 

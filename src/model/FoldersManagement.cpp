@@ -1,0 +1,161 @@
+#include "model/FoldersManagement.h"
+
+#include "framework/core/Text.h"
+#include "framework/core/Yield.h"
+#include "model/AppState.h"
+#include "model/FileManager.h"
+#include "model/FolderItemExtensions.h"
+#include "platform/FileSystem.h"
+#include "platform/SpecialFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace FoldersManagement {
+
+namespace {
+
+using plat::FileId;
+namespace sf = plat::SpecialFolders;
+
+std::optional<QString>& executableOverride() {
+    static std::optional<QString> path;
+    return path;
+}
+
+QString executablePath() {
+    if (executableOverride()) return *executableOverride();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+// The file type the program registers for applications: names ending in ".app".
+bool isApplication(const fw::FolderItemPtr& item) {
+    static const QString ending = QStringLiteral(".app");
+    const QString name = item->Name();
+    return name.size() > ending.size() && fw::TextEquals(name.right(ending.size()), ending);
+}
+
+// A special folder matches both as the path names it and as what a link there
+// leads to, so a Documents folder that is a link to elsewhere is still found.
+std::vector<FileId> identitiesOf(const QStringList& folders) {
+    std::vector<FileId> ids;
+    for (const QString& folder : folders) {
+        if (const auto own = plat::IdentityOf(folder, false)) ids.push_back(*own);
+        if (const auto target = plat::IdentityOf(folder, true)) ids.push_back(*target);
+    }
+    return ids;
+}
+
+bool isOneOf(const std::optional<FileId>& id, const std::vector<FileId>& ids) {
+    if (!id) return false;
+    for (const FileId& candidate : ids) {
+        if (candidate == *id) return true;
+    }
+    return false;
+}
+
+// The folders that hold the item, from the item itself (when it is a folder)
+// up to "/". The parent's links are resolved first: an item reached through a
+// link lives where the link leads, and that is what must not be hidden.
+std::vector<std::optional<FileId>> enclosingFolders(const fw::FolderItemPtr& item) {
+    std::vector<std::optional<FileId>> chain;
+    if (item->Directory()) chain.push_back(plat::IdentityOf(item->NativePath(), false));
+    const fw::FolderItemPtr parent = item->Parent();
+    if (!parent) return chain;
+    QString dir = QFileInfo(parent->NativePath()).canonicalFilePath();
+    if (dir.isEmpty()) dir = parent->NativePath();
+    for (;;) {
+        chain.push_back(plat::IdentityOf(dir, true));
+        if (dir == QStringLiteral("/")) break;
+        const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+        dir = slash <= 0 ? QStringLiteral("/") : dir.left(slash);
+    }
+    return chain;
+}
+
+bool insideAny(const std::vector<std::optional<FileId>>& chain, const QStringList& folders) {
+    if (folders.isEmpty()) return false;
+    const std::vector<FileId> ids = identitiesOf(folders);
+    for (const auto& level : chain) {
+        if (isOneOf(level, ids)) return true;
+        fw::Yield();
+    }
+    return false;
+}
+
+bool isItemFolder(const fw::FolderItemPtr& item, sf::Domain domain, sf::Kind kind) {
+    const QStringList folders = sf::Folders(domain, kind);
+    if (folders.isEmpty()) return false;
+    if (kind == sf::Kind::Public) {
+        const fw::FolderItemPtr parent = item->Parent();
+        return parent && isOneOf(plat::IdentityOf(parent->NativePath(), true), identitiesOf(folders));
+    }
+    return isOneOf(plat::IdentityOf(item->NativePath(), false), identitiesOf(folders));
+}
+
+bool isSystemOrReserved(const fw::FolderItemPtr& item) {
+    const std::vector<std::optional<FileId>> chain = enclosingFolders(item);
+    const bool directory = item->Directory();
+    for (const sf::Domain domain : sf::kDomains) {
+        if (insideAny(chain, sf::Folders(domain, sf::Kind::Library))) return true;
+        if (insideAny(chain, sf::Folders(domain, sf::Kind::System))) return true;
+        if (directory) {
+            for (const sf::Kind kind : sf::kItemFolders) {
+                if (isItemFolder(item, domain, kind)) return true;
+            }
+        }
+        fw::Yield();
+    }
+    return false;
+}
+
+}  // namespace
+
+qint32 TestPath(const fw::FolderItemPtr& item) {
+    if (!item) return kSystemFolder;
+    if (AppState::Exists()) {
+        for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
+            if (FolderItemExtensions::isEqual(listed, item)) return kAlreadyListed;
+            fw::Yield();
+        }
+    }
+    if (isApplication(item)) return kIsApplication;
+    if (ContainsApplication(item)) return kHoldsRunningProgram;
+    if (isSystemOrReserved(item)) return kSystemFolder;
+    return kMayBeAdded;
+}
+
+bool GetFolderPermissions(const fw::FolderItemPtr& item) {
+    if (!item) return false;
+    const fw::FolderItemPtr parent = item->Parent();
+    if (!parent) return false;
+    // A link's own mode means nothing on Linux: renaming it needs only the folder.
+    const bool itemWritable = item->IsAlias() || plat::HasAccess(item->NativePath(), W_OK);
+    return itemWritable && plat::HasAccess(parent->NativePath(), W_OK | X_OK);
+}
+
+bool ContainsApplication(const fw::FolderItemPtr& item) {
+    if (!item || !item->Directory()) return false;
+    const fw::FolderItemPtr executable = fw::FolderItem::FromPath(executablePath());
+    if (!executable) return false;
+    for (fw::FolderItemPtr folder = executable->Parent(); folder; folder = folder->Parent()) {
+        if (FolderItemExtensions::isEqual(folder, item)) return true;
+        fw::Yield();
+    }
+    return false;
+}
+
+bool isLocked(const fw::FolderItemPtr& item) {
+    if (!item) return false;
+    return item->Directory() ? FileManager::IsLocked(item) : item->Locked();
+}
+
+void SetExecutablePathForTesting(const std::optional<QString>& path) { executableOverride() = path; }
+
+}  // namespace FoldersManagement

@@ -1,0 +1,206 @@
+#include "model/AppState.h"
+#include "model/FoldersManagement.h"
+#include "model/Veilnest.h"
+#include "platform/FileSystemTestSupport.h"
+#include "platform/HomeScope.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using fstest::WriteFile;
+namespace fm = FoldersManagement;
+
+namespace {
+
+fw::FolderItemPtr itemAt(const QString& path) { return fw::FolderItem::FromPath(path); }
+
+// A fresh HOME and XDG folders, an application object with an empty list,
+// and the real executable unless a test says otherwise.
+class FoldersManagementTest : public ::testing::Test {
+protected:
+    void SetUp() override { Veilnest::Attempts = 0; }
+    void TearDown() override { fm::SetExecutablePathForTesting(std::nullopt); }
+
+    testsupport::HomeScope home;
+    AppState app;
+    QString Home() const { return home.Home(); }
+    QString InHome(const QString& relative) const { return home.In(relative); }
+    QString Folder(const QString& relative) const {
+        const QString path = InHome(relative);
+        EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+        return path;
+    }
+    void List(const QString& path) { app.sf.push_back(std::make_shared<Veilnest>(itemAt(path))); }
+    qint32 Test(const QString& path) { return fm::TestPath(itemAt(path)); }
+};
+
+}  // namespace
+
+TEST_F(FoldersManagementTest, FoldersOfTheList) {
+    EXPECT_TRUE(app.Folders().empty());
+    List(Folder(QStringLiteral("work/a")));
+    List(Folder(QStringLiteral("work/b")));
+    app.sf.push_back(std::make_shared<Veilnest>());
+    const auto folders = app.Folders();
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0]->AbsolutePath(), InHome(QStringLiteral("work/a")));
+    EXPECT_EQ(folders[1]->AbsolutePath(), InHome(QStringLiteral("work/b")));
+    EXPECT_EQ(folders[2], nullptr);
+}
+
+TEST_F(FoldersManagementTest, ListedItemsAndApplications) {
+    const QString real = Folder(QStringLiteral("work/real"));
+    ASSERT_TRUE(WriteFile(real + QStringLiteral("/file"), "x"));
+    ASSERT_TRUE(QFile::link(real, InHome(QStringLiteral("work/through-link"))));
+    const QString app1 = Folder(QStringLiteral("work/Editor.app"));
+    const QString app2 = Folder(QStringLiteral("work/Viewer.APP"));
+    EXPECT_EQ(Test(real), fm::kMayBeAdded);
+    EXPECT_EQ(Test(app1), fm::kIsApplication);
+    EXPECT_EQ(Test(app2), fm::kIsApplication);
+    EXPECT_EQ(Test(Folder(QStringLiteral("work/.app"))), fm::kMayBeAdded);  // a name that is only the ending
+
+    List(real);
+    List(real + QStringLiteral("/file"));
+    List(app1);
+    EXPECT_EQ(Test(InHome(QStringLiteral("work/through-link/file"))), fm::kAlreadyListed);
+    EXPECT_EQ(Test(app1), fm::kAlreadyListed);  // listed comes before application
+    EXPECT_EQ(Test(app2), fm::kIsApplication);
+}
+
+TEST_F(FoldersManagementTest, FolderHoldingTheProgram) {
+    const QString bundle = Folder(QStringLiteral("work/Program/bin"));
+    ASSERT_TRUE(WriteFile(bundle + QStringLiteral("/veilnest"), "x"));
+    fm::SetExecutablePathForTesting(bundle + QStringLiteral("/veilnest"));
+    EXPECT_EQ(Test(InHome(QStringLiteral("work/Program"))), fm::kHoldsRunningProgram);
+    EXPECT_EQ(Test(bundle), fm::kHoldsRunningProgram);
+    EXPECT_EQ(Test(InHome(QStringLiteral("work"))), fm::kHoldsRunningProgram);
+    EXPECT_FALSE(fm::ContainsApplication(itemAt(bundle + QStringLiteral("/veilnest"))));  // a file next to it
+
+    fm::SetExecutablePathForTesting(std::nullopt);  // the test program itself, elsewhere
+    EXPECT_EQ(Test(InHome(QStringLiteral("work/Program"))), fm::kMayBeAdded);
+    EXPECT_TRUE(fm::ContainsApplication(itemAt(QCoreApplication::applicationDirPath())));
+}
+
+TEST_F(FoldersManagementTest, UserAndSystemFolders) {
+    const struct {
+        const char* path;  // relative: inside the home folder
+        qint32 result;
+    } cases[] = {
+        {"", fm::kSystemFolder},                   // the home folder
+        {"Desktop", fm::kSystemFolder},
+        {"Documents", fm::kSystemFolder},
+        {"Music", fm::kSystemFolder},
+        {"Pictures", fm::kSystemFolder},
+        {"Videos", fm::kSystemFolder},
+        {"Downloads", fm::kSystemFolder},
+        {"Templates", fm::kSystemFolder},
+        {"public_html", fm::kSystemFolder},
+        {"Documents/Letters", fm::kMayBeAdded},
+        {"Documents/Letters/Old", fm::kMayBeAdded},
+        {"Desktop/Stuff", fm::kMayBeAdded},
+        {"Public", fm::kMayBeAdded},               // only what lies directly inside it is refused
+        {"Public/Drop", fm::kSystemFolder},
+        {"Public/Drop/Deeper", fm::kMayBeAdded},
+        {".local/share", fm::kSystemFolder},       // the data home, holding our catalog
+        {".local/share/Dranul/Veilnest", fm::kSystemFolder},
+        {".config/Dranul", fm::kSystemFolder},
+        {".cache/thumbnails", fm::kSystemFolder},
+        {".local/state/app", fm::kSystemFolder},
+        {".local", fm::kMayBeAdded},
+    };
+    for (const auto& c : cases) {
+        const QString path = Folder(QString::fromUtf8(c.path));
+        EXPECT_EQ(Test(QDir::cleanPath(path)), c.result) << c.path;
+    }
+    EXPECT_EQ(Test(QStringLiteral("/")), fm::kHoldsRunningProgram);  // every program lies inside it
+    for (const char* path : {"/usr", "/usr/share", "/etc", "/var/tmp", "/home", "/proc/self"}) {
+        if (QFileInfo::exists(QString::fromLatin1(path))) {
+            EXPECT_EQ(Test(QString::fromLatin1(path)), fm::kSystemFolder) << path;
+        }
+    }
+    EXPECT_EQ(Test(Folder(QStringLiteral("scratch-folder"))), fm::kMayBeAdded);
+}
+
+TEST_F(FoldersManagementTest, FilesAreRefusedOnlyInsideLibraryAndSystemFolders) {
+    const QString catalogFolder = Folder(QStringLiteral(".local/share/Dranul/Veilnest"));
+    const QString catalog = catalogFolder + QStringLiteral("/Application Settings");
+    ASSERT_TRUE(WriteFile(catalog, "x"));
+    ASSERT_TRUE(WriteFile(Folder(QStringLiteral("Documents")) + QStringLiteral("/letter.txt"), "x"));
+    ASSERT_TRUE(WriteFile(InHome(QStringLiteral("note.txt")), "x"));
+    EXPECT_EQ(Test(catalog), fm::kSystemFolder);
+    EXPECT_EQ(Test(InHome(QStringLiteral("Documents/letter.txt"))), fm::kMayBeAdded);
+    EXPECT_EQ(Test(InHome(QStringLiteral("note.txt"))), fm::kMayBeAdded);  // files aren't compared with home
+    if (QFileInfo::exists(QStringLiteral("/etc/hostname"))) {
+        EXPECT_EQ(Test(QStringLiteral("/etc/hostname")), fm::kSystemFolder);
+    }
+}
+
+TEST_F(FoldersManagementTest, FoldersReachedThroughLinks) {
+    // A link in the home folder that leads into the data home, and a
+    // Documents folder that is itself a link.
+    const QString data = Folder(QStringLiteral(".local/share/stuff"));
+    ASSERT_TRUE(QFile::link(data, InHome(QStringLiteral("shortcut"))));
+    const QString papers = Folder(QStringLiteral("papers"));
+    ASSERT_TRUE(QFile::link(papers, InHome(QStringLiteral("Documents"))));
+    ASSERT_TRUE(WriteFile(data + QStringLiteral("/file"), "x"));
+
+    EXPECT_EQ(Test(InHome(QStringLiteral("shortcut/file"))), fm::kSystemFolder);
+    EXPECT_EQ(Test(InHome(QStringLiteral("Documents"))), fm::kSystemFolder);
+    EXPECT_EQ(Test(papers), fm::kSystemFolder);
+}
+
+TEST_F(FoldersManagementTest, LockedState) {
+    const QString folder = Folder(QStringLiteral("locks/folder"));
+    const QString file = InHome(QStringLiteral("locks/file"));
+    ASSERT_TRUE(WriteFile(file, "x"));
+    EXPECT_FALSE(fm::isLocked(itemAt(folder)));
+    EXPECT_FALSE(fm::isLocked(itemAt(file)));
+    EXPECT_FALSE(fm::isLocked(nullptr));
+    fstest::ImmutableGuard folderLock(folder);
+    fstest::ImmutableGuard fileLock(file);
+    if (!folderLock.Set() || !fileLock.Set()) GTEST_SKIP() << fstest::kNoImmutableMessage;
+    EXPECT_TRUE(fm::isLocked(itemAt(folder)));
+    EXPECT_TRUE(fm::isLocked(itemAt(file)));
+}
+
+TEST_F(FoldersManagementTest, PermissionsOfItemAndParent) {
+    EXPECT_FALSE(fm::GetFolderPermissions(nullptr));
+    EXPECT_FALSE(fm::GetFolderPermissions(itemAt(QStringLiteral("/"))));
+    if (!fstest::IsRoot()) GTEST_SKIP() << "needs root to prepare owners and drop to an unprivileged user";
+    testsupport::ScratchFolder dir;
+    fstest::SearchableForOthers reach(dir.Path());
+    if (!reach.Usable()) GTEST_SKIP() << "the temporary folder can't be made reachable for another user";
+    const auto chownToNobody = [](const QString& path) {
+        return ::chown(fstest::native(path).constData(), fstest::kNobody, fstest::kNoGroup) == 0;
+    };
+    const QString mine = dir.FilePath("mine"), theirs = dir.FilePath("theirs");
+    ASSERT_TRUE(QDir().mkdir(mine) && QDir().mkdir(theirs) && chownToNobody(mine));
+    ASSERT_TRUE(WriteFile(mine + "/own", "x") && chownToNobody(mine + "/own"));
+    ASSERT_TRUE(WriteFile(mine + "/roots", "x"));
+    ASSERT_TRUE(WriteFile(theirs + "/own", "x") && chownToNobody(theirs + "/own"));
+    ASSERT_TRUE(QDir().mkdir(mine + "/unsearchable") && chownToNobody(mine + "/unsearchable"));
+    ASSERT_TRUE(WriteFile(mine + "/unsearchable/own", "x") && chownToNobody(mine + "/unsearchable/own"));
+    ASSERT_TRUE(QFile::setPermissions(mine + "/unsearchable", QFile::ReadOwner | QFile::WriteOwner));
+
+    for (const fstest::Drop drop : {fstest::Drop::RealAndEffective, fstest::Drop::EffectiveOnly}) {
+        const int failures = fstest::RunAsNobody(
+            [&] {
+                fstest::ChildChecks check;
+                check(fm::GetFolderPermissions(itemAt(mine + "/own")), "own item, own folder");
+                check(!fm::GetFolderPermissions(itemAt(mine + "/roots")), "root's item, own folder");
+                check(!fm::GetFolderPermissions(itemAt(theirs + "/own")), "own item, root's folder");
+                check(!fm::GetFolderPermissions(itemAt(mine + "/unsearchable/own")), "folder not searchable");
+                check(!fm::GetFolderPermissions(itemAt(mine + "/missing")), "missing item");
+                return check.failures;
+            },
+            drop);
+        ASSERT_GE(failures, 0) << "could not run as an unprivileged user";
+        EXPECT_EQ(failures, 0) << (drop == fstest::Drop::EffectiveOnly ? "effective only" : "real and effective");
+    }
+}

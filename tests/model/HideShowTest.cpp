@@ -1,0 +1,274 @@
+#include "model/FoldersManagement.h"
+#include "model/Veilnest.h"
+#include "platform/FileSystemTestSupport.h"
+#include "platform/HiddenList.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using fstest::ReadFile;
+using fstest::WriteFile;
+
+namespace {
+
+fw::FolderItemPtr itemAt(const QString& path) { return fw::FolderItem::FromPath(path); }
+
+bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+bool listed(const QString& folder, const QString& name) { return plat::HiddenList::Contains(folder, name); }
+
+class HideShowTest : public ::testing::Test {
+protected:
+    void SetUp() override { Veilnest::Attempts = 0; }
+    void TearDown() override { FoldersManagement::SetExecutablePathForTesting(std::nullopt); }
+
+    testsupport::ScratchFolder dir;
+    QString Path(const QString& name) const { return dir.FilePath(name); }
+    // Hidden the way the program hides: dotted name and listed.
+    void MakeHidden(const QString& name) {
+        ASSERT_TRUE(WriteFile(Path(name), "hidden one"));
+        ASSERT_EQ(plat::HiddenList::Set(dir.Path(), name, true), 0);
+    }
+    // After a hide: the dot and the .hidden entry; after a show: neither.
+    void ExpectHidden(const QString& name) {
+        EXPECT_TRUE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        EXPECT_TRUE(exists(Path(name))) << name.toStdString();
+        EXPECT_TRUE(listed(dir.Path(), name)) << name.toStdString();
+    }
+    void ExpectShown(const QString& name) {
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        EXPECT_TRUE(exists(Path(name))) << name.toStdString();
+        EXPECT_FALSE(listed(dir.Path(), name)) << name.toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(HideShowTest, HideThenShowAFolder) {
+    ASSERT_TRUE(QDir().mkdir(Path("Notes")));
+    ASSERT_TRUE(WriteFile(Path("Notes/inside"), "kept"));
+    Veilnest record(itemAt(Path("Notes")));
+
+    EXPECT_EQ(record.Hide(), Veilnest::kDone);
+    EXPECT_FALSE(exists(Path("Notes")));
+    ExpectHidden(QStringLiteral(".Notes"));
+    EXPECT_EQ(record.FolderTitle(), QStringLiteral("Notes"));
+    EXPECT_FALSE(record.FolderVisible());
+    EXPECT_EQ(ReadFile(Path(".Notes/inside")), QByteArray("kept"));
+
+    EXPECT_EQ(record.Show(), Veilnest::kDone);
+    EXPECT_FALSE(exists(Path(".Notes")));
+    ExpectShown(QStringLiteral("Notes"));
+    EXPECT_FALSE(exists(Path(".hidden")));  // the last entry went, so did the list
+    EXPECT_TRUE(record.FolderVisible());
+    EXPECT_EQ(record.Folder()->AbsolutePath(), Path("Notes"));
+}
+
+TEST_F(HideShowTest, HideByNameLength) {
+    const QString eAcute = QString::fromUtf8("\xC3\xA9");  // two bytes in UTF-8
+    const struct {
+        const char* label;
+        QString name;
+        qint32 result;
+    } cases[] = {
+        {"254 characters", QString(254, QLatin1Char('a')), Veilnest::kDone},
+        {"255 characters", QString(255, QLatin1Char('a')), Veilnest::kNameTooLongToHide},
+        {"254 bytes in 127 characters", eAcute.repeated(127), Veilnest::kDone},
+        {"255 bytes in 128 characters", eAcute.repeated(127) + QLatin1Char('a'), Veilnest::kNameTooLongToHide},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScratchFolder sub;
+        ASSERT_TRUE(WriteFile(sub.FilePath(c.name), "x")) << c.label;
+        Veilnest record(itemAt(sub.FilePath(c.name)));
+        EXPECT_EQ(record.Hide(), c.result) << c.label;
+        const bool hidden = c.result == Veilnest::kDone;
+        EXPECT_EQ(exists(sub.FilePath(QLatin1Char('.') + c.name)), hidden) << c.label;
+        EXPECT_EQ(exists(sub.FilePath(c.name)), !hidden) << c.label;
+        EXPECT_EQ(listed(sub.Path(), QLatin1Char('.') + c.name), hidden) << c.label;
+        EXPECT_FALSE(listed(sub.Path(), c.name)) << c.label;
+    }
+}
+
+TEST_F(HideShowTest, HideLeavesADottedNameAsItIs) {
+    // Dotted but not listed: neither the name nor the flag changes.
+    ASSERT_TRUE(WriteFile(Path(".Notes"), "x"));
+    Veilnest record(itemAt(Path(".Notes")));
+    EXPECT_EQ(record.Hide(), Veilnest::kDone);
+    EXPECT_TRUE(exists(Path(".Notes")));
+    EXPECT_FALSE(exists(Path("..Notes")));
+    EXPECT_FALSE(listed(dir.Path(), QStringLiteral(".Notes")));
+}
+
+TEST_F(HideShowTest, HideRefusesWhenTheDottedNameIsTaken) {
+    ASSERT_TRUE(WriteFile(Path("Notes"), "visible"));
+    ASSERT_TRUE(WriteFile(Path(".Notes"), "hidden"));
+    Veilnest record(itemAt(Path("Notes")));
+    EXPECT_EQ(record.Hide(), Veilnest::kDotNameExists);
+    EXPECT_EQ(ReadFile(Path("Notes")), QByteArray("visible"));
+    EXPECT_EQ(ReadFile(Path(".Notes")), QByteArray("hidden"));
+    EXPECT_FALSE(exists(Path(".hidden")));
+}
+
+TEST_F(HideShowTest, ShowPicksTheFirstFreeNumberedName) {
+    const struct {
+        int takenUpTo;  // 0: none; 1: "Notes"; n: "Notes" and "Notes 2" … "Notes n"
+        const char* shownAs;
+    } cases[] = {{0, "Notes"}, {1, "Notes 2"}, {4, "Notes 5"}, {99, "Notes 100"}};
+    for (const auto& c : cases) {
+        testsupport::ScratchFolder sub;
+        ASSERT_TRUE(WriteFile(sub.FilePath(".Notes"), "mine"));
+        ASSERT_EQ(plat::HiddenList::Set(sub.Path(), QStringLiteral(".Notes"), true), 0);
+        for (int n = 1; n <= c.takenUpTo; ++n) {
+            const QString name = n == 1 ? QStringLiteral("Notes") : QStringLiteral("Notes %1").arg(n);
+            ASSERT_TRUE(WriteFile(sub.FilePath(name), "theirs"));
+        }
+        Veilnest record(itemAt(sub.FilePath(".Notes")));
+        EXPECT_EQ(record.Show(), Veilnest::kDone) << c.shownAs;
+        const QString shown = QString::fromLatin1(c.shownAs);
+        EXPECT_EQ(ReadFile(sub.FilePath(shown)), QByteArray("mine")) << c.shownAs;
+        EXPECT_FALSE(exists(sub.FilePath(".Notes")));
+        EXPECT_FALSE(listed(sub.Path(), shown));
+        EXPECT_FALSE(listed(sub.Path(), QStringLiteral(".Notes")));
+        EXPECT_EQ(record.FolderTitle(), shown);
+        EXPECT_TRUE(record.FolderVisible());
+    }
+}
+
+TEST_F(HideShowTest, ShowRefusesWhenEveryNumberedNameIsTaken) {
+    MakeHidden(QStringLiteral(".Notes"));
+    ASSERT_TRUE(WriteFile(Path("Notes"), "theirs"));
+    for (int n = 2; n <= 100; ++n) ASSERT_TRUE(WriteFile(Path(QStringLiteral("Notes %1").arg(n)), "theirs"));
+    Veilnest record(itemAt(Path(".Notes")));
+
+    EXPECT_EQ(record.Show(), Veilnest::kNoFreeNameToShow);
+    ExpectHidden(QStringLiteral(".Notes"));
+    EXPECT_EQ(ReadFile(Path(".Notes")), QByteArray("hidden one"));
+    EXPECT_EQ(ReadFile(Path("Notes 100")), QByteArray("theirs"));
+    EXPECT_FALSE(exists(Path("Notes 101")));
+    EXPECT_FALSE(record.FolderVisible());
+}
+
+TEST_F(HideShowTest, ShowClearsAFlagOnlyHiddenItemAndAcceptsAVisibleOne) {
+    MakeHidden(QStringLiteral("Flagged"));
+    ASSERT_TRUE(WriteFile(Path("Plain"), "x"));
+    Veilnest flagged(itemAt(Path("Flagged")));
+    Veilnest plain(itemAt(Path("Plain")));
+    EXPECT_FALSE(flagged.FolderVisible());
+
+    EXPECT_EQ(flagged.Show(), Veilnest::kDone);
+    ExpectShown(QStringLiteral("Flagged"));
+    EXPECT_TRUE(flagged.FolderVisible());
+    EXPECT_EQ(plain.Show(), Veilnest::kDone);
+    ExpectShown(QStringLiteral("Plain"));
+}
+
+TEST_F(HideShowTest, AChangeThatDoesNotTakeIsReported) {
+    // A .hidden that is a link is never written through, so the flag can't be set.
+    testsupport::ScratchFolder elsewhere;
+    ASSERT_TRUE(WriteFile(elsewhere.FilePath("list"), ""));
+    ASSERT_TRUE(QFile::link(elsewhere.FilePath("list"), Path(".hidden")));
+    ASSERT_TRUE(WriteFile(Path("Notes"), "x"));
+    Veilnest record(itemAt(Path("Notes")));
+
+    EXPECT_EQ(record.Hide(), Veilnest::kNotChangedParentUnlocked);
+    EXPECT_TRUE(exists(Path("Notes")) != exists(Path(".Notes")));  // one item, not two, not none
+    EXPECT_EQ(ReadFile(elsewhere.FilePath("list")), QByteArray());
+}
+
+TEST_F(HideShowTest, RootLevelItemsAreRefusedBeforeAnythingIsTouched) {
+    const QByteArray rootListBefore = ReadFile(QStringLiteral("/.hidden"));
+    const bool rootListExisted = exists(QStringLiteral("/.hidden"));
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/tmp")).isDir());
+    ASSERT_FALSE(exists(QStringLiteral("/.tmp")));
+
+    Veilnest record(itemAt(QStringLiteral("/tmp")));
+    EXPECT_EQ(record.Hide(), Veilnest::kRootLevel);
+    EXPECT_EQ(record.Show(), Veilnest::kRootLevel);
+
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/tmp")).isDir());
+    EXPECT_FALSE(exists(QStringLiteral("/.tmp")));
+    EXPECT_EQ(exists(QStringLiteral("/.hidden")), rootListExisted);
+    EXPECT_EQ(ReadFile(QStringLiteral("/.hidden")), rootListBefore);
+}
+
+TEST_F(HideShowTest, MissingItemGivesOne) {
+    ASSERT_TRUE(WriteFile(Path("Gone"), "x"));
+    Veilnest record(itemAt(Path("Gone")));
+    ASSERT_TRUE(QFile::remove(Path("Gone")));
+    EXPECT_EQ(record.Hide(), Veilnest::kNoItem);
+    EXPECT_EQ(record.Show(), Veilnest::kNoItem);
+}
+
+TEST_F(HideShowTest, FolderHoldingTheProgramIsNotHidden) {
+    ASSERT_TRUE(QDir().mkpath(Path("Tools/bin")));
+    FoldersManagement::SetExecutablePathForTesting(Path("Tools/bin/veilnest"));
+    Veilnest record(itemAt(Path("Tools")));
+    EXPECT_EQ(record.Hide(), Veilnest::kHoldsApplication);
+    EXPECT_TRUE(exists(Path("Tools")));
+    EXPECT_FALSE(listed(dir.Path(), QStringLiteral("Tools")));
+}
+
+TEST_F(HideShowTest, LockedItemsAreRefused) {
+    MakeHidden(QStringLiteral(".Locked"));
+    ASSERT_TRUE(QDir().mkpath(Path("Tools/bin")));
+    fstest::ImmutableGuard hiddenLock(Path(".Locked"));
+    fstest::ImmutableGuard folderLock(Path("Tools"));
+    if (!hiddenLock.Set() || !folderLock.Set()) GTEST_SKIP() << fstest::kNoImmutableMessage;
+    // The lock is tested before the folder holding the program.
+    FoldersManagement::SetExecutablePathForTesting(Path("Tools/bin/veilnest"));
+
+    Veilnest hidden(itemAt(Path(".Locked")));
+    Veilnest folder(itemAt(Path("Tools")));
+    EXPECT_EQ(hidden.Show(), Veilnest::kLocked);
+    EXPECT_EQ(folder.Hide(), Veilnest::kLocked);
+    ExpectHidden(QStringLiteral(".Locked"));
+    ExpectShown(QStringLiteral("Tools"));
+}
+
+TEST_F(HideShowTest, AccessRightsAreTestedForTheEffectiveUser) {
+    if (!fstest::IsRoot()) GTEST_SKIP() << "needs root to prepare owners and drop to an unprivileged user";
+    fstest::SearchableForOthers reach(dir.Path());
+    if (!reach.Usable()) GTEST_SKIP() << "the temporary folder can't be made reachable for another user";
+    const auto chownTo = [](const QString& path, uid_t uid) {
+        return ::chown(fstest::native(path).constData(), uid, fstest::kNoGroup) == 0;
+    };
+    // theirs/: a folder the unprivileged user may not write; mine/: one they own.
+    ASSERT_TRUE(QDir().mkdir(Path("theirs")) && QDir().mkdir(Path("mine")));
+    ASSERT_TRUE(chownTo(Path("mine"), fstest::kNobody));
+    ASSERT_TRUE(WriteFile(Path("theirs/Notes"), "x") && chownTo(Path("theirs/Notes"), fstest::kNobody));
+    ASSERT_TRUE(WriteFile(Path("theirs/.Shown"), "x") && chownTo(Path("theirs/.Shown"), fstest::kNobody));
+    ASSERT_TRUE(WriteFile(Path("mine/RootsFile"), "x"));  // owned by root, mode 0644
+    ASSERT_TRUE(WriteFile(Path("mine/Own"), "x") && chownTo(Path("mine/Own"), fstest::kNobody));
+    fstest::ImmutableGuard lock(Path("theirs/Locked"));
+    ASSERT_TRUE(WriteFile(Path("theirs/Locked"), "x"));
+    const bool lockSet = lock.Set();
+
+    const int failures = fstest::RunAsNobody([&] {
+        fstest::ChildChecks check;
+        Veilnest notes(itemAt(Path("theirs/Notes")));
+        Veilnest shown(itemAt(Path("theirs/.Shown")));
+        Veilnest rootsFile(itemAt(Path("mine/RootsFile")));
+        Veilnest own(itemAt(Path("mine/Own")));
+        check(notes.Hide() == Veilnest::kAccessDenied, "folder not writable: hide refused");
+        check(shown.Show() == Veilnest::kAccessDenied, "folder not writable: show refused");
+        check(rootsFile.Hide() == Veilnest::kAccessDenied, "item not writable: hide refused");
+        check(own.Hide() == Veilnest::kDone, "own item in own folder: hidden");
+        if (lockSet) {
+            Veilnest locked(itemAt(Path("theirs/Locked")));
+            check(locked.Hide() == Veilnest::kLocked, "lock tested before access");
+        }
+        return check.failures;
+    });
+    ASSERT_GE(failures, 0) << "could not run as an unprivileged user";
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(exists(Path("theirs/Notes")) && exists(Path("theirs/.Shown")) && exists(Path("mine/RootsFile")));
+    EXPECT_FALSE(exists(Path("theirs/.hidden")));
+    EXPECT_TRUE(exists(Path("mine/.Own")) && listed(Path("mine"), QStringLiteral(".Own")));
+    EXPECT_FALSE(listed(Path("mine"), QStringLiteral("RootsFile")));
+}

@@ -1,0 +1,225 @@
+#include "framework/core/Exceptions.h"
+#include "model/Veilnest.h"
+#include "platform/AliasRecord.h"
+#include "platform/FileSystemTestSupport.h"
+#include "platform/HiddenList.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using fstest::WriteFile;
+
+namespace {
+
+fw::FolderItemPtr itemAt(const QString& path) { return fw::FolderItem::FromPath(path); }
+
+bool listedHidden(const QString& folder, const QString& name) { return plat::HiddenList::Contains(folder, name); }
+
+class VeilnestTest : public ::testing::Test {
+protected:
+    void SetUp() override { Veilnest::Attempts = 0; }
+    testsupport::ScratchFolder dir;
+    QString Path(const QString& name) const { return dir.FilePath(name); }
+};
+
+// Counts assignments made after construction.
+class CountingVeilnest : public Veilnest {
+public:
+    using Veilnest::Veilnest;
+    void SetFolder(const fw::FolderItemPtr& f) override {
+        ++assignments;
+        Veilnest::SetFolder(f);
+    }
+    int assignments = 0;
+};
+
+}  // namespace
+
+TEST_F(VeilnestTest, SizeTexts) {
+    const double KB = 1024, MB = KB * KB, GB = MB * KB, TB = GB * KB;
+    const struct {
+        double bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 KB"},        {500, "0.49 KB"},     {1536, "1.5 KB"},    {MB, "1024 KB"},
+        {MB + 1, "1 MB"},   {GB, "1024 MB"},      {GB + 1, "1 GB"},    {5 * TB, "5120 GB"},
+        {12345678, "11.77 MB"},
+    };
+    Veilnest record;
+    for (const auto& c : cases) {
+        record.FolderSize = c.bytes;
+        EXPECT_EQ(record.FolderSizeText(), QString::fromLatin1(c.text)) << c.bytes;
+    }
+}
+
+TEST_F(VeilnestTest, RecordWithoutItem) {
+    const qint32 before = Veilnest::Attempts;
+    Veilnest record;
+    EXPECT_EQ(Veilnest::Attempts, before + 1);  // the icon refresh looked for the item once
+    EXPECT_EQ(record.Folder(), nullptr);
+    EXPECT_TRUE(record.FolderTitle().isEmpty());
+    EXPECT_TRUE(record.FolderKind.isEmpty());
+    EXPECT_TRUE(record.FolderAliasRecord.isEmpty());
+    EXPECT_FALSE(record.FolderDirectory);
+    EXPECT_FALSE(record.FolderVisible());
+    EXPECT_FALSE(record.FolderCreationDate().has_value());
+    EXPECT_EQ(record.ItemCount(), 0);
+    EXPECT_EQ(record.Hide(), Veilnest::kNoItem);
+    EXPECT_EQ(record.Show(), Veilnest::kNoItem);
+
+    // The catalog fills a record this way; cached values come back while there is no item.
+    record.SetFolderTitle(QStringLiteral("Stored"));
+    record.SetFolderVisible(true);
+    record.SetFolderModificationDate(fw::Date(1000.5));
+    EXPECT_EQ(record.FolderTitle(), QStringLiteral("Stored"));
+    EXPECT_TRUE(record.FolderVisible());
+    EXPECT_EQ(record.FolderModificationDate()->TotalSeconds(), 1000.5);
+    EXPECT_THROW(record.SetFolderCreationDate(std::nullopt), fw::NilObjectException);
+}
+
+TEST_F(VeilnestTest, AssigningReadsTheItem) {
+    ASSERT_TRUE(QDir().mkdir(Path("Notes")));
+    ASSERT_TRUE(WriteFile(Path("Notes/one"), "1"));
+    ASSERT_TRUE(WriteFile(Path("paper.txt"), "words\n"));
+
+    Veilnest folder(itemAt(Path("Notes")));
+    EXPECT_EQ(folder.FolderTitle(), QStringLiteral("Notes"));
+    EXPECT_EQ(folder.FolderPath, dir.Path());
+    EXPECT_EQ(folder.FolderKind, QStringLiteral("Folder"));
+    EXPECT_TRUE(folder.FolderDirectory);
+    EXPECT_TRUE(folder.FolderVisible());
+    EXPECT_EQ(plat::AliasRecord::Resolve(folder.FolderAliasRecord).path, Path("Notes"));
+
+    Veilnest file(itemAt(Path("paper.txt")));
+    EXPECT_FALSE(file.FolderDirectory);
+    EXPECT_FALSE(file.FolderKind.isEmpty());
+    EXPECT_NE(file.FolderKind, QStringLiteral("Folder"));
+    EXPECT_EQ(file.ItemCount(), 0);
+}
+
+TEST_F(VeilnestTest, TitleAndVisibleStateFollowTheDotAndTheFlag) {
+    const struct {
+        const char* name;
+        bool listedBefore;   // named in .hidden before the item is assigned
+        const char* title;
+        bool visible;
+        bool listedAfter;
+    } cases[] = {
+        {"Notes", false, "Notes", true, false},
+        {"Notes", true, "Notes", false, true},       // hidden by its flag alone
+        {".notes", false, "notes", false, false},    // the flag is left as it was
+        {"..notes", false, ".notes", false, true},   // still dotted after the first dot: flagged hidden
+    };
+    for (const auto& c : cases) {
+        testsupport::ScratchFolder sub;
+        const QString name = QString::fromUtf8(c.name);
+        ASSERT_TRUE(WriteFile(sub.FilePath(name), "x"));
+        if (c.listedBefore) {
+            ASSERT_EQ(plat::HiddenList::Set(sub.Path(), name, true), 0);
+        }
+        Veilnest record(itemAt(sub.FilePath(name)));
+        EXPECT_EQ(record.FolderTitle(), QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(record.FolderVisible(), c.visible) << c.name;
+        EXPECT_EQ(listedHidden(sub.Path(), name), c.listedAfter) << c.name;
+    }
+}
+
+TEST_F(VeilnestTest, MissingItemIsLookedForOnEveryTenthCall) {
+    testsupport::ScratchFolder away;
+    ASSERT_TRUE(QDir().mkdir(Path("Item")));
+    ASSERT_TRUE(QDir().mkdir(Path("Other")));
+    Veilnest record(itemAt(Path("Item")));
+    Veilnest present(itemAt(Path("Other")));
+    record.FolderMissing = true;
+
+    // Gone out of reach: the 1st call looks and finds nothing.
+    ASSERT_TRUE(QFile::rename(Path("Item"), away.FilePath("Item")));
+    present.Folder();
+    ASSERT_EQ(Veilnest::Attempts, 0);
+    EXPECT_EQ(record.Folder(), nullptr);
+    // Back within reach under a new name: calls 2 to 10 don't look, the 11th does.
+    ASSERT_TRUE(QFile::rename(away.FilePath("Item"), Path("Renamed")));
+    for (int call = 2; call <= 10; ++call) EXPECT_EQ(record.Folder(), nullptr) << call;
+    const fw::FolderItemPtr found = record.Folder();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->AbsolutePath(), Path("Renamed"));
+    EXPECT_FALSE(record.FolderMissing);
+    EXPECT_EQ(Veilnest::Attempts, 11);
+    // The lookup renewed the record, so it now names the new path.
+    EXPECT_EQ(plat::AliasRecord::Decode(record.FolderAliasRecord)->path, Path("Renamed"));
+
+    // A call for an existing item restarts the count: the next miss looks at once.
+    ASSERT_TRUE(QFile::rename(Path("Renamed"), Path("Again")));
+    record.Folder();  // mFolder is missing now, Attempts 11: no look
+    present.Folder();
+    EXPECT_EQ(Veilnest::Attempts, 0);
+    ASSERT_NE(record.Folder(), nullptr);
+    EXPECT_EQ(record.Folder()->AbsolutePath(), Path("Again"));
+}
+
+TEST_F(VeilnestTest, RefreshFolderFollowsTheAliasRecordOnlyToAnotherObject) {
+    ASSERT_TRUE(QDir().mkdir(Path("Notes")));
+    CountingVeilnest record(itemAt(Path("Notes")));
+    record.RefreshFolder();
+    EXPECT_EQ(record.assignments, 0);
+
+    // Moved aside within its folder, and a new item took the old name.
+    ASSERT_TRUE(QFile::rename(Path("Notes"), Path("Moved")));
+    ASSERT_TRUE(QDir().mkdir(Path("Notes")));
+    EXPECT_EQ(record.Folder()->AbsolutePath(), Path("Notes"));  // the path still names something
+    record.RefreshFolder();
+    EXPECT_EQ(record.assignments, 1);
+    EXPECT_EQ(record.Folder()->AbsolutePath(), Path("Moved"));
+    EXPECT_EQ(record.FolderTitle(), QStringLiteral("Moved"));
+    EXPECT_EQ(record.FolderPath, dir.Path());
+    record.RefreshFolder();
+    EXPECT_EQ(record.assignments, 1);
+}
+
+TEST_F(VeilnestTest, InfoProcessedTurnsFalseWhenTheDatesChange) {
+    const QString path = Path("doc");
+    ASSERT_TRUE(WriteFile(path, "x"));
+    Veilnest record(itemAt(path));
+    record.SetInfoProcessed(true);
+
+    const auto touch = [&](double secondsLater) {
+        struct stat st {};
+        ASSERT_EQ(::stat(fstest::native(path).constData(), &st), 0);
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        times[1].tv_sec += time_t(secondsLater);
+        ASSERT_EQ(::utimensat(AT_FDCWD, fstest::native(path).constData(), times, 0), 0);
+    };
+    // No dates cached yet: nothing to compare with.
+    touch(1);
+    EXPECT_TRUE(record.InfoProcessed());
+
+    const double cached = record.FolderModificationDate()->TotalSeconds();
+    EXPECT_TRUE(record.InfoProcessed());
+    touch(1);
+    EXPECT_FALSE(record.InfoProcessed());
+    EXPECT_NEAR(record.FolderModificationDate()->TotalSeconds(), cached + 1, 1e-6);
+}
+
+TEST_F(VeilnestTest, ItemCountIsOneLevelOfVisibleItems) {
+    ASSERT_TRUE(QDir().mkpath(Path("Box/inner/deeper")));
+    ASSERT_TRUE(WriteFile(Path("Box/a"), "1"));
+    ASSERT_TRUE(WriteFile(Path("Box/.dot"), "1"));
+    ASSERT_TRUE(WriteFile(Path("Box/flagged"), "1"));
+    ASSERT_EQ(plat::HiddenList::Set(Path("Box"), QStringLiteral("flagged"), true), 0);
+    Veilnest box(itemAt(Path("Box")));
+    EXPECT_EQ(box.ItemCount(), 2);  // inner, a
+}
+
+TEST_F(VeilnestTest, RootFolderHasNoParentPathAndIsNeverChanged) {
+    Veilnest root(itemAt(QStringLiteral("/")));
+    EXPECT_TRUE(root.FolderPath.isEmpty());
+    EXPECT_EQ(root.FolderKind, QStringLiteral("Folder"));
+    EXPECT_EQ(root.Hide(), Veilnest::kRootLevel);
+    EXPECT_EQ(root.Show(), Veilnest::kRootLevel);
+}

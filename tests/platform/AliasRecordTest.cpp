@@ -1,0 +1,145 @@
+#include "platform/AliasRecord.h"
+#include "platform/FileSystemTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using fstest::WriteFile;
+namespace alias = plat::AliasRecord;
+
+namespace {
+
+bool renameItem(const QString& from, const QString& to) { return QFile::rename(from, to); }
+
+}  // namespace
+
+TEST(AliasRecord, BytesHoldVersionPathDeviceAndInode) {
+    testsupport::ScratchFolder dir;
+    const QString path = dir.FilePath(QStringLiteral("Notes é"));
+    ASSERT_TRUE(WriteFile(path, "x"));
+    const QByteArray record = alias::Create(path);
+    const QByteArray utf8 = path.toUtf8();
+    ASSERT_EQ(record.size(), 1 + 4 + utf8.size() + 16);
+    EXPECT_EQ(quint8(record.at(0)), alias::kVersion);
+    EXPECT_EQ(qFromBigEndian<quint32>(record.constData() + 1), quint32(utf8.size()));
+    EXPECT_EQ(record.mid(5, utf8.size()), utf8);
+    const auto id = plat::IdentityOf(path, false);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(qFromBigEndian<quint64>(record.constData() + 5 + utf8.size()), id->device);
+    EXPECT_EQ(qFromBigEndian<quint64>(record.constData() + 13 + utf8.size()), id->inode);
+
+    const auto decoded = alias::Decode(record);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->path, path);
+    EXPECT_EQ(decoded->id, *id);
+}
+
+TEST(AliasRecord, NoRecordOfMissingOrRelativeItems) {
+    testsupport::ScratchFolder dir;
+    EXPECT_TRUE(alias::Create(dir.FilePath("missing")).isEmpty());
+    EXPECT_TRUE(alias::Create(QStringLiteral("relative/path")).isEmpty());
+    EXPECT_TRUE(alias::Create(QString()).isEmpty());
+}
+
+TEST(AliasRecord, DamagedBytesAreRejected) {
+    testsupport::ScratchFolder dir;
+    ASSERT_TRUE(WriteFile(dir.FilePath("a"), "x"));
+    const QByteArray good = alias::Create(dir.FilePath("a"));
+    ASSERT_FALSE(good.isEmpty());
+
+    QByteArray wrongVersion = good;
+    wrongVersion[0] = char(2);
+    QByteArray hugeLength = good;
+    qToBigEndian(quint32(0xFFFFFFF0u), hugeLength.data() + 1);
+    QByteArray zeroLength = good;
+    qToBigEndian(quint32(0), zeroLength.data() + 1);
+    QByteArray relative = good;
+    relative[5] = 'x';  // the path no longer starts with "/"
+
+    const QByteArray cases[] = {QByteArray(),    good.left(1),        good.left(good.size() - 1),
+                                good + "extra",  wrongVersion,        hugeLength,
+                                zeroLength,      relative,            QByteArray(21, '\0')};
+    for (const QByteArray& bytes : cases) {
+        EXPECT_FALSE(alias::Decode(bytes).has_value()) << bytes.toHex().constData();
+        EXPECT_TRUE(alias::Resolve(bytes).path.isEmpty()) << bytes.toHex().constData();
+    }
+}
+
+TEST(AliasRecord, FindsTheItemAfterRenamesInItsFolder) {
+    testsupport::ScratchFolder dir;
+    const QString original = dir.FilePath("Notes");
+    ASSERT_TRUE(QDir().mkdir(original));
+    const QByteArray record = alias::Create(original);
+
+    const auto same = alias::Resolve(record);
+    EXPECT_EQ(same.path, original);
+    EXPECT_FALSE(same.needsUpdate);
+
+    // Our own dot rename, then a rename to something unrelated.
+    for (const char* name : {".Notes", "Renamed", ".Other name"}) {
+        const QString current = alias::Resolve(record).path;
+        ASSERT_FALSE(current.isEmpty());
+        ASSERT_TRUE(renameItem(current, dir.FilePath(name)));
+        const auto found = alias::Resolve(record);
+        EXPECT_EQ(found.path, dir.FilePath(name)) << name;
+        EXPECT_TRUE(found.needsUpdate) << name;
+    }
+}
+
+TEST(AliasRecord, PrefersTheSameObjectOverANewItemUnderTheOldName) {
+    testsupport::ScratchFolder dir;
+    ASSERT_TRUE(WriteFile(dir.FilePath("Notes"), "original"));
+    const QByteArray record = alias::Create(dir.FilePath("Notes"));
+    ASSERT_TRUE(renameItem(dir.FilePath("Notes"), dir.FilePath(".Notes")));
+    ASSERT_TRUE(WriteFile(dir.FilePath("Notes"), "newcomer"));
+    EXPECT_EQ(alias::Resolve(record).path, dir.FilePath(".Notes"));
+}
+
+TEST(AliasRecord, FallsBackToTheNamesWhenTheObjectWasReplaced) {
+    testsupport::ScratchFolder dir;  // where the old objects go
+    struct Case {
+        const char* recorded;
+        const char* replacedBy;  // a new object (new inode) under this name
+    };
+    const Case cases[] = {{"Doc", "Doc"}, {"Doc", ".Doc"}, {".Doc", "Doc"}};
+    for (const Case& c : cases) {
+        testsupport::ScratchFolder sub;
+        const QString recorded = sub.FilePath(c.recorded);
+        ASSERT_TRUE(WriteFile(recorded, "old"));
+        const QByteArray record = alias::Create(recorded);
+        // Moved away, not deleted, so the new item can't get the old inode.
+        ASSERT_TRUE(renameItem(recorded, dir.FilePath(QStringLiteral("old-%1-%2").arg(c.recorded, c.replacedBy))));
+        ASSERT_TRUE(WriteFile(sub.FilePath(c.replacedBy), "new"));
+        const auto found = alias::Resolve(record);
+        EXPECT_EQ(found.path, sub.FilePath(c.replacedBy)) << c.recorded << " -> " << c.replacedBy;
+        EXPECT_TRUE(found.needsUpdate);
+    }
+}
+
+TEST(AliasRecord, NothingFoundAfterAMoveToAnotherFolderOrRemoval) {
+    testsupport::ScratchFolder dir;
+    testsupport::ScratchFolder elsewhere;
+    ASSERT_TRUE(WriteFile(dir.FilePath("a"), "x"));
+    const QByteArray record = alias::Create(dir.FilePath("a"));
+    ASSERT_TRUE(renameItem(dir.FilePath("a"), elsewhere.FilePath("b")));
+    EXPECT_TRUE(alias::Resolve(record).path.isEmpty());
+    ASSERT_TRUE(QFile::remove(elsewhere.FilePath("b")));
+    EXPECT_TRUE(alias::Resolve(record).path.isEmpty());
+}
+
+TEST(AliasRecord, ALinkIsRememberedAsTheLink) {
+    testsupport::ScratchFolder dir;
+    ASSERT_TRUE(QDir().mkdir(dir.FilePath("target")));
+    ASSERT_EQ(::symlink("target", fstest::native(dir.FilePath("link")).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", fstest::native(dir.FilePath("dangling")).constData()), 0);
+    const QByteArray link = alias::Create(dir.FilePath("link"));
+    const QByteArray dangling = alias::Create(dir.FilePath("dangling"));
+    ASSERT_FALSE(dangling.isEmpty());
+    ASSERT_TRUE(renameItem(dir.FilePath("link"), dir.FilePath(".link")));
+    EXPECT_EQ(alias::Resolve(link).path, dir.FilePath(".link"));
+    EXPECT_EQ(alias::Resolve(dangling).path, dir.FilePath("dangling"));
+}
