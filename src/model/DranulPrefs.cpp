@@ -6,20 +6,20 @@
 #include "framework/core/Yield.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <type_traits>
-#include <variant>
 
 namespace {
 
@@ -45,7 +45,7 @@ constexpr std::array<char, 256> kSwapped = makeSwapTable();
 // Keys, section names and string values are stored with the two halves of
 // every byte swapped; the same routine undoes it. The other cooperative
 // threads get their turn after every byte, as long strings would otherwise
-// hold them up.
+// hold them up. `in` and `out` may be the same.
 void scrambleKey(const char* in, qsizetype n, char* out) {
     for (qsizetype i = 0; i < n; ++i) {
         out[i] = kSwapped[static_cast<unsigned char>(in[i])];
@@ -53,22 +53,15 @@ void scrambleKey(const char* in, qsizetype n, char* out) {
     }
 }
 
-QByteArray scrambleKey(const char* in, qsizetype n) {
-    QByteArray out(n, Qt::Uninitialized);
-    scrambleKey(in, n, out.data());
-    return out;
-}
-
 [[noreturn]] void damaged(const QString& what) {
     throw fw::UnsupportedFormatException(QStringLiteral("Damaged key/value file: %1").arg(what));
 }
 
-// Reads big-endian fields from [pos, end) of a block held in memory; any field
-// that would run past `end` is a damaged file.
+// Walks big-endian fields through [pos, end) of a block in memory; a field
+// that would run past `end` means a damaged file.
 class Cursor {
 public:
-    Cursor(const QByteArray& bytes, qint64 pos, qint64 end)
-        : mData(bytes.constData()), mPos(pos), mEnd(end) {}
+    Cursor(char* data, qint64 pos, qint64 end) : mData(data), mPos(pos), mEnd(end) {}
 
     qint64 pos() const { return mPos; }
     qint64 left() const { return mEnd - mPos; }
@@ -76,56 +69,68 @@ public:
     quint8 u8() { return quint8(*take(1)); }
     quint16 u16() { return qFromBigEndian<quint16>(take(2)); }
     qint32 i32() { return qFromBigEndian<qint32>(take(4)); }
-    double f64() {
-        const quint64 bits = qFromBigEndian<quint64>(take(8));
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
+    quint64 u64() { return qFromBigEndian<quint64>(take(8)); }
+    // Unscrambles `n` bytes where they lie and returns their offset.
+    qint64 text(qint64 n) {
+        char* p = take(n);
+        scrambleKey(p, qsizetype(n), p);
+        return p - mData;
     }
-    // `n` bytes, unscrambled.
-    QByteArray text(qint64 n) {
-        const char* p = take(n);
-        return scrambleKey(p, qsizetype(n));
-    }
-    const char* take(qint64 n) {
+    char* take(qint64 n) {
         if (n < 0 || n > left()) damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n));
-        const char* p = mData + mPos;
+        char* p = mData + mPos;
         mPos += n;
         return p;
     }
 
 private:
-    const char* mData;
+    char* mData;
     qint64 mPos;
     qint64 mEnd;
 };
 
-void appendUInt8(QByteArray& out, quint8 v) { out.append(char(v)); }
+// Fills a buffer of known size from the front.
+class Writer {
+public:
+    explicit Writer(char* data) : mData(data) {}
+    qint64 pos() const { return mPos; }
+    char* take(qint64 n) {
+        char* p = mData + mPos;
+        mPos += n;
+        return p;
+    }
+    void u8(quint8 v) { *take(1) = char(v); }
+    void i32(qint32 v) { qToBigEndian(v, take(4)); }
+    void u64(quint64 v) { qToBigEndian(v, take(8)); }
+    void scrambled(QByteArrayView bytes) { scrambleKey(bytes.data(), bytes.size(), take(bytes.size())); }
+    void name(QByteArrayView bytes) {
+        u8(quint8(bytes.size()));
+        scrambled(bytes);
+    }
 
-void appendInt32(QByteArray& out, qint32 v) {
-    char b[4];
-    qToBigEndian(v, b);
-    out.append(b, 4);
-}
+private:
+    char* mData;
+    qint64 mPos = 0;
+};
 
-void appendDouble(QByteArray& out, double v) {
+quint64 bitsOf(double v) {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof v);
-    char b[8];
-    qToBigEndian(bits, b);
-    out.append(b, 8);
+    return bits;
 }
 
-void appendScrambled(QByteArray& out, const QByteArray& bytes) {
-    const qsizetype at = out.size();
-    out.resize(at + bytes.size());
-    scrambleKey(bytes.constData(), bytes.size(), out.data() + at);
+double doubleOf(quint64 bits) {
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
-// A name or key: its length byte, then its bytes scrambled.
-void appendName(QByteArray& out, const QByteArray& name) {
-    appendUInt8(out, quint8(name.size()));
-    appendScrambled(out, name);
+// Reads exactly `n` bytes at `at`, or raises.
+void readAt(QFile& file, qint64 at, char* into, qint64 n) {
+    if (n == 0) return;
+    if (!file.seek(at) || file.read(into, n) != n) {
+        throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    }
 }
 
 struct DirectoryEntry {
@@ -134,22 +139,26 @@ struct DirectoryEntry {
     qint64 end = 0;
 };
 
-// The directory of a whole file. Empty when the file's last four bytes don't
-// point at a directory (too short a file, or an offset outside 3 .. length-5).
-// Raises when an entry runs past the file or a section end lies outside the
-// sections; the walk only ever moves forward, so it always ends.
-std::optional<std::vector<DirectoryEntry>> readDirectory(const QByteArray& file) {
-    const qint64 length = file.size();
+// The directory of a file of `length` bytes. Nothing when its last four bytes
+// don't point at a directory (too short a file, or an offset outside
+// 3 .. length-5). Raises when an entry runs past the file or a section end
+// lies outside the sections; the walk only ever moves forward, so it ends.
+std::optional<std::vector<DirectoryEntry>> readDirectory(QFile& file, qint64 length) {
     if (length < 8) return std::nullopt;
-    const qint64 directoryStart = qFromBigEndian<qint32>(file.constData() + length - 4);
+    char last[4];
+    readAt(file, length - 4, last, 4);
+    const qint64 directoryStart = qFromBigEndian<qint32>(last);
     if (directoryStart < 3 || directoryStart > length - 5) return std::nullopt;
 
+    QByteArray bytes(length - directoryStart, Qt::Uninitialized);
+    readAt(file, directoryStart, bytes.data(), bytes.size());
+    Cursor cursor(bytes.data(), 0, bytes.size());
     std::vector<DirectoryEntry> entries;
-    Cursor cursor(file, directoryStart, length);
     qint64 start = 0;
     while (cursor.left() > 0) {
         DirectoryEntry entry;
-        entry.name = cursor.text(cursor.u8());
+        const qint64 nameLength = cursor.u8();
+        entry.name = QByteArray(bytes.constData() + cursor.text(nameLength), nameLength);
         entry.start = start;
         entry.end = cursor.i32();
         if (entry.end < start || entry.end > directoryStart) {
@@ -160,15 +169,6 @@ std::optional<std::vector<DirectoryEntry>> readDirectory(const QByteArray& file)
         fw::Yield();
     }
     return entries;
-}
-
-// The whole file, or nothing when it doesn't exist or can't be read.
-std::optional<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
 }
 
 [[noreturn]] void ioFailure(const QString& what, const QByteArray& path, int error) {
@@ -231,6 +231,11 @@ void replaceFile(const QString& path, const QByteArray& bytes, std::optional<mod
     }
 }
 
+// Spreads the hash over the high bits too (Fibonacci hashing); the index
+// uses the low ones.
+quint32 hashOf(QByteArrayView key) { return quint32((quint64(qHash(key)) * 0x9E3779B97F4A7C15ull) >> 32); }
+quint64 indexEntry(quint32 hash, size_t position) { return (quint64(hash) << 32) | quint64(position + 1); }
+
 QByteArray checkedName(const QString& text, const char* what) {
     QByteArray bytes = fw::Encoding::ToMacRoman(text);
     if (bytes.size() > kMaxNameBytes) {
@@ -265,231 +270,330 @@ DranulPrefs::~DranulPrefs() {
     }
 }
 
-void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) {
+void DranulPrefs::clearValues() {
     mRecords.clear();
-    mIndex.clear();
+    mBytes.clear();
+    mArrays.clear();
+    mIndex.assign(64, 0);
+}
 
+void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) {
+    clearValues();
     // A file that is missing or can't be read holds no values, like an absent
-    // section. Damage in what was read is another matter: it raises.
-    const std::optional<QByteArray> file = readWholeFile(mFile.NativePath());
-    if (!file || file->size() < 4) return;
-    const auto directory = readDirectory(*file);
-    if (!directory) {
-        throw fw::UnsupportedFormatException(
-            QStringLiteral("%1 is not a key/value file").arg(mFile.NativePath()));
-    }
-    const DirectoryEntry* wanted = nullptr;
-    for (const DirectoryEntry& entry : *directory) {
-        if (fw::TextEquals(entry.name, section)) {
-            wanted = &entry;
+    // section; damage in what was read raises.
+    QFile file(mFile.NativePath());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const qint64 length = file.size();
+    if (length < 4) return;
+    try {
+        const auto directory = readDirectory(file, length);
+        if (!directory) {
+            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file.fileName()));
+        }
+        for (const DirectoryEntry& entry : *directory) {
+            if (!fw::TextEquals(entry.name, section)) continue;
+            mBytes = QByteArray(entry.end - entry.start, Qt::Uninitialized);
+            readAt(file, entry.start, mBytes.data(), mBytes.size());
+            readRecords(olderStringForm);
             break;
         }
-    }
-    if (!wanted) return;
-
-    try {
-        Cursor cursor(*file, wanted->start, wanted->end);
-        while (cursor.left() > 0) {
-            QByteArray key = cursor.text(cursor.u8());
-            const quint8 type = cursor.u8();
-            switch (type) {
-            case kInteger:
-                store(std::move(key), cursor.i32());
-                break;
-            case kDouble:
-                store(std::move(key), cursor.f64());
-                break;
-            case kDate:
-                store(std::move(key), fw::Date(cursor.f64()));
-                break;
-            case kString: {
-                const qint64 count = olderStringForm ? qint64(cursor.u16()) : qint64(quint32(cursor.i32()));
-                store(std::move(key), cursor.text(count));
-                break;
-            }
-            case kBoolean:
-                store(std::move(key), cursor.u8() != 0);
-                break;
-            case kIntegerArray: {
-                // A view of the rest of the section: the array checks its bound against it.
-                fw::BinaryStream stream(QByteArray::fromRawData(file->constData() + cursor.pos(), cursor.left()));
-                PrefsIntArray array;
-                array.read(stream);
-                cursor.take(stream.Position());
-                store(std::move(key), std::move(array));
-                break;
-            }
-            default:
-                damaged(QStringLiteral("unknown type code %1").arg(type));
-            }
-            fw::Yield();
-        }
-    } catch (...) {
-        // Nothing of a section that failed to read survives.
-        mRecords.clear();
-        mIndex.clear();
+    } catch (const fw::UnsupportedFormatException&) {
+        clearValues();  // nothing of a section that failed to read survives
         throw;
+    } catch (const fw::IOException&) {
+        clearValues();
     }
 }
 
-void DranulPrefs::store(QByteArray key, PrefsValue value) {
-    const auto it = mIndex.constFind(key);
-    if (it != mIndex.cend()) {
-        mRecords[size_t(*it)].value = std::move(value);
-        return;
+// Reads the records held in mBytes, unscrambling keys and strings in place.
+void DranulPrefs::readRecords(bool olderStringForm) {
+    char* const data = mBytes.data();
+    Cursor cursor(data, 0, mBytes.size());
+    while (cursor.left() > 0) {
+        const qint64 keyLength = cursor.u8();
+        const qint64 keyAt = cursor.text(keyLength);
+        const quint8 type = cursor.u8();
+        Record value;
+        switch (type) {
+        case kInteger:
+            value.kind = Kind::Integer;
+            value.payload = quint32(cursor.i32());
+            break;
+        case kDouble:
+        case kDate:
+            value.kind = type == kDouble ? Kind::Double : Kind::Date;
+            value.payload = cursor.u64();
+            break;
+        case kString: {
+            const qint64 count = olderStringForm ? qint64(cursor.u16()) : qint64(quint32(cursor.i32()));
+            value.kind = Kind::String;
+            value.payload = (quint64(cursor.text(count)) << 32) | quint64(count);
+            break;
+        }
+        case kBoolean:
+            value.kind = Kind::Boolean;
+            value.payload = cursor.u8() != 0 ? 1 : 0;
+            break;
+        case kIntegerArray: {
+            // A view of the rest of the section: the array checks its bound against it.
+            fw::BinaryStream stream(QByteArray::fromRawData(data + cursor.pos(), cursor.left()));
+            PrefsIntArray array;
+            array.read(stream);
+            cursor.take(stream.Position());
+            value.kind = Kind::IntegerArray;
+            value.payload = mArrays.size();
+            mArrays.push_back(std::move(array));
+            break;
+        }
+        default:
+            damaged(QStringLiteral("unknown type code %1").arg(type));
+        }
+        // A later record of the same key replaces the value; the key keeps its place.
+        const QByteArrayView key(data + keyAt, keyLength);
+        const quint32 hash = hashOf(key);
+        const auto slot = size_t(slotOf(key, hash));
+        if (mIndex[slot] != 0) {
+            Record& record = mRecords[quint32(mIndex[slot]) - 1];
+            record.kind = value.kind;
+            record.payload = value.payload;
+        } else {
+            value.keyAt = quint32(keyAt);
+            value.keyLength = quint8(keyLength);
+            mIndex[slot] = indexEntry(hash, mRecords.size());
+            mRecords.push_back(value);
+            growIndex();
+        }
+        fw::Yield();
     }
-    mIndex.insert(key, qsizetype(mRecords.size()));
-    mRecords.push_back(Record{std::move(key), std::move(value)});
 }
 
-const PrefsValue* DranulPrefs::find(const QString& key) const {
-    const auto it = mIndex.constFind(fw::Encoding::ToMacRoman(key));
-    return it == mIndex.cend() ? nullptr : &mRecords[size_t(*it)].value;
+QByteArrayView DranulPrefs::keyOf(const Record& record) const {
+    return QByteArrayView(mBytes.constData() + record.keyAt, record.keyLength);
 }
 
-namespace {
-template <typename T>
-T valueOr(const PrefsValue* value, T fallback) {
-    if (value) {
-        if (const T* v = std::get_if<T>(value)) return *v;
+QByteArray DranulPrefs::stringOf(const Record& record) const {
+    return QByteArray(mBytes.constData() + (record.payload >> 32), qsizetype(record.payload & 0xFFFFFFFFu));
+}
+
+// The slot that holds `key`, or the free slot where it belongs. Each slot
+// keeps the key's hash, so a probe rarely has to look at a record.
+qsizetype DranulPrefs::slotOf(QByteArrayView key, quint32 hash) const {
+    const size_t mask = mIndex.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const quint64 entry = mIndex[slot];
+        if (entry == 0) return qsizetype(slot);
+        if (quint32(entry >> 32) == hash && keyOf(mRecords[quint32(entry) - 1]) == key) return qsizetype(slot);
     }
-    return fallback;
 }
-}  // namespace
 
-qint32 DranulPrefs::getIntValue(const QString& key) const { return valueOr<qint32>(find(key), 0); }
-QByteArray DranulPrefs::getStrValue(const QString& key) const { return valueOr<QByteArray>(find(key), {}); }
-bool DranulPrefs::getBoolValue(const QString& key) const { return valueOr<bool>(find(key), false); }
-double DranulPrefs::getDblValue(const QString& key) const { return valueOr<double>(find(key), 0.0); }
+// Keeps the index at most half full, so probes stay short.
+void DranulPrefs::growIndex() {
+    if (mRecords.size() * 2 <= mIndex.size()) return;
+    std::vector<quint64> bigger(mIndex.size() * 2, 0);
+    const size_t mask = bigger.size() - 1;
+    for (const quint64 entry : mIndex) {
+        if (entry == 0) continue;
+        size_t slot = quint32(entry >> 32) & mask;
+        while (bigger[slot] != 0) slot = (slot + 1) & mask;
+        bigger[slot] = entry;
+    }
+    mIndex = std::move(bigger);
+}
 
-fw::Date DranulPrefs::getDateValue(const QString& key) const { return valueOr<fw::Date>(find(key), fw::Date()); }
+DranulPrefs::Record& DranulPrefs::recordFor(QByteArrayView key) {
+    const quint32 hash = hashOf(key);
+    const auto slot = size_t(slotOf(key, hash));
+    if (mIndex[slot] != 0) return mRecords[quint32(mIndex[slot]) - 1];
+    Record record;
+    record.keyAt = appendBytes(key);
+    record.keyLength = quint8(key.size());
+    mIndex[slot] = indexEntry(hash, mRecords.size());
+    mRecords.push_back(record);
+    growIndex();
+    return mRecords.back();
+}
 
-void DranulPrefs::setValue(const QString& key, qint32 value) {
-    store(checkedName(key, "key"), value);
+quint32 DranulPrefs::appendBytes(QByteArrayView bytes) {
+    // Offsets are 32 bits wide; a file can't hold more than 2 GiB anyway.
+    if (mBytes.size() + bytes.size() > qsizetype(UINT_MAX)) {
+        throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+    }
+    const auto at = quint32(mBytes.size());
+    mBytes.append(bytes);
+    return at;
+}
+
+const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
+    if (mRecords.empty()) return nullptr;
+    // Callers look up ASCII keys, hundreds of thousands of them per catalog:
+    // those are converted without a heap allocation.
+    std::array<char, kMaxNameBytes> ascii;
+    QByteArray converted;
+    QByteArrayView bytes;
+    if (key.size() <= kMaxNameBytes &&
+        std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        std::transform(key.cbegin(), key.cend(), ascii.begin(), [](QChar c) { return char(c.unicode()); });
+        bytes = QByteArrayView(ascii.data(), key.size());
+    } else {
+        converted = fw::Encoding::ToMacRoman(key);
+        bytes = converted;
+    }
+    const quint64 entry = mIndex[size_t(slotOf(bytes, hashOf(bytes)))];
+    return entry == 0 ? nullptr : &mRecords[quint32(entry) - 1];
+}
+
+qint32 DranulPrefs::getIntValue(const QString& key) const {
+    const Record* r = find(key);
+    return r && r->kind == Kind::Integer ? qint32(quint32(r->payload)) : 0;
+}
+
+QByteArray DranulPrefs::getStrValue(const QString& key) const {
+    const Record* r = find(key);
+    return r && r->kind == Kind::String ? stringOf(*r) : QByteArray();
+}
+
+bool DranulPrefs::getBoolValue(const QString& key) const {
+    const Record* r = find(key);
+    return r && r->kind == Kind::Boolean && r->payload != 0;
+}
+
+double DranulPrefs::getDblValue(const QString& key) const {
+    const Record* r = find(key);
+    return r && r->kind == Kind::Double ? doubleOf(r->payload) : 0.0;
+}
+
+fw::Date DranulPrefs::getDateValue(const QString& key) const {
+    const Record* r = find(key);
+    return r && r->kind == Kind::Date ? fw::Date(doubleOf(r->payload)) : fw::Date();
+}
+
+void DranulPrefs::set(const QString& key, Kind kind, quint64 payload) {
+    Record& r = recordFor(checkedName(key, "key"));
+    r.kind = kind;
+    r.payload = payload;
     mChanged = true;
 }
 
-void DranulPrefs::setValue(const QString& key, double value) {
-    store(checkedName(key, "key"), value);
-    mChanged = true;
-}
-
-void DranulPrefs::setValue(const QString& key, const fw::Date& value) {
-    store(checkedName(key, "key"), value);
-    mChanged = true;
-}
-
-void DranulPrefs::setValue(const QString& key, bool value) {
-    store(checkedName(key, "key"), value);
-    mChanged = true;
-}
+void DranulPrefs::setValue(const QString& key, qint32 value) { set(key, Kind::Integer, quint32(value)); }
+void DranulPrefs::setValue(const QString& key, double value) { set(key, Kind::Double, bitsOf(value)); }
+void DranulPrefs::setValue(const QString& key, const fw::Date& value) { set(key, Kind::Date, bitsOf(value.TotalSeconds())); }
+void DranulPrefs::setValue(const QString& key, bool value) { set(key, Kind::Boolean, value ? 1 : 0); }
 
 void DranulPrefs::setValue(const QString& key, const PrefsIntArray& value) {
-    store(checkedName(key, "key"), value);
-    mChanged = true;
+    mArrays.push_back(value);
+    set(key, Kind::IntegerArray, mArrays.size() - 1);
 }
 
-void DranulPrefs::setValue(const QString& key, const QString& text) {
-    store(checkedName(key, "key"), fw::Encoding::ToMacRoman(text));
-    mChanged = true;
-}
+void DranulPrefs::setValue(const QString& key, const QString& text) { setString(key, fw::Encoding::ToMacRoman(text)); }
 
-void DranulPrefs::setValue(const QString& key, const QByteArray& bytes) {
-    store(checkedName(key, "key"), bytes);
-    mChanged = true;
+void DranulPrefs::setValue(const QString& key, const QByteArray& bytes) { setString(key, bytes); }
+
+// A replaced string's old bytes (or a refused key's) stay unused in mBytes
+// until removeAllValues; callers set each key once per save.
+void DranulPrefs::setString(const QString& key, QByteArrayView bytes) {
+    const quint32 at = appendBytes(bytes);
+    set(key, Kind::String, (quint64(at) << 32) | quint64(bytes.size()));
 }
 
 void DranulPrefs::removeAllValues() {
-    mRecords.clear();
-    mIndex.clear();
+    clearValues();
     mChanged = true;
 }
 
-QByteArray DranulPrefs::buildFile(const QByteArray& oldFile) const {
-    QByteArray out;
-    std::vector<std::pair<QByteArray, qint64>> directory;  // name, end
-
-    // The other sections keep their bytes and their order; a section that
-    // holds no bytes, and every earlier copy of this one, drop out.
-    if (const auto entries = readDirectory(oldFile)) {
-        for (const DirectoryEntry& entry : *entries) {
-            if (fw::TextEquals(entry.name, mVersion) || entry.end == entry.start) continue;
-            out.append(oldFile.constData() + entry.start, qsizetype(entry.end - entry.start));
-            directory.emplace_back(entry.name, out.size());
-        }
-    }
-    const qint64 othersEnd = out.size();
-
-    for (const Record& record : mRecords) {
-        appendName(out, record.key);
-        std::visit(
-            [&out](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, qint32>) {
-                    appendUInt8(out, kInteger);
-                    appendInt32(out, v);
-                } else if constexpr (std::is_same_v<T, double>) {
-                    appendUInt8(out, kDouble);
-                    appendDouble(out, v);
-                } else if constexpr (std::is_same_v<T, fw::Date>) {
-                    appendUInt8(out, kDate);
-                    appendDouble(out, v.TotalSeconds());
-                } else if constexpr (std::is_same_v<T, QByteArray>) {
-                    appendUInt8(out, kString);
-                    appendInt32(out, qint32(quint32(v.size())));
-                    appendScrambled(out, v);
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    appendUInt8(out, kBoolean);
-                    appendUInt8(out, v ? 1 : 0);
-                } else {
-                    static_assert(std::is_same_v<T, PrefsIntArray>);
-                    appendUInt8(out, kIntegerArray);
-                    fw::BinaryStream stream;
-                    v.write(stream);
-                    out.append(stream.Data());
-                }
-            },
-            record.value);
-        fw::Yield();
-    }
-    const qint64 end = out.size();
-    if (end > INT_MAX) {
-        throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(end));
-    }
-
-    if (end != othersEnd) {
-        directory.emplace_back(mVersion, end);
-    } else if (directory.empty()) {
-        // No records and no other section: a directory here would end at
-        // offset 0, which no reader accepts. An empty file reads back as the
-        // empty store it is.
-        return out;
-    }
-    for (const auto& [name, sectionEnd] : directory) {
-        appendName(out, name);
-        appendInt32(out, qint32(sectionEnd));
-        fw::Yield();
-    }
-    return out;
-}
-
 void DranulPrefs::writeToFile() {
-    const QString path = mFile.NativePath();
-    QByteArray oldFile;
-    if (mFile.Exists()) {
-        // Other sections are carried over, so a file that can't be read can't be replaced.
-        std::optional<QByteArray> bytes = readWholeFile(path);
-        if (!bytes) throw fw::IOException(QStringLiteral("Cannot read %1").arg(path));
-        oldFile = std::move(*bytes);
-    }
-    const QByteArray newFile = buildFile(oldFile);
-
+    const QByteArray newFile = buildFile();
     // A locked file can't be replaced; it stays unlocked afterwards.
     if (mFile.Locked() && !mFile.SetLocked(false)) {
         throw fw::IOException(QStringLiteral("Cannot unlock %1: %2")
-                                  .arg(path, QString::fromLocal8Bit(std::strerror(mFile.LastErrorCode()))),
+                                  .arg(mFile.NativePath(), QString::fromLocal8Bit(std::strerror(mFile.LastErrorCode()))),
                               mFile.LastErrorCode());
     }
-    replaceFile(path, newFile, mFileMode);
+    replaceFile(mFile.NativePath(), newFile, mFileMode);
     mChanged = false;
+}
+
+// The new file: the other sections byte for byte and in their order (those
+// without bytes, and every old copy of this one, drop out), this section's
+// records, then the directory.
+QByteArray DranulPrefs::buildFile() const {
+    QFile old(mFile.NativePath());
+    std::vector<DirectoryEntry> others;
+    if (mFile.Exists()) {
+        // Other sections are carried over, so a file that can't be read can't be replaced.
+        if (!old.open(QIODevice::ReadOnly)) {
+            throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(old.fileName(), old.errorString()));
+        }
+        if (auto entries = readDirectory(old, old.size())) {
+            for (DirectoryEntry& entry : *entries) {
+                if (!fw::TextEquals(entry.name, mVersion) && entry.end > entry.start) others.push_back(std::move(entry));
+            }
+        }
+    }
+
+    qint64 othersSize = 0;
+    for (const DirectoryEntry& entry : others) othersSize += entry.end - entry.start;
+    qint64 recordsSize = 0;
+    for (const Record& r : mRecords) {
+        recordsSize += 2 + r.keyLength;
+        switch (r.kind) {
+        case Kind::Integer: recordsSize += 4; break;
+        case Kind::Double:
+        case Kind::Date: recordsSize += 8; break;
+        case Kind::String: recordsSize += 4 + qint64(r.payload & 0xFFFFFFFFu); break;
+        case Kind::Boolean: recordsSize += 1; break;
+        case Kind::IntegerArray: recordsSize += 4 + 4 * qint64(mArrays[r.payload].arr.size()); break;
+        }
+    }
+    const qint64 end = othersSize + recordsSize;
+    if (end > INT_MAX) throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(end));
+    // No records and no other section: a directory would end at offset 0,
+    // which no reader accepts. An empty file reads back as the empty store it is.
+    if (end == 0) return {};
+    const bool listCurrent = recordsSize > 0;
+    qint64 directorySize = listCurrent ? 5 + mVersion.size() : 0;
+    for (const DirectoryEntry& entry : others) directorySize += 5 + entry.name.size();
+
+    QByteArray out(end + directorySize, Qt::Uninitialized);
+    Writer w(out.data());
+    for (const DirectoryEntry& entry : others) readAt(old, entry.start, w.take(entry.end - entry.start), entry.end - entry.start);
+    old.close();
+
+    for (const Record& r : mRecords) {
+        w.name(keyOf(r));
+        switch (r.kind) {
+        case Kind::Integer: w.u8(kInteger); w.i32(qint32(quint32(r.payload))); break;
+        case Kind::Double: w.u8(kDouble); w.u64(r.payload); break;
+        case Kind::Date: w.u8(kDate); w.u64(r.payload); break;
+        case Kind::String: {
+            const QByteArrayView bytes(mBytes.constData() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
+            w.u8(kString);
+            w.i32(qint32(quint32(bytes.size())));
+            w.scrambled(bytes);
+            break;
+        }
+        case Kind::Boolean: w.u8(kBoolean); w.u8(r.payload != 0 ? 1 : 0); break;
+        case Kind::IntegerArray: {
+            w.u8(kIntegerArray);
+            fw::BinaryStream stream;
+            mArrays[r.payload].write(stream);
+            const QByteArray bytes = stream.Data();
+            std::memcpy(w.take(bytes.size()), bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        }
+        fw::Yield();
+    }
+
+    qint64 sectionEnd = 0;
+    for (const DirectoryEntry& entry : others) {
+        sectionEnd += entry.end - entry.start;
+        w.name(entry.name);
+        w.i32(qint32(sectionEnd));
+        fw::Yield();
+    }
+    if (listCurrent) {
+        w.name(mVersion);
+        w.i32(qint32(end));
+    }
+    return out;
 }

@@ -5,18 +5,14 @@
 #include "model/PrefsIntArray.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
 
 #include <sys/types.h>
 
+#include <deque>
 #include <optional>
-#include <variant>
 #include <vector>
-
-// One value of a key/value file. A string is held as bytes: Mac OS Roman text,
-// or raw bytes (alias records, pictures) that pass through unchanged.
-using PrefsValue = std::variant<qint32, double, fw::Date, QByteArray, bool, PrefsIntArray>;
 
 // One section of a sectioned key/value file, held in memory.
 //
@@ -87,20 +83,43 @@ public:
     void setFileMode(mode_t mode) { mFileMode = mode; }
 
 private:
+    enum class Kind : quint8 { Integer, Double, Date, String, Boolean, IntegerArray };
+
+    // A catalog holds hundreds of thousands of records, so each is kept small:
+    // key and string bytes live in mBytes, arrays in mArrays, and the rest of
+    // a value in `payload` (an integer, a double's bits, a string's offset and
+    // length, an array's index).
     struct Record {
-        QByteArray key;  // Mac OS Roman
-        PrefsValue value;
+        quint32 keyAt = 0;
+        quint8 keyLength = 0;
+        Kind kind = Kind::Integer;
+        quint64 payload = 0;
     };
 
     void readFromFile(const QByteArray& section, bool olderStringForm);
-    void store(QByteArray key, PrefsValue value);
-    const PrefsValue* find(const QString& key) const;
-    QByteArray buildFile(const QByteArray& oldFile) const;
+    void readRecords(bool olderStringForm);
+    void clearValues();
+    // The record under `key` (Mac OS Roman), made when missing.
+    Record& recordFor(QByteArrayView key);
+    const Record* find(const QString& key) const;
+    qsizetype slotOf(QByteArrayView key, quint32 hash) const;
+    void growIndex();
+    QByteArrayView keyOf(const Record& record) const;
+    QByteArray stringOf(const Record& record) const;
+    quint32 appendBytes(QByteArrayView bytes);
+    void set(const QString& key, Kind kind, quint64 payload);
+    void setString(const QString& key, QByteArrayView bytes);
+    QByteArray buildFile() const;
 
     QByteArray mVersion;  // Mac OS Roman
     fw::FolderItem mFile;
-    std::vector<Record> mRecords;          // in the order keys were first stored
-    QHash<QByteArray, qsizetype> mIndex;   // key -> position in mRecords
+    // In the order keys were first stored. A deque grows in small blocks that
+    // the allocator recycles, instead of copying one ever larger block.
+    std::deque<Record> mRecords;
+    QByteArray mBytes;             // keys and strings, unscrambled
+    std::vector<PrefsIntArray> mArrays;
+    // Open addressing: the key's hash << 32 | (1 + position in mRecords); 0 when free.
+    std::vector<quint64> mIndex;
     bool mChanged = false;
     bool mImported = false;
     std::optional<mode_t> mFileMode;
