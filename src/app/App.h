@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Application.h"
+#include "framework/core/FolderItem.h"
 #include "model/AppState.h"
 
 // The application object. Its state (AppState) is what every window, thread
@@ -13,6 +14,14 @@ public:
 
     // The running application object; raises fw::NilObjectException before it exists.
     static App& Instance();
+
+    // Settings (AppPrefs.cpp). ReadPrefs never raises. SavePrefs writes the
+    // catalog, then the settings, and returns false when either failed.
+    void ReadPrefs();
+    bool SavePrefs();
+    // Takes over the settings file of older versions once; never raises.
+    void CheckOldPrefs();
+    fw::FolderItemPtr GetPreferencesFile();
 };
 
 inline App& theApp() { return App::Instance(); }

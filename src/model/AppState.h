@@ -53,6 +53,8 @@ public:
     bool RequirePassword = false;
     // The launch was refused: nothing is saved at quit.
     bool Kill = false;
+    // The catalog could not be read at launch: it must not be overwritten, so nothing is saved.
+    bool CatalogLoadFailed = false;
     // The list items, one per row, in row order.
     std::vector<std::shared_ptr<Veilnest>> sf;
     std::vector<std::shared_ptr<fw::FolderItem>> Folders();

@@ -1,0 +1,413 @@
+#include "model/FoldersCatalog.h"
+
+#include "framework/core/CriticalSection.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Picture.h"
+#include "framework/core/Text.h"
+#include "framework/core/Yield.h"
+#include "model/AppState.h"
+#include "model/DranulPrefs.h"
+#include "model/LaunchPassword.h"
+#include "model/Veilnest.h"
+#include "platform/AppFolders.h"
+#include "platform/FileSystem.h"
+#include "platform/ItemKind.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <unordered_map>
+#include <vector>
+
+namespace FoldersManagement {
+
+namespace {
+
+const QString kCurrentSection = QStringLiteral("520");
+const QString kOlderSection = QStringLiteral("310");
+const QString kOldestSection = QStringLiteral("FolderInfosCatalog");
+
+const QString kHowManyFolders = QStringLiteral("KeyHowManyFolders");
+const QString kLaunchPassword = QStringLiteral("KeyFolderPassword");
+const QString kRequirePassword = QStringLiteral("KeyRequirePasswordcheckboxValue");
+
+// Every record of an item has a key of at least "KeyFolderPath1" (14 bytes)
+// after its length byte, a type code and at least one byte of value. A catalog
+// can't hold more items than it has room for such records; a count beyond
+// that comes from a damaged file and is refused before anything is made.
+constexpr qint64 kSmallestItemBytes = 1 + 14 + 1 + 1;
+
+// Icons are 128 pixels square; a stored picture far larger than that is damage.
+constexpr int kLargestPictureSide = 1024;
+
+constexpr int kMaxKeptAsideNames = 100;
+
+std::optional<CatalogLoadProblem> gLastProblem;
+qint64 gEncodings = 0;
+
+fw::CriticalSection& saveLock() {
+    static fw::CriticalSection lock;
+    return lock;
+}
+
+QString key(const char* name, qint32 n) { return QLatin1String(name) + QString::number(n); }
+
+QString textValue(const DranulPrefs& store, const QString& key) {
+    return fw::Encoding::FromMacRoman(store.getStrValue(key));
+}
+
+// --- Pictures ---------------------------------------------------------------
+//
+// Encoding 3 icons for each of a thousand items takes far longer than writing
+// the file, and icons rarely change. Each picture's PNG bytes are kept with the
+// picture's identity and the image's cache key, which Qt changes whenever the
+// pixels are written; a picture that was freed or drawn into is encoded anew.
+
+struct EncodedPicture {
+    std::weak_ptr<fw::Picture> picture;
+    qint64 imageKey = 0;
+    QByteArray png;
+};
+
+std::unordered_map<const fw::Picture*, EncodedPicture>& pictureCache() {
+    static std::unordered_map<const fw::Picture*, EncodedPicture> cache;
+    return cache;
+}
+
+void rememberPNG(const fw::PicturePtr& picture, const QByteArray& png) {
+    pictureCache()[picture.get()] = EncodedPicture{picture, picture->Image().cacheKey(), png};
+}
+
+QByteArray pngOf(const fw::PicturePtr& picture) {
+    if (!picture) return {};
+    auto& cache = pictureCache();
+    const auto it = cache.find(picture.get());
+    if (it != cache.end() && it->second.picture.lock() == picture &&
+        it->second.imageKey == picture->Image().cacheKey()) {
+        return it->second.png;
+    }
+    QByteArray png = picture->ToPNG();
+    ++gEncodings;
+    rememberPNG(picture, png);
+    return png;
+}
+
+void forgetFreedPictures() {
+    std::erase_if(pictureCache(), [](const auto& entry) { return entry.second.picture.expired(); });
+}
+
+// The picture stored in `png`, or nullptr when there is none or it is not a
+// PNG picture of a sensible size.
+fw::PicturePtr pictureFrom(const QByteArray& png) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!png.startsWith(signature)) return nullptr;
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kLargestPictureSide || size.height() > kLargestPictureSide) return nullptr;
+    fw::PicturePtr picture = fw::Picture::FromImage(reader.read());
+    if (picture) rememberPNG(picture, png);
+    return picture;
+}
+
+// --- Finding the file ---------------------------------------------------------
+
+// The folder, created when missing; nullptr when there is none to be had.
+fw::FolderItemPtr ensureFolder(const fw::FolderItemPtr& folder) {
+    if (!folder) return nullptr;
+    if (!folder->Exists() || !folder->Directory()) folder->CreateAsFolder();
+    return folder->Exists() && folder->Directory() ? folder : nullptr;
+}
+
+// Copies the catalog an older version left in the Preferences folder. The copy
+// goes through a temporary file, so a failure leaves no half catalog behind.
+bool copyOlderCatalog(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) return false;
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target.write(bytes) == bytes.size() && target.commit();
+}
+
+// --- Reading the file -------------------------------------------------------------
+
+struct LoadedCatalog {
+    qint32 count = 0;
+    QString password;
+    bool requirePassword = false;
+    std::vector<std::shared_ptr<Veilnest>> items;
+};
+
+qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
+    const qint32 count = store.getIntValue(kHowManyFolders);
+    if (count < 0 || count > fileSize / kSmallestItemBytes) {
+        throw fw::UnsupportedFormatException(
+            QStringLiteral("The catalog's item count %1 doesn't fit its %2 bytes").arg(count).arg(fileSize));
+    }
+    return count;
+}
+
+// The oldest catalogs kept neither kind nor folder flag: every item was a folder.
+void convertOldestItems(DranulPrefs& store, qint32 count) {
+    const QString folderKind = plat::ItemKind::KindOf(QCoreApplication::applicationDirPath());
+    for (qint32 i = 1; i <= count; ++i) {
+        store.setValue(key("KeyFolderKind", i), folderKind);
+        store.setValue(key("KeyFolderDirectory", i), true);
+        fw::Yield();
+    }
+}
+
+// nullopt when the file holds no catalog. Raises when the file can't be read
+// or is damaged.
+std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
+    QFile probe(file.NativePath());
+    if (!probe.open(QIODevice::ReadOnly)) {
+        throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(file.NativePath(), probe.errorString()));
+    }
+    const qint64 fileSize = probe.size();
+    probe.close();
+
+    DranulPrefs current(file, kCurrentSection, kOlderSection);
+    DranulPrefs* store = &current;
+    // Released at the end of the load, which writes the converted section back.
+    std::unique_ptr<DranulPrefs> oldest;
+    if (current.isEmpty()) {
+        oldest = std::make_unique<DranulPrefs>(file, kOldestSection);
+        if (!oldest->isEmpty()) convertOldestItems(*oldest, checkedCount(*oldest, fileSize));
+        store = oldest.get();
+    }
+    if (store->isEmpty()) return std::nullopt;
+
+    LoadedCatalog catalog;
+    catalog.count = checkedCount(*store, fileSize);
+    // The launch password is the one text kept as it is stored: a hash, or a
+    // clear value of an older version that the next save hashes.
+    catalog.password = textValue(*store, kLaunchPassword);
+    if (catalog.password.isEmpty()) catalog.password = textValue(*store, key("KeyFolderPassword", 1));
+    catalog.requirePassword = store->getBoolValue(kRequirePassword);
+    catalog.items.reserve(size_t(catalog.count));
+    for (qint32 n = 1; n <= catalog.count; ++n) {
+        catalog.items.push_back(GetFoldersInfo(store, n));
+        fw::Yield();
+    }
+    return catalog;
+}
+
+// Moves an unreadable catalog out of the way under a name nothing else uses,
+// so neither this launch nor a later one writes over it. Empty when it can't.
+QString keepAside(const fw::FolderItem& file) {
+    const QString base = file.NativePath() + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 1; attempt <= kMaxKeptAsideNames; ++attempt) {
+        const QString target = attempt == 1 ? base : base + u'-' + QString::number(attempt);
+        const int error = plat::RenameNoReplace(file.NativePath(), target);
+        if (error == 0) return target;
+        if (error != EEXIST) break;
+    }
+    return {};
+}
+
+void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& why) {
+    app.CatalogLoadFailed = true;
+    CatalogLoadProblem problem;
+    problem.keptAsidePath = keepAside(file);
+    const QString name = QStringLiteral("\u201C%1\u201D");
+    if (problem.keptAsidePath.isEmpty()) {
+        problem.message = QStringLiteral("The list of items could not be read from %1. The list starts empty, "
+                                         "and the file is left as it is: nothing will be saved over it.")
+                              .arg(name.arg(file.NativePath()));
+    } else {
+        problem.message = QStringLiteral("The list of items could not be read, so the list starts empty. "
+                                         "The file was kept as %1.")
+                              .arg(name.arg(problem.keptAsidePath));
+    }
+    qWarning("Catalog %s could not be read: %s", qPrintable(file.NativePath()), qPrintable(why));
+    gLastProblem = problem;
+}
+
+}  // namespace
+
+fw::FolderItemPtr GetFolderInfoCatalog() {
+    const QString productPath = plat::AppFolders::ApplicationSupport(kMakerFolderName, kProductFolderName);
+    const QString makerPath = QFileInfo(productPath).absolutePath();
+    const QString supportPath = QFileInfo(makerPath).absolutePath();
+    if (!QDir().mkpath(supportPath)) return nullptr;
+
+    const fw::FolderItemPtr maker = ensureFolder(fw::FolderItem::FromPath(makerPath));
+    const fw::FolderItemPtr product = ensureFolder(maker ? maker->Child(kProductFolderName) : nullptr);
+    if (!product) return nullptr;
+    fw::FolderItemPtr catalog = product->Child(kCatalogFileName);
+    if (!catalog || catalog->Exists()) return catalog;
+
+    const QString older = plat::AppFolders::Preferences(kMakerFolderName, kProductFolderName) + u'/' +
+                          QLatin1String(kCatalogFileName);
+    if (QFileInfo::exists(older) && !copyOlderCatalog(older, catalog->NativePath())) {
+        // Without the copy a save would put an empty catalog in its place, and
+        // the older one would never be looked at again.
+        throw fw::IOException(QStringLiteral("Cannot copy %1 to %2").arg(older, catalog->NativePath()));
+    }
+    return catalog;
+}
+
+void GetFoldersInfo() {
+    gLastProblem.reset();
+    AppState& app = AppState::Instance();
+    fw::FolderItemPtr file;
+    try {
+        file = GetFolderInfoCatalog();
+    } catch (const std::exception& e) {
+        app.CatalogLoadFailed = true;
+        gLastProblem = CatalogLoadProblem{
+            QStringLiteral("The list of items could not be taken over from the older version: %1. "
+                           "The list starts empty, and nothing will be saved.")
+                .arg(QString::fromUtf8(e.what())),
+            QString()};
+        return;
+    }
+    if (!file || !file->Exists()) return;
+
+    std::optional<LoadedCatalog> catalog;
+    try {
+        catalog = readCatalog(*file);
+    } catch (const std::exception& e) {
+        reportUnreadable(app, *file, QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!catalog) return;
+
+    // Nothing of the state changes until the whole catalog was read.
+    app.HowManyFolders = catalog->count;
+    app.Password = catalog->password;
+    if (!app.RequirePassword) app.RequirePassword = catalog->requirePassword;
+    for (auto& item : catalog->items) app.sf.push_back(std::move(item));
+}
+
+std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
+    if (!store || store->isEmpty()) return nullptr;
+    auto record = std::make_shared<Veilnest>(nullptr);
+    record->FolderPath = textValue(*store, key("KeyFolderPath", n));
+    record->FolderAliasRecord = store->getStrValue(key("KeyFolderAliasRecord", n));
+    record->Password = textValue(*store, key("KeyFolderPassword", n));
+    record->SetFolderTitle(textValue(*store, key("KeyFolderTitle", n)));
+    record->FolderKind = textValue(*store, key("KeyFolderKind", n));
+    record->FolderDirectory = store->getBoolValue(key("KeyFolderDirectory", n));
+    record->SetFolderVisible(store->getBoolValue(key("KeyFolderVisible", n)));
+    record->StatusText = textValue(*store, key("KeyStatusText", n));
+    record->ActionButtonCaption = textValue(*store, key("KeyActionButtonCaption", n));
+    record->ActionButtonEnabled = store->getBoolValue(key("KeyActionButtonEnabled", n));
+    record->CreationDate = textValue(*store, key("KeyCreationDate", n));
+    record->ModificationDate = textValue(*store, key("KeyModificationDate", n));
+    record->SetFolderCreationDate(store->getDateValue(key("KeyFolderCreationDate", n)));
+    record->SetFolderModificationDate(store->getDateValue(key("KeyFolderModificationDate", n)));
+    record->FoldersText = textValue(*store, key("KeyEnclosedFolders", n));
+    record->FoldersLongText = textValue(*store, key("KeyEnclosedFoldersLong", n));
+    record->FilesText = textValue(*store, key("KeyEnclosedFiles", n));
+    record->FilesLongText = textValue(*store, key("KeyEnclosedFilesLong", n));
+    record->FolderSize = store->getDblValue(key("KeyFolderSize", n));
+
+    // A picture that is missing or can't be rebuilt leaves the record the icon
+    // it was made with; without an icon there is nothing to put a mask on.
+    if (fw::PicturePtr icon = pictureFrom(store->getStrValue(key("KeyFolderPict", n)))) {
+        record->FolderXImage = icon;
+        const QByteArray maskPNG = store->getStrValue(key("KeyFolderPictMask", n));
+        const fw::PicturePtr mask = pictureFrom(maskPNG);
+        const fw::PicturePtr iconMask = icon->Mask();
+        if (mask) {
+            iconMask->Graphics().DrawPicture(mask, 0, 0);
+            // Drawn over the whole of a same-sized mask, the stored bytes still describe it.
+            if (mask->Width() == icon->Width() && mask->Height() == icon->Height() && !mask->HasMask()) {
+                rememberPNG(iconMask, maskPNG);
+            }
+        }
+        record->FolderXImageMask = iconMask;
+    }
+    if (fw::PicturePtr dimmed = pictureFrom(store->getStrValue(key("KeyFolderPictDimmed", n)))) {
+        record->FolderXImageDimmed = dimmed;
+    }
+    return record;
+}
+
+bool SetFoldersInfo() {
+    AppState& app = AppState::Instance();
+    if (app.CatalogLoadFailed) return false;
+    const fw::CriticalSectionGuard saving(saveLock());
+
+    const fw::FolderItemPtr file = GetFolderInfoCatalog();
+    if (!file) throw fw::IOException(QStringLiteral("There is no folder to keep the list of items in"));
+
+    // The list as it stands now: the save yields, and a list changed meanwhile
+    // must not make the count and the items disagree.
+    const std::vector<std::shared_ptr<Veilnest>> items = app.sf;
+    // An older clear password is hashed now, once.
+    app.Password = LaunchPassword::StoredForm(app.Password);
+
+    DranulPrefs store(*file, kCurrentSection);
+    store.setFileMode(0600);
+    store.removeAllValues();
+    store.setValue(kHowManyFolders, qint32(items.size()));
+    store.setValue(kLaunchPassword, app.Password);
+    store.setValue(kRequirePassword, app.RequirePassword);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SetFoldersInfo(&store, items[i], qint32(i + 1));
+        fw::Yield();
+    }
+    store.writeToFile();
+    forgetFreedPictures();
+    return true;
+}
+
+void SetFoldersInfo(DranulPrefs* store, const std::shared_ptr<Veilnest>& item, qint32 n) {
+    if (!store || !item) return;
+    // The first item's password stands in for an empty launch password, so no
+    // item password is kept in the clear either.
+    item->Password = LaunchPassword::StoredForm(item->Password);
+
+    store->setValue(key("KeyFolderPath", n), item->FolderPath);
+    store->setValue(key("KeyFolderAliasRecord", n), item->FolderAliasRecord);
+    store->setValue(key("KeyFolderPassword", n), item->Password);
+    store->setValue(key("KeyFolderTitle", n), item->FolderTitle());
+    store->setValue(key("KeyFolderKind", n), item->FolderKind);
+    store->setValue(key("KeyFolderDirectory", n), item->FolderDirectory);
+    store->setValue(key("KeyFolderVisible", n), item->FolderVisible());
+    store->setValue(key("KeyStatusText", n), item->StatusText);
+    store->setValue(key("KeyActionButtonCaption", n), item->ActionButtonCaption);
+    store->setValue(key("KeyActionButtonEnabled", n), item->ActionButtonEnabled);
+    store->setValue(key("KeyCreationDate", n), item->CreationDate);
+    store->setValue(key("KeyModificationDate", n), item->ModificationDate);
+    // A record that never knew its item's dates has none to store; it reads
+    // back with the current date, as any missing date does.
+    if (const auto created = item->FolderCreationDate()) store->setValue(key("KeyFolderCreationDate", n), *created);
+    if (const auto modified = item->FolderModificationDate()) {
+        store->setValue(key("KeyFolderModificationDate", n), *modified);
+    }
+    store->setValue(key("KeyEnclosedFolders", n), item->FoldersText);
+    store->setValue(key("KeyEnclosedFoldersLong", n), item->FoldersLongText);
+    store->setValue(key("KeyEnclosedFiles", n), item->FilesText);
+    store->setValue(key("KeyEnclosedFilesLong", n), item->FilesLongText);
+    store->setValue(key("KeyFolderSize", n), item->FolderSize);
+    store->setValue(key("KeyFolderPict", n), pngOf(item->FolderXImage));
+    store->setValue(key("KeyFolderPictDimmed", n), pngOf(item->FolderXImageDimmed));
+    store->setValue(key("KeyFolderPictMask", n), pngOf(item->FolderXImageMask));
+}
+
+std::optional<CatalogLoadProblem> LastLoadProblem() { return gLastProblem; }
+
+fw::CriticalSection& CatalogSaveLock() { return saveLock(); }
+
+bool CatalogSaveInProgress() { return saveLock().IsHeld(); }
+
+qint64 PictureEncodingCount() { return gEncodings; }
+
+}  // namespace FoldersManagement
