@@ -27,13 +27,15 @@ bool childExists(const fw::FolderItemPtr& folder, const QString& name) {
     return child && child->Exists();
 }
 
+bool fitsInAName(const QString& name) { return name.toUtf8().size() <= kMaxNameBytes; }
+
 // The name the hidden item `base` can be shown under: base itself, else
-// "base 2" … "base 100"; empty when every one of them is taken.
+// "base 2" … "base 100"; empty when every one of them is taken or too long.
 QString freeShownName(const fw::FolderItemPtr& folder, const QString& base) {
     if (!childExists(folder, base)) return base;
     for (int n = 2; n <= kHighestNumber; ++n) {
         const QString candidate = base + QLatin1Char(' ') + QString::number(n);
-        const bool taken = childExists(folder, candidate);
+        const bool taken = !fitsInAName(candidate) || childExists(folder, candidate);
         fw::Yield();
         if (!taken) return candidate;
     }
@@ -88,9 +90,18 @@ qint32 Veilnest::Show() {
     if (name.startsWith(kDot)) {
         const QString shownName = freeShownName(mFolder->Parent(), name.mid(1));
         if (shownName.isEmpty()) return kNoFreeNameToShow;
-        if (!mFolder->SetName(shownName)) return NotChangedResult();
+        // The flag goes first: a rename would carry the entry along only for
+        // the flag to drop it again, and every change of the list is a
+        // synced rewrite. A rename that fails puts the flag back.
+        const bool wasFlagged = !mFolder->Visible();
+        SetFolderVisible(true);
+        if (!mFolder->SetName(shownName)) {
+            if (wasFlagged) SetFolderVisible(false);
+            return NotChangedResult();
+        }
+    } else {
+        SetFolderVisible(true);
     }
-    SetFolderVisible(true);
     if (!mFolder->Visible()) return NotChangedResult();
     SetFolder(mFolder);
     return kDone;

@@ -154,6 +154,16 @@ TEST_F(HideShowTest, ShowRefusesWhenEveryNumberedNameIsTaken) {
     EXPECT_FALSE(record.FolderVisible());
 }
 
+TEST_F(HideShowTest, ShowRefusesWhenANumberWouldMakeTheNameTooLong) {
+    const QString base(254, QLatin1Char('n'));
+    MakeHidden(QLatin1Char('.') + base);
+    ASSERT_TRUE(WriteFile(Path(base), "theirs"));
+    Veilnest record(itemAt(Path(QLatin1Char('.') + base)));
+    EXPECT_EQ(record.Show(), Veilnest::kNoFreeNameToShow);
+    ExpectHidden(QLatin1Char('.') + base);
+    EXPECT_EQ(ReadFile(Path(base)), QByteArray("theirs"));
+}
+
 TEST_F(HideShowTest, ShowClearsAFlagOnlyHiddenItemAndAcceptsAVisibleOne) {
     MakeHidden(QStringLiteral("Flagged"));
     ASSERT_TRUE(WriteFile(Path("Plain"), "x"));
