@@ -117,6 +117,22 @@ void BM_StoreWriteAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreWriteAndRead)->Unit(benchmark::kMillisecond);
 
+// The file part alone: a store already filled writes its file, and a new
+// store reads it back; no value is set or got by key.
+void BM_StoreFileWriteAndRead(benchmark::State& state) {
+    const fw::FolderItem file(scratch().storePath());
+    DranulPrefs filled(file, QStringLiteral("520"));
+    filled.removeAllValues();
+    fill(filled);
+    for (auto _ : state) {
+        filled.writeToFile();
+        DranulPrefs prefs(file, QStringLiteral("520"));
+        benchmark::DoNotOptimize(prefs.isEmpty());
+    }
+    state.counters["records"] = double(recordCount());
+}
+BENCHMARK(BM_StoreFileWriteAndRead)->Unit(benchmark::kMillisecond);
+
 void BM_PlainWriteAndRead(benchmark::State& state) {
     QFile::remove(scratch().plainPath());
     // The same number of bytes as the store's file, written once and read once.
@@ -157,11 +173,14 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto store = mMilliseconds.find("BM_StoreWriteAndRead");
         const auto plain = mMilliseconds.find("BM_PlainWriteAndRead");
-        if (store == mMilliseconds.end() || plain == mMilliseconds.end() || plain->second <= 0) return;
-        std::printf("store: %.1f ms, plain I/O: %.2f ms, ratio %.1fx (target: within 10x)\n", store->second,
-                    plain->second, store->second / plain->second);
+        if (plain == mMilliseconds.end() || plain->second <= 0) return;
+        for (const char* name : {"BM_StoreWriteAndRead", "BM_StoreFileWriteAndRead"}) {
+            const auto store = mMilliseconds.find(name);
+            if (store == mMilliseconds.end()) continue;
+            std::printf("%s: %.1f ms, plain I/O: %.2f ms, ratio %.1fx (target: within 10x)\n", name,
+                        store->second, plain->second, store->second / plain->second);
+        }
     }
 
 private:

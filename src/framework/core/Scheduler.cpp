@@ -133,7 +133,11 @@ bool Scheduler::RunTurn() {
 
 void Scheduler::Switch(Thread& thread) {
     if (!thread.mFiber || !thread.mFiber->fiber) return;
-    thread.mSliceEndNs = NowNs() + SliceNs(thread.mPriority);
+    const std::int64_t slice = SliceNs(thread.mPriority);
+    thread.mSliceEndNs = NowNs() + slice;
+    // Tests ask for a zero slice to see a switch at every yield.
+    thread.mYieldCalls = 0;
+    thread.mTestEveryYield = slice == 0;
     {
         FiberEntry entry(thread, thread.mFiber->exceptionGlobals);
         thread.mFiber->fiber = std::move(thread.mFiber->fiber).resume();

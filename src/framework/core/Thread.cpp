@@ -14,14 +14,14 @@ namespace {
 // the guard page turns an overflow into a clean crash instead of corruption.
 constexpr std::size_t kStackSize = 1024 * 1024;
 
-thread_local Thread* tCurrent = nullptr;
-
 }  // namespace
 
 namespace detail {
+thread_local constinit Thread* tCurrentThread = nullptr;
 // Set by the scheduler around each switch.
-void SetCurrentThread(Thread* thread) { tCurrent = thread; }
+void SetCurrentThread(Thread* thread) { tCurrentThread = thread; }
 }  // namespace detail
+
 
 Thread::Thread() = default;
 
@@ -29,7 +29,7 @@ Thread::Thread(std::function<void()> run) : mRunFunction(std::move(run)) {}
 
 Thread::~Thread() = default;
 
-Thread* Thread::Current() { return tCurrent; }
+Thread* Thread::Current() { return detail::tCurrentThread; }
 
 void Thread::Run() {
     if (mRunFunction) mRunFunction();
@@ -129,11 +129,14 @@ bool Thread::WaitUntilNotRunning(int timeoutMs) {
     return WaitUntil([this] { return !mRunning; }, timeoutMs);
 }
 
-void Yield() {
-    Thread* current = tCurrent;
-    if (current == nullptr) return;
-    if (detail::NowNs() < current->mSliceEndNs) return;
+namespace detail {
+void YieldInThread(Thread* current) {
+    // A clock read costs more than the per-byte work around most yields, so
+    // the slice is tested on every 16th call only.
+    if ((++current->mYieldCalls & 15u) != 0 && !current->mTestEveryYield) return;
+    if (NowNs() < current->mSliceEndNs) return;
     current->SwitchOut();
 }
+}  // namespace detail
 
 }  // namespace fw

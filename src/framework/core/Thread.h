@@ -9,9 +9,12 @@ namespace fw {
 
 void Yield();
 
+class Thread;
+
 namespace detail {
 class Scheduler;
 struct FiberState;
+void YieldInThread(Thread* current);
 }  // namespace detail
 
 // A cooperative thread. Every thread is a fiber on the GUI thread, run by a
@@ -85,7 +88,7 @@ protected:
 
 private:
     friend class detail::Scheduler;
-    friend void Yield();
+    friend void detail::YieldInThread(Thread* current);
     void Body();
     void SwitchOut();
 
@@ -96,6 +99,8 @@ private:
     bool mKillRequested = false;
     std::int64_t mSleepUntilNs = 0;    // steady clock, nanoseconds
     std::int64_t mSliceEndNs = 0;
+    std::uint32_t mYieldCalls = 0;
+    bool mTestEveryYield = false;
     std::int64_t mWaitDeadlineNs = -1;  // -1: no deadline
     const std::function<bool()>* mWaitCondition = nullptr;
     std::uint64_t mRunId = 0;

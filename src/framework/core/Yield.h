@@ -4,10 +4,21 @@
 
 namespace fw {
 
+class Thread;
+
+namespace detail {
+// The framework thread running on this OS thread, or nullptr on the event loop.
+extern thread_local constinit Thread* tCurrentThread;
+void YieldInThread(Thread* current);
+}  // namespace detail
+
 // Cooperative yield. Inside a framework thread it switches to other ready
-// threads and the event loop once the thread's time slice is spent (so calling
-// it per byte costs a clock read). On the event loop it does nothing.
-void Yield();
+// threads and the event loop once the thread's time slice is spent; the code
+// yields per byte and per pixel, so the test is inline and reads the clock
+// only every few calls. On the event loop it does nothing.
+inline void Yield() {
+    if (Thread* current = detail::tCurrentThread) detail::YieldInThread(current);
+}
 
 // Waits until condition() is true, or until timeoutMs have passed when it is
 // not negative; returns whether the condition became true.
