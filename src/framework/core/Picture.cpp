@@ -164,28 +164,4 @@ void Picture::DrawOn(QPainter& painter, const QRect& dst, const QRect& src) cons
                       part.scaled(dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-void PictureGraphics::FillRect(int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    QPainter painter(&mTarget->Image());
-    painter.fillRect(QRect(x, y, width, height), mForeColor);
-}
-
-void PictureGraphics::DrawLine(int x1, int y1, int x2, int y2) {
-    QPainter painter(&mTarget->Image());
-    painter.setPen(QPen(mForeColor, 1));
-    painter.drawLine(x1, y1, x2, y2);
-}
-
-void PictureGraphics::DrawPicture(const PicturePtr& source, int x, int y) {
-    if (!source) throw NilObjectException(QStringLiteral("DrawPicture of a nil picture"));
-    DrawPicture(source, x, y, source->Width(), source->Height(), 0, 0, source->Width(), source->Height());
-}
-
-void PictureGraphics::DrawPicture(const PicturePtr& source, int x, int y, int width, int height,
-                                  int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
-    if (!source) throw NilObjectException(QStringLiteral("DrawPicture of a nil picture"));
-    QPainter painter(&mTarget->Image());
-    source->DrawOn(painter, QRect(x, y, width, height), QRect(sourceX, sourceY, sourceWidth, sourceHeight));
-}
-
 }  // namespace fw

@@ -15,7 +15,9 @@ namespace fw {
 class Picture;
 using PicturePtr = std::shared_ptr<Picture>;
 
-class PictureGraphics;
+// Drawing on a picture is done with the general drawing context.
+class Graphics;
+using PictureGraphics = Graphics;
 
 // A bitmap with an optional mask of the same size. The mask is itself a
 // picture: black pixels make the picture opaque, white ones transparent, and a
@@ -91,27 +93,6 @@ private:
     PicturePtr mMask;
 };
 
-// The drawing context of one picture. It opens a painter for each operation,
-// so pixel access and drawing can be mixed freely and nothing is left open.
-class PictureGraphics {
-public:
-    explicit PictureGraphics(Picture& target) : mTarget(&target) {}
-
-    QColor ForeColor() const { return mForeColor; }
-    void SetForeColor(const QColor& colour) { mForeColor = colour; }
-    void SetForeColor(QRgb rgb) { mForeColor = QColor::fromRgb(rgb | 0xFF000000u); }
-
-    void FillRect(int x, int y, int width, int height);
-    void DrawLine(int x1, int y1, int x2, int y2);
-
-    // At the source's own size; a nil source raises NilObjectException.
-    void DrawPicture(const PicturePtr& source, int x, int y);
-    void DrawPicture(const PicturePtr& source, int x, int y, int width, int height,
-                     int sourceX, int sourceY, int sourceWidth, int sourceHeight);
-
-private:
-    Picture* mTarget;
-    QColor mForeColor = Qt::black;
-};
-
 }  // namespace fw
+
+#include "framework/core/Graphics.h"  // so Graphics() can be used wherever pictures are

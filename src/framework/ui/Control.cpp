@@ -1,0 +1,260 @@
+#include "framework/ui/Control.h"
+
+#include "framework/core/Application.h"
+#include "framework/core/Graphics.h"
+#include "framework/ui/Keyboard.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/Window.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace fw {
+
+namespace {
+const char* const kControlProperty = "fwControl";
+}
+
+// Turns the widget's focus, pointer and key events into the control's events.
+class Control::EventFilter : public QObject {
+public:
+    explicit EventFilter(Control& control) : QObject(control.Widget()), mControl(control) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != mControl.Widget()) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            Guard([this] { mControl.GotFocus(); });
+            break;
+        case QEvent::FocusOut:
+            Guard([this] { mControl.LostFocus(); });
+            break;
+        case QEvent::Enter:
+            Guard([this] { mControl.MouseEnter(); });
+            break;
+        case QEvent::Leave:
+            Guard([this] { mControl.MouseExit(); });
+            break;
+        case QEvent::KeyPress: {
+            const QString key = KeyText(*static_cast<QKeyEvent*>(event));
+            bool handled = false;
+            Guard([&] { handled = mControl.KeyDown(key); });
+            return handled;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Control& mControl;
+};
+
+Control::Control(Window& window, QWidget* widget, Control* container)
+    : mWindow(&window), mContainer(container), mWidget(widget) {
+    QWidget* parent = container != nullptr ? container->Widget() : window.Content();
+    widget->setParent(parent);
+    widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+    widget->installEventFilter(new EventFilter(*this));
+    widget->setAttribute(Qt::WA_MacShowFocusRect, true);
+    const QRect initial = widget->geometry();
+    mWidth = initial.width();
+    mHeight = initial.height();
+    ApplyFont();
+    widget->show();
+    window.AddControl(this);
+}
+
+Control::~Control() {
+    mWindow->RemoveControl(this);
+    delete mWidget.data();
+}
+
+Control* Control::FromWidget(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        const QVariant value = w->property(kControlProperty);
+        if (value.isValid()) return static_cast<Control*>(value.value<void*>());
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+void Control::Guard(const std::function<void()>& event) {
+    try {
+        event();
+    } catch (...) {
+        Application::ReportUnhandledException(std::current_exception());
+    }
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    mLeft = left;
+    mTop = top;
+    mWidth = width;
+    mHeight = height;
+    ApplyGeometry();
+    for (Control* child : ContainedControls()) child->ApplyGeometry();
+    BoundsChanged();
+}
+
+void Control::ApplyGeometry() {
+    if (!mWidget) return;
+    const int dx = mContainer != nullptr ? mContainer->Left() : 0;
+    const int dy = mContainer != nullptr ? mContainer->Top() : 0;
+    mWidget->setGeometry(mLeft - dx, mTop - dy, std::max(mWidth, 0), std::max(mHeight, 0));
+}
+
+std::vector<Control*> Control::ContainedControls() const {
+    std::vector<Control*> result;
+    for (Control* control : mWindow->Controls()) {
+        if (control->mContainer == this) result.push_back(control);
+    }
+    return result;
+}
+
+void Control::WindowResized(int dw, int dh) {
+    if (mLockRight) {
+        if (mLockLeft) {
+            mWidth += dw;
+        } else {
+            mLeft += dw;
+        }
+    }
+    if (mLockBottom) {
+        if (mLockTop) {
+            mHeight += dh;
+        } else {
+            mTop += dh;
+        }
+    }
+}
+
+void Control::SetLocks(bool left, bool top, bool right, bool bottom) {
+    mLockLeft = left;
+    mLockTop = top;
+    mLockRight = right;
+    mLockBottom = bottom;
+}
+
+bool Control::Enabled() const { return mWidget && mWidget->isEnabled(); }
+
+void Control::SetEnabled(bool enabled) {
+    if (mWidget) mWidget->setEnabled(enabled);
+}
+
+void Control::SetVisible(bool visible) {
+    mVisible = visible;
+    UpdateShowing();
+    // Controls on the pages of a panel show and hide with it.
+    for (Control* control : mWindow->Controls()) {
+        if (control->mPanel != nullptr) control->UpdateShowing();
+    }
+}
+
+bool Control::IsShowing() const {
+    if (!mVisible) return false;
+    if (mPanel != nullptr && (mPanel->Value() != mPanelPage || !mPanel->IsShowing())) return false;
+    if (mContainer != nullptr && !mContainer->IsShowing()) return false;
+    return true;
+}
+
+void Control::UpdateShowing() {
+    if (!mWidget) return;
+    bool show = mVisible;
+    if (mPanel != nullptr && (mPanel->Value() != mPanelPage || !mPanel->IsShowing())) show = false;
+    mWidget->setVisible(show);
+}
+
+void Control::SetPanel(PagePanel* panel, int page) {
+    mPanel = panel;
+    mPanelPage = page;
+    UpdateShowing();
+}
+
+void Control::SetFocus() {
+    if (mWidget) mWidget->setFocus(Qt::OtherFocusReason);
+}
+
+bool Control::HasFocus() const { return mWidget && mWidget->hasFocus(); }
+
+void Control::SetAcceptFocus(bool accept) {
+    if (mWidget) mWidget->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void Control::SetHelpTag(const QString& text) {
+    mHelpTag = text;
+    // Tool tips take rich text when it looks like markup; ours are plain.
+    if (!mWidget) return;
+    mWidget->setToolTip(text.isEmpty() ? QString()
+                                       : QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+                                             QStringLiteral("</p>"));
+}
+
+void Control::SetTextFont(const QString& family) {
+    mTextFont = family;
+    ApplyFont();
+}
+
+void Control::SetTextSize(int size) {
+    mTextSize = size;
+    ApplyFont();
+}
+
+void Control::SetBold(bool on) {
+    mBold = on;
+    ApplyFont();
+}
+
+void Control::SetItalic(bool on) {
+    mItalic = on;
+    ApplyFont();
+}
+
+void Control::SetUnderline(bool on) {
+    mUnderline = on;
+    ApplyFont();
+}
+
+void Control::ApplyFont() {
+    if (mWidget) mWidget->setFont(ResolveFont(mTextFont, mTextSize, mBold, mItalic, mUnderline));
+}
+
+void Control::SetMouseCursor(const std::optional<QCursor>& cursor) {
+    if (!mWidget) return;
+    if (cursor) {
+        mWidget->setCursor(*cursor);
+    } else {
+        mWidget->unsetCursor();
+    }
+}
+
+void Control::Invalidate() {
+    if (mWidget) mWidget->update();
+}
+
+void Control::Refresh() {
+    if (mWidget) mWidget->repaint();
+}
+
+void Control::EnsureOpen() {
+    if (mOpened) return;
+    mOpened = true;
+    Open();
+}
+
+void Control::RaiseClosing() { Closing(); }
+
+void Control::AddMenuHandler(const QString& name, MenuHandlers::Handler handler) {
+    mMenuHandlers.Add(name, std::move(handler));
+}
+
+void Control::RemoveMenuHandler(const QString& name) { mMenuHandlers.Remove(name); }
+
+bool Control::HandleMenuCommand(const QString& name) { return mMenuHandlers.Handle(name); }
+
+}  // namespace fw

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "framework/ui/MenuHandlers.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
+
+namespace fw {
+
+class PagePanel;
+class Window;
+
+// A control of a window, wrapping one Qt widget.
+//
+// Left/Top/Width/Height are relative to the window's content area, also for
+// a control placed inside another control (its container) or on a page of a
+// page panel. The lock flags keep a distance to the window's edges when the
+// window is resized: locked left and right, the control stretches; locked
+// right only, it moves (the same for top and bottom).
+//
+// Events are protected virtual functions whose defaults call the matching
+// public callback (On...) when one is set, so a window may either subclass
+// or wire its handlers (Control_Event style).
+class Control {
+public:
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    virtual ~Control();
+
+    Window& ParentWindow() const { return *mWindow; }
+    Control* Container() const { return mContainer; }
+    QWidget* Widget() const { return mWidget; }
+
+    QString Name() const { return mName; }
+    void SetName(const QString& name) { mName = name; }
+
+    int Left() const { return mLeft; }
+    int Top() const { return mTop; }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    void SetLeft(int left) { SetBounds(left, mTop, mWidth, mHeight); }
+    void SetTop(int top) { SetBounds(mLeft, top, mWidth, mHeight); }
+    void SetWidth(int width) { SetBounds(mLeft, mTop, width, mHeight); }
+    void SetHeight(int height) { SetBounds(mLeft, mTop, mWidth, height); }
+    void SetBounds(int left, int top, int width, int height);
+
+    bool LockLeft() const { return mLockLeft; }
+    bool LockTop() const { return mLockTop; }
+    bool LockRight() const { return mLockRight; }
+    bool LockBottom() const { return mLockBottom; }
+    void SetLocks(bool left, bool top, bool right, bool bottom);
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    // The control's own visibility; it shows only when its container shows
+    // and, on a page panel, while its page is the panel's value.
+    bool Visible() const { return mVisible; }
+    void SetVisible(bool visible);
+    bool IsShowing() const;
+
+    void SetFocus();
+    bool HasFocus() const;
+    // Whether a click or Tab may give it the keyboard focus.
+    void SetAcceptFocus(bool accept);
+
+    QString HelpTag() const { return mHelpTag; }
+    void SetHelpTag(const QString& text);
+
+    // The text style of the control's widget; font names the desktop lacks
+    // fall back to its default (see ResolveFont). Size 0 is the standard size.
+    QString TextFont() const { return mTextFont; }
+    int TextSize() const { return mTextSize; }
+    bool Bold() const { return mBold; }
+    bool Italic() const { return mItalic; }
+    bool Underline() const { return mUnderline; }
+    void SetTextFont(const QString& family);
+    void SetTextSize(int size);
+    void SetBold(bool on);
+    void SetItalic(bool on);
+    void SetUnderline(bool on);
+
+    // The pointer's look over the control; nullopt is the default arrow.
+    void SetMouseCursor(const std::optional<QCursor>& cursor);
+
+    PagePanel* Panel() const { return mPanel; }
+    int PanelIndex() const { return mPanelPage; }
+    // Puts the control on a page of a page panel (nullptr: on none).
+    void SetPanel(PagePanel* panel, int page);
+
+    // Repaints later (Invalidate) or now (Refresh).
+    void Invalidate();
+    void Refresh();
+
+    // Raises Open once; the window does it for its controls when it opens,
+    // and Window::Make for controls made after that.
+    void EnsureOpen();
+
+    void AddMenuHandler(const QString& name, MenuHandlers::Handler handler);
+    void RemoveMenuHandler(const QString& name);
+    bool HandleMenuCommand(const QString& name);
+    virtual void EnableMenuItems() {
+        if (OnEnableMenuItems) OnEnableMenuItems();
+    }
+
+    // The control a widget belongs to (the widget or one of its parents), or nullptr.
+    static Control* FromWidget(QWidget* widget);
+
+    std::function<void()> OnOpen;
+    std::function<void()> OnClosing;
+    std::function<void()> OnGotFocus;
+    std::function<void()> OnLostFocus;
+    std::function<void()> OnMouseEnter;
+    std::function<void()> OnMouseExit;
+    std::function<bool(const QString& key)> OnKeyDown;
+    std::function<void()> OnEnableMenuItems;
+
+protected:
+    // Takes the widget (the control owns it) and puts it into the window's
+    // content, or into the container's widget.
+    Control(Window& window, QWidget* widget, Control* container = nullptr);
+
+    virtual void Open() {
+        if (OnOpen) OnOpen();
+    }
+    virtual void Closing() {
+        if (OnClosing) OnClosing();
+    }
+    virtual void GotFocus() {
+        if (OnGotFocus) OnGotFocus();
+    }
+    virtual void LostFocus() {
+        if (OnLostFocus) OnLostFocus();
+    }
+    virtual void MouseEnter() {
+        if (OnMouseEnter) OnMouseEnter();
+    }
+    virtual void MouseExit() {
+        if (OnMouseExit) OnMouseExit();
+    }
+    // True when handled: the key goes no further.
+    virtual bool KeyDown(const QString& key) { return OnKeyDown ? OnKeyDown(key) : false; }
+
+    // Runs an event raised by the event loop, reporting what it throws.
+    static void Guard(const std::function<void()>& event);
+
+    // Called after the bounds changed (the widget is placed already).
+    virtual void BoundsChanged() {}
+
+    void UpdateShowing();
+
+private:
+    friend class Window;
+    friend class PagePanel;
+    class EventFilter;
+
+    void ApplyGeometry();
+    void ApplyFont();
+    void WindowResized(int dw, int dh);
+    void RaiseClosing();
+    std::vector<Control*> ContainedControls() const;
+
+    Window* mWindow;
+    Control* mContainer;
+    QPointer<QWidget> mWidget;
+    QString mName;
+    QString mHelpTag;
+    QString mTextFont = QStringLiteral("System");
+    int mTextSize = 0;
+    bool mBold = false;
+    bool mItalic = false;
+    bool mUnderline = false;
+    int mLeft = 0;
+    int mTop = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    bool mLockLeft = true;
+    bool mLockTop = true;
+    bool mLockRight = false;
+    bool mLockBottom = false;
+    bool mVisible = true;
+    bool mOpened = false;
+    PagePanel* mPanel = nullptr;
+    int mPanelPage = 0;
+    MenuHandlers mMenuHandlers;
+};
+
+}  // namespace fw

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QKeyEvent;
+
+namespace fw {
+
+// The text of a key press as the key events give it: the typed character,
+// or for keys that type none the classic control codes (Enter 3, Backspace
+// 8, Tab 9, Return 13, Escape 27, Left 28, Right 29, Up 30, Down 31,
+// forward Delete 127; Home 1, End 4, Page Up 11, Page Down 12). Empty for
+// keys without any (a modifier alone, function keys).
+QString KeyText(const QKeyEvent& event);
+
+// The modifier keys held now, asked of the desktop rather than taken from the
+// last event. Command is Ctrl, Option is Alt and Control is Meta.
+// Tests set the state with fw::testing::KeyboardScope.
+class Keyboard {
+public:
+    static Qt::KeyboardModifiers Modifiers();
+    static bool AsyncCommandKey() { return Modifiers().testFlag(Qt::ControlModifier); }
+    static bool AsyncOptionKey() { return Modifiers().testFlag(Qt::AltModifier); }
+    static bool AsyncControlKey() { return Modifiers().testFlag(Qt::MetaModifier); }
+    static bool AsyncShiftKey() { return Modifiers().testFlag(Qt::ShiftModifier); }
+};
+
+}  // namespace fw

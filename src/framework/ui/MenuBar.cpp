@@ -1,0 +1,111 @@
+#include "framework/ui/MenuBar.h"
+
+#include "framework/core/Application.h"
+#include "framework/ui/MenuDispatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace fw {
+
+namespace {
+
+std::shared_ptr<MenuBar>& CurrentBar() {
+    static std::shared_ptr<MenuBar> bar;
+    return bar;
+}
+
+bool IsShortcutOf(const MenuItem& root, const QKeySequence& pressed) {
+    for (int i = 0; i < root.Count(); ++i) {
+        const MenuItem* item = root.Item(i);
+        if (!item->QtAction()->shortcut().isEmpty() &&
+            item->QtAction()->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+        if (IsShortcutOf(*item, pressed)) return true;
+    }
+    return false;
+}
+
+// Qt looks at an action's enabled state before it fires its shortcut, so the
+// enabling pass has to run before Qt asks: at the shortcut override, which
+// comes before the shortcut map is consulted.
+class ShortcutEnabler : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+        MenuBar* bar = MenuBar::Current();
+        if (bar == nullptr) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool commandLike = (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+        if (commandLike || IsShortcutOf(*bar, QKeySequence(QKeyCombination(modifiers, Qt::Key(key->key())))))
+            bar->UpdateEnabling();
+        return false;
+    }
+};
+
+void InstallShortcutEnabler() {
+    static ShortcutEnabler* enabler = nullptr;
+    if (enabler != nullptr || QCoreApplication::instance() == nullptr) return;
+    enabler = new ShortcutEnabler();
+    enabler->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(enabler);
+}
+
+}  // namespace
+
+MenuBar::MenuBar() = default;
+
+MenuBar::~MenuBar() {
+    for (const QPointer<QMenuBar>& bar : mBars) {
+        if (bar) bar->clear();
+    }
+}
+
+MenuBar* MenuBar::Current() { return CurrentBar().get(); }
+
+void MenuBar::SetCurrent(std::shared_ptr<MenuBar> bar) {
+    CurrentBar() = std::move(bar);
+    InstallShortcutEnabler();
+}
+
+QMenuBar* MenuBar::CreateQMenuBar(QWidget* parent) {
+    auto* bar = new QMenuBar(parent);
+    bar->setNativeMenuBar(false);
+    mBars.emplace_back(bar);
+    Fill(bar);
+    return bar;
+}
+
+void MenuBar::UpdateEnabling() {
+    try {
+        RunEnablingPass(*this);
+    } catch (...) {
+        Application::ReportUnhandledException(std::current_exception());
+    }
+}
+
+void MenuBar::ChildrenChanged() {
+    mBars.erase(std::remove_if(mBars.begin(), mBars.end(), [](const auto& bar) { return bar.isNull(); }),
+                mBars.end());
+    for (const QPointer<QMenuBar>& bar : mBars) Fill(bar);
+}
+
+void MenuBar::Fill(QMenuBar* bar) {
+    bar->clear();
+    for (int i = 0; i < Count(); ++i) {
+        MenuItem* menu = Item(i);
+        // A menu shows in the bar even before it has items.
+        if (menu->Menu() == nullptr) {
+            menu->EnsureMenu();
+        }
+        bar->addAction(menu->QtAction());
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "framework/ui/MenuItem.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QMenuBar;
+class QWidget;
+
+namespace fw {
+
+// The application's menu bar: its children are the menus. Each document
+// window shows it in a QMenuBar of its own; all of them share the same menus
+// and actions, so an item has one state everywhere.
+//
+// While a bar is current, a key press with Command, Option or Control (or a
+// key that is some item's shortcut) first runs the enabling pass, so a
+// shortcut fires only when the item is enabled for the present state.
+class MenuBar : public MenuItem {
+public:
+    MenuBar();
+    ~MenuBar() override;
+
+    // The bar document windows show when they are made (nullptr: none).
+    static MenuBar* Current();
+    static void SetCurrent(std::shared_ptr<MenuBar> bar);
+
+    // A QMenuBar showing this bar's menus, kept up to date as menus come and go.
+    QMenuBar* CreateQMenuBar(QWidget* parent);
+
+    // Runs the enabling pass now.
+    void UpdateEnabling();
+
+protected:
+    void ChildrenChanged() override;
+
+private:
+    void Fill(QMenuBar* bar);
+
+    std::vector<QPointer<QMenuBar>> mBars;
+};
+
+}  // namespace fw

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace fw {
+
+class MenuItem;
+
+// The enabling pass over a menu tree: every item is disabled unless it
+// enables itself automatically (the menus of a bar stay enabled), then each
+// item's EnableMenu runs, then EnableMenuItems of the focused control, the
+// front window and the application. Exceptions of one step are reported and
+// the pass goes on.
+void RunEnablingPass(MenuItem& root);
+
+// Runs a chosen item's command: its own Action, then the handlers of its
+// name on the focused control, the front window and the application, then
+// its fallback. Returns whether one of them handled it.
+bool PerformMenuCommand(MenuItem& item);
+
+}  // namespace fw

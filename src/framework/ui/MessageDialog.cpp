@@ -1,0 +1,100 @@
+#include "framework/ui/MessageDialog.h"
+
+#include "framework/ui/Testing.h"
+#include "framework/ui/Window.h"
+#include "framework/ui/WindowList.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace fw {
+
+namespace {
+
+QMessageBox::Icon QtIcon(MessageDialog::Icon icon) {
+    switch (icon) {
+    case MessageDialog::Icon::Note:
+        return QMessageBox::Information;
+    case MessageDialog::Icon::Caution:
+        return QMessageBox::Warning;
+    case MessageDialog::Icon::Stop:
+        return QMessageBox::Critical;
+    case MessageDialog::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString Escaped(const QString& caption) {
+    QString text = caption;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+}  // namespace
+
+MessageDialog::MessageDialog() = default;
+
+QPushButton* MessageDialog::QtButton(Result which) const {
+    switch (which) {
+    case Result::ActionButton:
+        return mActionButton;
+    case Result::CancelButton:
+        return mCancelButton;
+    case Result::AlternateActionButton:
+        return mAlternateButton;
+    case Result::None:
+        break;
+    }
+    return nullptr;
+}
+
+MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
+    if (parent == nullptr) parent = WindowList::FrontWindow();
+    QMessageBox box(parent != nullptr ? parent->Widget() : nullptr);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setIcon(QtIcon(mIcon));
+    box.setWindowTitle(mTitle);
+    // Texts may come from files and the network: never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(mMessage);
+    box.setInformativeText(mExplanation);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+
+    mActionButton = mAction.visible ? box.addButton(Escaped(mAction.caption), QMessageBox::AcceptRole) : nullptr;
+    mCancelButton = mCancel.visible ? box.addButton(Escaped(mCancel.caption), QMessageBox::RejectRole) : nullptr;
+    mAlternateButton =
+        mAlternate.visible ? box.addButton(Escaped(mAlternate.caption), QMessageBox::DestructiveRole) : nullptr;
+    if (mActionButton != nullptr) box.setDefaultButton(mActionButton);
+    // Escape presses the cancel button, or the action button when it stands
+    // alone; otherwise closing the dialog some other way answers None.
+    box.setEscapeButton(mCancelButton != nullptr ? static_cast<QAbstractButton*>(mCancelButton) : nullptr);
+    if (mCancelButton == nullptr && mAlternateButton == nullptr && mActionButton != nullptr)
+        box.setEscapeButton(mActionButton);
+
+    mBox = &box;
+    testing::Modal modal;
+    modal.widget = &box;
+    modal.dialog = this;
+    testing::detail::ModalOpened(modal, [&box] { box.done(-1); });
+    box.exec();
+    testing::detail::ModalClosed(&box);
+    QAbstractButton* clicked = box.clickedButton();
+    Result result = Result::None;
+    if (clicked != nullptr && clicked == mActionButton) result = Result::ActionButton;
+    if (clicked != nullptr && clicked == mCancelButton) result = Result::CancelButton;
+    if (clicked != nullptr && clicked == mAlternateButton) result = Result::AlternateActionButton;
+    mBox = nullptr;
+    mActionButton = mCancelButton = mAlternateButton = nullptr;
+    return result;
+}
+
+void MsgBox(const QString& text) {
+    MessageDialog dialog;
+    dialog.SetMessage(text);
+    dialog.ShowModal();
+}
+
+}  // namespace fw

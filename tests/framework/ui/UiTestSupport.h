@@ -1,0 +1,53 @@
+#pragma once
+
+#include "framework/ui/Testing.h"
+#include "framework/ui/Window.h"
+#include "framework/ui/WindowList.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+// Every window test: a modal left open fails the test instead of hanging it,
+// and no answer or window leaks into the next test.
+class UiTest : public ::testing::Test {
+protected:
+    static void QuietOffscreenWarnings() {
+        // The offscreen platform cannot raise windows and says so each time.
+        static const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (message.contains(QLatin1String("does not support raise"))) return;
+                previous(type, context, message);
+            });
+    }
+    void SetUp() override {
+        QuietOffscreenWarnings();
+        fw::testing::SetFailureReporter([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+        fw::testing::SetModalTimeout(5000);
+        fw::testing::ClearModalAnswers();
+        fw::testing::ResetModalCount();
+        fw::testing::ResetBeepCount();
+    }
+    void TearDown() override {
+        EXPECT_EQ(fw::testing::PendingModalAnswers(), 0) << "an answer was queued for a modal that never opened";
+        fw::testing::ClearModalAnswers();
+        fw::testing::SetModalTimeout(0);
+        fw::testing::SetFailureReporter(nullptr);
+        // Windows the test left open close now, and their deferred releases run.
+        for (fw::Window* window : fw::WindowList::Windows()) window->Close();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    // Shows the window and waits until the desktop has made it the active one.
+    static void ShowActive(fw::Window& window) {
+        window.Show();
+        window.Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
+    }
+
+    static QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};

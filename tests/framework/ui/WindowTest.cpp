@@ -1,0 +1,313 @@
+#include "UiTestSupport.h"
+
+#include "framework/core/Application.h"
+#include "framework/ui/DesktopApplication.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
+#include "framework/ui/WindowList.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using fw::PushButton;
+using fw::Window;
+
+// A window that records its events and may refuse to close.
+class RecordingWindow : public Window {
+public:
+    explicit RecordingWindow(Kind kind = Kind::Document, QString name = {}) : Window(kind), mName(std::move(name)) {
+        SetTitle(mName);
+    }
+    QStringList events;
+    bool refuseClose = false;
+    bool lastCancelArgument = false;
+
+protected:
+    void Open() override { events << "Open"; }
+    void Activate() override { events << "Activate"; }
+    void Deactivate() override { events << "Deactivate"; }
+    bool CancelClose(bool appQuitting) override {
+        events << QStringLiteral("CancelClose(%1)").arg(appQuitting ? "true" : "false");
+        lastCancelArgument = appQuitting;
+        return refuseClose;
+    }
+    void Closing() override { events << "Closing"; }
+    void Resized() override { events << "Resized"; }
+
+private:
+    QString mName;
+};
+
+// A small dialog with an OK (default) and a Cancel (cancel) button.
+class ChoiceWindow : public Window {
+public:
+    ChoiceWindow() : Window(Kind::MovableModal), ok(*this, "OK"), cancel(*this, "Cancel") {
+        SetTitle("Choose");
+        SetBounds(100, 100, 300, 80);
+        ok.SetBounds(200, 50, 80, 20);
+        ok.SetDefault(true);
+        cancel.SetBounds(110, 50, 80, 20);
+        cancel.SetCancel(true);
+        ok.OnAction = [this] {
+            choice = "OK";
+            Close();
+        };
+        cancel.OnAction = [this] {
+            choice = "Cancel";
+            Close();
+        };
+    }
+    PushButton ok;
+    PushButton cancel;
+    QString choice;
+};
+
+using WindowTest = UiTest;
+
+TEST_F(WindowTest, ShowModalReturnsOnceTheAnsweredWindowHasClosed) {
+    auto window = std::make_shared<ChoiceWindow>();
+    QStringList seenTexts;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        EXPECT_EQ(modal.window, window.get());
+        EXPECT_TRUE(window->IsModal());
+        seenTexts = modal.Texts();
+        EXPECT_TRUE(modal.Click("Cancel"));
+    });
+    window->ShowModal();
+    EXPECT_EQ(window->choice, "Cancel");
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_FALSE(window->Visible());
+    EXPECT_TRUE(seenTexts.contains("OK"));
+    EXPECT_TRUE(seenTexts.contains("Cancel"));
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+}
+
+TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    };
+    const Case cases[] = {{Qt::Key_Return, Qt::NoModifier, "OK"},
+                          {Qt::Key_Enter, Qt::KeypadModifier, "OK"},
+                          {Qt::Key_Escape, Qt::NoModifier, "Cancel"},
+                          {Qt::Key_Period, Qt::ControlModifier, "Cancel"}};
+    for (const Case& c : cases) {
+        auto window = std::make_shared<ChoiceWindow>();
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            fw::testing::PressKey(modal.widget, c.key, c.modifiers);
+        });
+        window->ShowModal();
+        EXPECT_EQ(window->choice, c.expected) << "key " << c.key;
+    }
+}
+
+TEST_F(WindowTest, DisabledOrHiddenDefaultButtonIgnoresReturn) {
+    auto window = std::make_shared<ChoiceWindow>();
+    window->ok.SetEnabled(false);
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        fw::testing::PressKey(modal.widget, Qt::Key_Return);
+        EXPECT_EQ(window->choice, "");
+        window->ok.SetEnabled(true);
+        window->ok.SetVisible(false);
+        fw::testing::PressKey(modal.widget, Qt::Key_Return);
+        EXPECT_EQ(window->choice, "");
+        window->cancel.Push();
+    });
+    window->ShowModal();
+    EXPECT_EQ(window->choice, "Cancel");
+}
+
+TEST_F(WindowTest, ModalLeftOpenIsClosedAndReported) {
+    fw::testing::SetFailureReporter(nullptr);
+    QStringList failures;
+    fw::testing::SetFailureReporter([&](const QString& message) { failures << message; });
+    fw::testing::SetModalTimeout(50);
+    auto window = std::make_shared<ChoiceWindow>();
+    window->ShowModal();  // nobody answers
+    EXPECT_TRUE(window->IsClosed());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains("Choose"));
+}
+
+TEST_F(WindowTest, OpenIsRaisedOnceBeforeTheFirstShow) {
+    auto window = std::make_shared<RecordingWindow>();
+    EXPECT_TRUE(window->events.isEmpty());
+    window->Show();
+    window->Hide();
+    window->Show();
+    EXPECT_EQ(window->events.count("Open"), 1);
+    EXPECT_EQ(window->events.first(), "Open");
+}
+
+TEST_F(WindowTest, CloseAsksCancelCloseAndARefusalKeepsTheWindow) {
+    auto window = std::make_shared<RecordingWindow>();
+    window->Show();
+    window->refuseClose = true;
+    window->Close();
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_TRUE(window->Visible());
+    window->refuseClose = false;
+    window->Close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(window->events.filter("CancelClose").size(), 2);
+    EXPECT_EQ(window->events.last(), "Closing");
+    EXPECT_FALSE(window->lastCancelArgument);
+    window->Show();
+    EXPECT_FALSE(window->Visible()) << "a closed window stays closed";
+}
+
+TEST_F(WindowTest, TitleBarCloseGoesThroughCancelCloseAndClose) {
+    auto window = std::make_shared<RecordingWindow>();
+    window->Show();
+    window->refuseClose = true;
+    window->Widget()->close();  // what the title bar's button does
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_TRUE(window->Visible());
+    window->refuseClose = false;
+    window->Widget()->close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(window->events.filter("CancelClose(false)").size(), 2);
+    EXPECT_TRUE(window->events.contains("Closing"));
+}
+
+TEST_F(WindowTest, ShownWindowLivesUntilClosedThenIsReleased) {
+    std::weak_ptr<RecordingWindow> weak;
+    {
+        auto window = std::make_shared<RecordingWindow>();
+        weak = window;
+        window->Show();
+    }
+    ASSERT_FALSE(weak.expired()) << "a shown window is kept by the framework";
+    weak.lock()->Close();
+    QApplication::processEvents();
+    EXPECT_TRUE(weak.expired()) << "a closed window is released";
+}
+
+TEST_F(WindowTest, SingleWindowMakesANewOneAfterTheOldClosed) {
+    fw::SingleWindow<RecordingWindow> single;
+    auto first = single.Get();
+    EXPECT_EQ(single.Get(), first);
+    first->Show();
+    first->Close();
+    EXPECT_EQ(single.Existing(), nullptr);
+    auto second = single.Get();
+    EXPECT_NE(second, first);
+}
+
+TEST_F(WindowTest, WindowListIsFrontToBackAndFollowsActivation) {
+    auto a = std::make_shared<RecordingWindow>(Window::Kind::Document, "A");
+    auto b = std::make_shared<RecordingWindow>(Window::Kind::Document, "B");
+    auto hidden = std::make_shared<RecordingWindow>(Window::Kind::Document, "Hidden");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*a));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*b));
+    EXPECT_EQ(fw::WindowList::WindowCount(), 3) << "hidden windows are listed too";
+    EXPECT_EQ(fw::WindowList::WindowAt(0), b.get());
+    EXPECT_EQ(fw::WindowList::WindowAt(1), a.get());
+    EXPECT_EQ(fw::WindowList::WindowAt(2), hidden.get());
+    EXPECT_EQ(fw::WindowList::WindowAt(3), nullptr);
+
+    // Activation by the desktop (a click into the window) brings it forward.
+    a->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a->Widget()));
+    EXPECT_EQ(fw::WindowList::WindowAt(0), a.get());
+    EXPECT_TRUE(a->events.contains("Activate"));
+    EXPECT_TRUE(b->events.contains("Deactivate"));
+
+    fw::WindowList::SendBehind(*a, *b);
+    EXPECT_EQ(fw::WindowList::WindowAt(0), b.get());
+    EXPECT_EQ(fw::WindowList::WindowAt(1), a.get());
+
+    b->Close();
+    EXPECT_EQ(fw::WindowList::WindowCount(), 2);
+    EXPECT_EQ(fw::WindowList::FrontWindow(), a.get());
+}
+
+TEST_F(WindowTest, QuitAsksWindowsFrontToBackAndARefusalStopsIt) {
+    fw::DesktopApplication app;
+    auto a = std::make_shared<RecordingWindow>(Window::Kind::Document, "A");
+    auto b = std::make_shared<RecordingWindow>(Window::Kind::Document, "B");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*a));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*b));
+    a->refuseClose = true;
+    EXPECT_FALSE(app.Quit());
+    EXPECT_EQ(b->events.filter("CancelClose(true)").size(), 1) << "the front window is asked first";
+    EXPECT_EQ(a->events.filter("CancelClose(true)").size(), 1);
+    EXPECT_FALSE(a->IsClosed());
+    EXPECT_FALSE(b->IsClosed()) << "a refusal closes nothing";
+
+    a->refuseClose = false;
+    EXPECT_TRUE(app.Quit());
+    EXPECT_TRUE(a->IsClosed());
+    EXPECT_TRUE(b->IsClosed());
+    EXPECT_TRUE(a->lastCancelArgument);
+    EXPECT_EQ(fw::WindowList::WindowCount(), 0);
+}
+
+TEST_F(WindowTest, BoundsAreTheContentAreaAndMinimumSizeHolds) {
+    auto window = std::make_shared<RecordingWindow>();
+    window->SetMinimumSize(200, 150);
+    window->SetBounds(40, 60, 320, 240);
+    window->Show();
+    EXPECT_EQ(window->Left(), 40);
+    EXPECT_EQ(window->Top(), 60);
+    EXPECT_EQ(window->Width(), 320);
+    EXPECT_EQ(window->Height(), 240);
+    EXPECT_EQ(window->Widget()->mapToGlobal(QPoint(0, 0)).x(), 40);
+    window->SetWidth(10);
+    window->SetHeight(10);
+    EXPECT_EQ(window->Width(), 200);
+    EXPECT_EQ(window->Height(), 150);
+}
+
+TEST_F(WindowTest, LockedControlsFollowTheWindowsEdges) {
+    auto window = std::make_shared<RecordingWindow>();
+    window->SetBounds(0, 0, 400, 300);
+    PushButton fixed(*window, "Fixed");
+    PushButton right(*window, "Right");
+    PushButton stretch(*window, "Stretch");
+    PushButton corner(*window, "Corner");
+    fixed.SetBounds(10, 10, 80, 20);
+    right.SetBounds(310, 10, 80, 20);
+    right.SetLocks(false, true, true, false);
+    stretch.SetBounds(10, 40, 380, 20);
+    stretch.SetLocks(true, true, true, false);
+    corner.SetBounds(310, 270, 80, 20);
+    corner.SetLocks(false, false, true, true);
+    window->Show();
+    window->SetBounds(0, 0, 500, 350);
+    EXPECT_EQ(fixed.Left(), 10);
+    EXPECT_EQ(right.Left(), 410);
+    EXPECT_EQ(stretch.Width(), 480);
+    EXPECT_EQ(corner.Left(), 410);
+    EXPECT_EQ(corner.Top(), 320);
+    EXPECT_EQ(corner.Widget()->geometry(), QRect(410, 320, 80, 20));
+    EXPECT_TRUE(window->events.contains("Resized"));
+}
+
+TEST_F(WindowTest, SheetIsCentredOverItsParentAndClosesWithIt) {
+    auto parent = std::make_shared<RecordingWindow>();
+    parent->SetBounds(100, 100, 600, 400);
+    parent->Show();
+    auto realSheet = std::make_shared<RecordingWindow>(Window::Kind::Sheet);
+    realSheet->SetMinimumSize(10, 10);
+    realSheet->SetWidth(200);
+    realSheet->SetHeight(100);
+    bool checked = false;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        EXPECT_EQ(modal.window, realSheet.get());
+        EXPECT_EQ(realSheet->ParentWindow(), parent.get());
+        EXPECT_EQ(realSheet->Widget()->windowModality(), Qt::WindowModal);
+        checked = true;
+        parent->Close();  // closing the parent closes its sheet
+    });
+    realSheet->ShowModalWithin(*parent);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(realSheet->IsClosed());
+    EXPECT_TRUE(parent->IsClosed());
+}
+
+}  // namespace
