@@ -15,6 +15,7 @@ const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "X
 
 TemporaryHome::TemporaryHome() : mDir(QDir::tempPath() + QStringLiteral("/veilnest-test-XXXXXX")) {
     if (!mDir.isValid()) std::abort();
+    mPreviousHome = gHome;
     for (const char* name : kVariables) mSaved.append({QByteArray(name), qgetenv(name)});
     const QString base = mDir.path();
     const auto setDir = [&](const char* name, const QString& sub, bool privateDir = false) {
@@ -34,6 +35,7 @@ TemporaryHome::TemporaryHome() : mDir(QDir::tempPath() + QStringLiteral("/veilne
 }
 
 TemporaryHome::~TemporaryHome() {
+    gHome = mPreviousHome;
     for (const auto& [name, value] : mSaved) {
         if (value.isNull()) qunsetenv(name.constData()); else qputenv(name.constData(), value);
     }
@@ -41,6 +43,10 @@ TemporaryHome::~TemporaryHome() {
 
 QString HomePath() { return gHome; }
 
-ScratchFolder::ScratchFolder() : mDir(gHome + QStringLiteral("/scratch-XXXXXX")) {}
+ScratchFolder::ScratchFolder() : mDir(gHome + QStringLiteral("/scratch-XXXXXX")) {
+    // A scratch folder that can't be made would turn every path under it into
+    // a path under "/"; stop instead.
+    if (!mDir.isValid()) std::abort();
+}
 
 }  // namespace testsupport

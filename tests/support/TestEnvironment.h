@@ -7,7 +7,8 @@
 namespace testsupport {
 
 // Points HOME, the XDG folders and TMPDIR at a fresh temporary folder for as
-// long as it lives and restores the old values afterwards.
+// long as it lives and restores the old values afterwards. They nest: a test
+// may make its own inside the one the test program's main made.
 class TemporaryHome {
 public:
     TemporaryHome();
@@ -20,6 +21,7 @@ public:
 private:
     QTemporaryDir mDir;
     QList<QPair<QByteArray, QByteArray>> mSaved;
+    QString mPreviousHome;
 };
 
 // The temporary HOME of the running test program.
