@@ -103,20 +103,39 @@ void forgetFreedPictures() {
     std::erase_if(pictureCache(), [](const auto& entry) { return entry.second.picture.expired(); });
 }
 
-// The picture stored in `png`, or nullptr when there is none or it is not a
+// The image stored in `png`; a null image when there is none or it is not a
 // PNG picture of a sensible size.
-fw::PicturePtr pictureFrom(const QByteArray& png) {
+QImage imageFrom(const QByteArray& png) {
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!png.startsWith(signature)) return nullptr;
+    if (!png.startsWith(signature)) return {};
     QBuffer buffer;
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kLargestPictureSide || size.height() > kLargestPictureSide) return nullptr;
-    fw::PicturePtr picture = fw::Picture::FromImage(reader.read());
+    if (!size.isValid() || size.width() > kLargestPictureSide || size.height() > kLargestPictureSide) return {};
+    return reader.read();
+}
+
+fw::PicturePtr pictureFrom(const QByteArray& png) {
+    fw::PicturePtr picture = fw::Picture::FromImage(imageFrom(png));
     if (picture) rememberPNG(picture, png);
     return picture;
+}
+
+// Puts the stored mask into the icon's own mask, as drawing it there at its
+// own size would.
+void applyMask(const fw::PicturePtr& icon, const QByteArray& maskPNG) {
+    const fw::PicturePtr iconMask = icon->Mask();
+    const QImage mask = imageFrom(maskPNG);
+    if (mask.isNull()) return;
+    if (mask.size() == iconMask->Image().size() && !mask.hasAlphaChannel()) {
+        // The usual case: the stored bytes describe the mask exactly.
+        iconMask->Image() = mask.convertToFormat(QImage::Format_RGB32);
+        rememberPNG(iconMask, maskPNG);
+    } else if (const fw::PicturePtr picture = fw::Picture::FromImage(mask)) {
+        iconMask->Graphics().DrawPicture(picture, 0, 0);
+    }
 }
 
 // --- Finding the file ---------------------------------------------------------
@@ -321,17 +340,8 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
     // it was made with; without an icon there is nothing to put a mask on.
     if (fw::PicturePtr icon = pictureFrom(store->getStrValue(key("KeyFolderPict", n)))) {
         record->FolderXImage = icon;
-        const QByteArray maskPNG = store->getStrValue(key("KeyFolderPictMask", n));
-        const fw::PicturePtr mask = pictureFrom(maskPNG);
-        const fw::PicturePtr iconMask = icon->Mask();
-        if (mask) {
-            iconMask->Graphics().DrawPicture(mask, 0, 0);
-            // Drawn over the whole of a same-sized mask, the stored bytes still describe it.
-            if (mask->Width() == icon->Width() && mask->Height() == icon->Height() && !mask->HasMask()) {
-                rememberPNG(iconMask, maskPNG);
-            }
-        }
-        record->FolderXImageMask = iconMask;
+        applyMask(icon, store->getStrValue(key("KeyFolderPictMask", n)));
+        record->FolderXImageMask = icon->Mask();
     }
     if (fw::PicturePtr dimmed = pictureFrom(store->getStrValue(key("KeyFolderPictDimmed", n)))) {
         record->FolderXImageDimmed = dimmed;

@@ -439,20 +439,29 @@ TEST_F(FoldersCatalogTest, PicturesThatCannotBeRebuiltLeaveTheRecordItsOwnIcon) 
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(huge.save(&buffer, "PNG"));
 
-    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 3) + recString("KeyFolderPict1", "not a picture") +
+    const fw::PicturePtr smallMask = fw::Picture::Create(64, 32);  // white: clear
+    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 4) + recString("KeyFolderPict1", "not a picture") +
                                            recString("KeyFolderPictMask1", picture(1)->ToPNG()) +
                                            recString("KeyFolderPict2", hugePNG) +
                                            recString("KeyFolderPict3", picture(3)->ToPNG()) +
-                                           recString("KeyFolderPictMask3", "broken mask")}}));
+                                           recString("KeyFolderPictMask3", "broken mask") +
+                                           recString("KeyFolderPict4", picture(4)->ToPNG()) +
+                                           recString("KeyFolderPictMask4", smallMask->ToPNG())}}));
     const auto fresh = std::make_shared<Veilnest>(nullptr);
     FM::GetFoldersInfo();
     ASSERT_FALSE(FM::LastLoadProblem());
-    ASSERT_EQ(state->sf.size(), 3u);
+    ASSERT_EQ(state->sf.size(), 4u);
     EXPECT_EQ(state->sf[0]->FolderXImage, fresh->FolderXImage);
     EXPECT_EQ(state->sf[1]->FolderXImage, fresh->FolderXImage);
     ASSERT_TRUE(state->sf[2]->FolderXImage);
     EXPECT_EQ(state->sf[2]->FolderXImageMask, state->sf[2]->FolderXImage->Mask());
     EXPECT_EQ(state->sf[2]->FolderXImageMask->Pixel(5, 5), 0u) << "no stored mask: fully opaque";
+    // A smaller mask is drawn at the top left corner of the icon's mask.
+    const fw::PicturePtr mask4 = state->sf[3]->FolderXImageMask;
+    ASSERT_TRUE(mask4 && mask4 == state->sf[3]->FolderXImage->Mask());
+    EXPECT_EQ(mask4->Pixel(63, 31), 0xFFFFFFu);
+    EXPECT_EQ(mask4->Pixel(64, 31), 0u);
+    EXPECT_EQ(mask4->Pixel(63, 32), 0u);
 }
 
 TEST_F(FoldersCatalogTest, PicturesAreEncodedOnlyWhenTheyChange) {
