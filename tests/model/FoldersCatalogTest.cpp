@@ -327,6 +327,9 @@ TEST_F(FoldersCatalogTest, CatalogOfTheOlderPlaceIsCopiedAndLeftThere) {
     ASSERT_EQ(next.sf.size(), 2u);
     EXPECT_EQ(kvfile::load(catalogPath()), older);
     EXPECT_EQ(kvfile::load(olderCatalogPath()), older);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(catalogPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheListStartsEmpty) {
