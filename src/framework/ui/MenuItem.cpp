@@ -45,6 +45,11 @@ QKeySequence ParseShortcut(const QString& text) {
             }
         }
     }
+    // A number of two or more digits (the tenth window of a window list)
+    // has no key of its own: the item keeps its text and gets no shortcut.
+    bool allDigits = !rest.isEmpty();
+    for (const QChar c : rest) allDigits = allDigits && c.isDigit();
+    if (allDigits && rest.size() > 1) return {};
     int key = 0;
     if (rest.size() == 1) {
         const QChar c = rest.at(0).toUpper();

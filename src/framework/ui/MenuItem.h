@@ -42,7 +42,8 @@ public:
     bool IsSeparator() const { return mText == QLatin1String("-"); }
 
     QString Shortcut() const { return mShortcut; }
-    // Throws InvalidArgumentException for a text it cannot read.
+    // A key of two or more digits gives no shortcut; throws
+    // InvalidArgumentException for a text it cannot read.
     void SetShortcut(const QString& shortcut);
     // The one-key form: "M" is Command-M.
     void SetCommandKey(const QString& key);

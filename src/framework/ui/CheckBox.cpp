@@ -1,0 +1,27 @@
+#include "framework/ui/CheckBox.h"
+
+#include <QCheckBox>
+
+namespace fw {
+
+CheckBox::CheckBox(Window& window, const QString& caption, Control* container)
+    : Control(window, new QCheckBox(), container) {
+    SetCaption(caption);
+    QObject::connect(Box(), &QCheckBox::toggled, Box(), [this] { Guard([this] { Action(); }); });
+    SetBounds(0, 0, 100, 20);
+}
+
+QCheckBox* CheckBox::Box() const { return static_cast<QCheckBox*>(Widget()); }
+
+QString CheckBox::Caption() const { return Box()->text().replace(QLatin1String("&&"), QLatin1String("&")); }
+
+void CheckBox::SetCaption(const QString& caption) {
+    QString text = caption;
+    Box()->setText(text.replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+bool CheckBox::Value() const { return Box()->isChecked(); }
+
+void CheckBox::SetValue(bool value) { Box()->setChecked(value); }
+
+}  // namespace fw

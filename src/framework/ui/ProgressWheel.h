@@ -1,0 +1,19 @@
+#pragma once
+
+#include "framework/ui/Control.h"
+
+namespace fw {
+
+// The spinning busy indicator; it turns while it is visible.
+class ProgressWheel : public Control {
+public:
+    explicit ProgressWheel(Window& window, Control* container = nullptr);
+
+    // The step shown now (0 to 11), for tests.
+    int Step() const;
+
+private:
+    class Surface;
+};
+
+}  // namespace fw

@@ -1,0 +1,217 @@
+#include "UiTestSupport.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/ui/DesktopApplication.h"
+#include "framework/ui/MenuBar.h"
+#include "framework/ui/MenuDispatch.h"
+#include "framework/ui/MenuItem.h"
+#include "framework/ui/TextField.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <memory>
+
+namespace {
+
+using fw::MenuBar;
+using fw::MenuItem;
+using fw::MenuItemPtr;
+
+class MenuWindow : public fw::Window {
+public:
+    MenuWindow() : field(*this) {
+        SetBounds(100, 100, 300, 200);
+        field.SetBounds(10, 10, 200, 22);
+    }
+    bool enableReveal = false;
+    int enablingPasses = 0;
+    fw::TextField field;
+
+    void EnableMenuItems() override {
+        ++enablingPasses;
+        if (enableReveal) MenuBar::Current()->Find("MENUFileReveal")->Enable();
+    }
+};
+
+// File (Reveal Cmd+R without automatic enabling, Close Cmd+W, Quit Cmd+Q) and Edit (Copy).
+std::shared_ptr<MenuBar> MakeBar() {
+    auto bar = std::make_shared<MenuBar>();
+    auto file = std::make_shared<MenuItem>("FileMenu", "File", "");
+    bar->Append(file);
+    auto reveal = std::make_shared<MenuItem>("MENUFileReveal", "Reveal", "Cmd+R");
+    reveal->SetAutoEnable(false);
+    file->Append(reveal);
+    file->Append(std::make_shared<MenuItem>("MenuSeparator", "-", ""));
+    file->Append(std::make_shared<MenuItem>("MENUFileclose", "Close", "Cmd+W"));
+    file->Append(std::make_shared<fw::QuitMenuItem>("MenuFileQuit", "Quit", "Cmd+Q"));
+    auto edit = std::make_shared<MenuItem>("EditMenu", "Edit", "");
+    bar->Append(edit);
+    edit->Append(std::make_shared<MenuItem>("EditCopy", "Copy", "Cmd+C"));
+    return bar;
+}
+
+class MenuTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        app = std::make_unique<fw::DesktopApplication>();
+        bar = MakeBar();
+        app->SetMenuBar(bar);
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        app->SetMenuBar(nullptr);
+        bar.reset();
+        app.reset();
+    }
+    std::unique_ptr<fw::DesktopApplication> app;
+    std::shared_ptr<MenuBar> bar;
+};
+
+TEST_F(MenuTest, ShortcutTextsBecomeKeys) {
+    struct Case {
+        const char* text;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {"Cmd+R", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"Control+Command+Z", QKeySequence(Qt::META | Qt::CTRL | Qt::Key_Z)},
+        {"Option+Command1", QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_1)},
+        {"Cmd+?", QKeySequence(Qt::CTRL | Qt::Key_Question)},
+        {"Cmd+,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Shift+Cmd+f", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F)},
+    };
+    for (const Case& c : cases) {
+        MenuItem item("x");
+        item.SetShortcut(c.text);
+        EXPECT_EQ(item.QtAction()->shortcut(), c.keys) << c.text;
+        EXPECT_EQ(item.Shortcut(), c.text);
+    }
+    MenuItem tenth("Tenth window");
+    tenth.SetShortcut("Option+Command10");
+    EXPECT_TRUE(tenth.QtAction()->shortcut().isEmpty()) << "two digits are no key";
+    EXPECT_EQ(tenth.Shortcut(), "Option+Command10");
+    for (const char* unreadable : {"Cmd+Nonsense", "Option+Command+Return+X"}) {
+        EXPECT_THROW(tenth.SetShortcut(unreadable), fw::InvalidArgumentException) << unreadable;
+    }
+    MenuItem minimize("Minimize");
+    minimize.SetCommandKey("M");
+    EXPECT_EQ(minimize.QtAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
+TEST_F(MenuTest, TreeLookupByNameIgnoresAsciiCase) {
+    MenuItem* file = bar->Child("filemenu");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(bar->Child("MENUFileReveal"), nullptr) << "Child looks at direct children only";
+    EXPECT_EQ(bar->Find("menufilereveal"), file->Item(0));
+    EXPECT_EQ(file->Count(), 4);
+    EXPECT_TRUE(file->Item(1)->IsSeparator());
+    auto extra = std::make_shared<MenuItem>("Extra", "Extra & More", "");
+    file->Insert(1, extra);
+    EXPECT_EQ(file->Item(1), extra.get());
+    EXPECT_EQ(file->Menu()->actions().at(1), extra->QtAction());
+    EXPECT_EQ(extra->QtAction()->text(), "Extra && More") << "an ampersand is shown, not a mnemonic";
+    EXPECT_THROW(bar->Append(extra), fw::InvalidArgumentException) << "an item is in one menu only";
+    file->Remove(extra.get());
+    EXPECT_EQ(file->Count(), 4);
+    EXPECT_EQ(extra->Parent(), nullptr);
+}
+
+TEST_F(MenuTest, EnablingPassDisablesAllButAutomaticItemsThenAsksTheHandlers) {
+    auto window = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    MenuItem* reveal = bar->Find("MENUFileReveal");
+    reveal->SetEnabled(true);
+    bar->UpdateEnabling();
+    EXPECT_FALSE(reveal->Enabled());
+    EXPECT_TRUE(bar->Find("MENUFileclose")->Enabled());
+    EXPECT_TRUE(bar->Child("FileMenu")->Enabled()) << "the bar's menus stay enabled";
+    window->enableReveal = true;
+    bar->UpdateEnabling();
+    EXPECT_TRUE(reveal->Enabled());
+    EXPECT_GE(window->enablingPasses, 2);
+}
+
+TEST_F(MenuTest, CommandGoesToFocusedControlThenWindowThenApplication) {
+    auto window = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    QStringList handled;
+    app->AddMenuHandler("EditCopy", [&] {
+        handled << "app";
+        return true;
+    });
+    MenuItem* copy = bar->Find("EditCopy");
+    EXPECT_TRUE(copy->Choose());
+    window->AddMenuHandler("editcopy", [&] {
+        handled << "window";
+        return true;
+    });
+    EXPECT_TRUE(copy->Choose());
+    window->field.AddMenuHandler("EDITCOPY", [&] {
+        handled << "control";
+        return false;  // not handled: the window gets it
+    });
+    window->field.SetFocus();
+    EXPECT_TRUE(copy->Choose());
+    EXPECT_EQ(handled, QStringList({"app", "window", "control", "window"}));
+}
+
+TEST_F(MenuTest, HandlerOfTheSameNameInOtherCaseReplacesTheFirst) {
+    auto window = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    QString which;
+    window->AddMenuHandler("MenuFileClose", [&] {
+        which = "close";
+        return false;
+    });
+    window->AddMenuHandler("MENUFileclose", [&] {
+        which = "quit";
+        return true;
+    });
+    EXPECT_TRUE(bar->Find("MENUFileclose")->Choose());
+    EXPECT_EQ(which, "quit");
+}
+
+TEST_F(MenuTest, ShortcutFiresOnlyWhenTheEnablingPassEnablesIt) {
+    auto window = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    int reveals = 0;
+    window->AddMenuHandler("MENUFileReveal", [&] {
+        ++reveals;
+        return true;
+    });
+    bar->Find("MENUFileReveal")->SetEnabled(true);  // stale: the pass before the key decides
+    QTest::keyClick(window->Widget(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(reveals, 0);
+    window->enableReveal = true;
+    QTest::keyClick(window->Widget(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(reveals, 1);
+}
+
+TEST_F(MenuTest, QuitItemQuitsWhenNobodyHandlesIt) {
+    auto window = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    EXPECT_TRUE(bar->Find("MenuFileQuit")->Choose());
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_TRUE(window->IsClosed());
+}
+
+TEST_F(MenuTest, DocumentWindowsShowTheBarAboveTheirContent) {
+    auto document = std::make_shared<MenuWindow>();
+    auto dialog = std::make_shared<fw::Window>(fw::Window::Kind::MovableModal);
+    EXPECT_TRUE(document->ShowsMenuBar());
+    EXPECT_FALSE(dialog->ShowsMenuBar());
+    document->Show();
+    auto* qtBar = document->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(qtBar, nullptr);
+    ASSERT_EQ(qtBar->actions().size(), 2);
+    EXPECT_EQ(qtBar->actions().at(0)->text(), "File");
+    EXPECT_EQ(document->Top(), 100) << "the content area starts below the bar";
+    EXPECT_EQ(document->Height(), 200);
+    EXPECT_EQ(document->Content()->mapToGlobal(QPoint(0, 0)).y(), 100);
+    bar->Append(std::make_shared<MenuItem>("HelpMenu", "Help", ""));
+    EXPECT_EQ(qtBar->actions().size(), 3) << "menus added later show in every bar";
+}
+
+}  // namespace
