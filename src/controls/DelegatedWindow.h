@@ -1,0 +1,93 @@
+#pragma once
+
+#include "framework/ui/Window.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace ActivateDelegation {
+
+// A callback without arguments bound to one method of one object. Two
+// delegates are equal when they call the same method of the same object, so
+// a registration can be found again. A default-made delegate is nil.
+class Delegate {
+public:
+    Delegate() = default;
+
+    template <typename T>
+    static Delegate Bind(T& object, void (T::*method)()) {
+        static_assert(sizeof(method) <= sizeof(MethodBytes), "member pointer too large");
+        Delegate d;
+        d.mObject = &object;
+        d.mMethodType = &typeid(method);
+        std::memcpy(d.mMethod.data(), &method, sizeof(method));
+        d.mCall = [&object, method] { (object.*method)(); };
+        return d;
+    }
+
+    bool IsNil() const { return !mCall; }
+    explicit operator bool() const { return !IsNil(); }
+    void operator()() const { mCall(); }
+
+    friend bool operator==(const Delegate& a, const Delegate& b) {
+        if (a.IsNil() || b.IsNil()) return a.IsNil() && b.IsNil();
+        return a.mObject == b.mObject && *a.mMethodType == *b.mMethodType && a.mMethod == b.mMethod;
+    }
+
+private:
+    using MethodBytes = std::array<unsigned char, 2 * sizeof(void*)>;
+
+    const void* mObject = nullptr;
+    const std::type_info* mMethodType = nullptr;
+    MethodBytes mMethod{};
+    std::function<void()> mCall;
+};
+
+using activationDelegateHandler = Delegate;
+using deactivationDelegateHandler = Delegate;
+
+}  // namespace ActivateDelegation
+
+// A window that tells the controls registered with it when it becomes active
+// or inactive, before its own subclass hears of it: the canvases draw their
+// active or inactive look first (see DelegatingCanvas).
+//
+// Subclasses handle ActivateEvent and DeactivateEvent; Activate and
+// Deactivate themselves belong to this class.
+class DelegatedWindow : public fw::Window {
+public:
+    explicit DelegatedWindow(Kind kind = Kind::Document);
+    ~DelegatedWindow() override;
+
+    // Adds the pair when neither is nil; a pair added twice is called twice.
+    void addActivationDelegates(const ActivateDelegation::activationDelegateHandler& activate,
+                                const ActivateDelegation::deactivationDelegateHandler& deactivate);
+    // Removes every pair whose activation delegate equals activate (the
+    // deactivation delegate is only checked for nil).
+    void removeActivationDelegates(const ActivateDelegation::activationDelegateHandler& activate,
+                                   const ActivateDelegation::deactivationDelegateHandler& deactivate);
+
+    int DelegateCount() const { return static_cast<int>(activationHandlers.size()); }
+
+    // Lives exactly as long as this window; registered controls hold a weak
+    // reference so they never reach back into a window that has gone.
+    std::weak_ptr<void> LifeToken() const { return mLifeToken; }
+
+protected:
+    void Activate() final;
+    void Deactivate() final;
+
+    // Raised after every delegate has run.
+    virtual void ActivateEvent() {}
+    virtual void DeactivateEvent() {}
+
+private:
+    // Parallel: entry i of both was added by the same call.
+    std::vector<ActivateDelegation::activationDelegateHandler> activationHandlers;
+    std::vector<ActivateDelegation::deactivationDelegateHandler> deactivationHandlers;
+    std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
+};

@@ -1,0 +1,40 @@
+#include "controls/DelegatingCanvas.h"
+
+#include "controls/DelegatedWindow.h"
+
+DelegatingCanvas::DelegatingCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {}
+
+// The window would otherwise go on calling a canvas that no longer exists;
+// a window already gone needs no telling.
+DelegatingCanvas::~DelegatingCanvas() {
+    if (mRegisteredWith != nullptr && !mRegisteredWindowLife.expired()) {
+        mRegisteredWith->removeActivationDelegates(
+            ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Activate),
+            ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Deactivate));
+    }
+}
+
+void DelegatingCanvas::Open() {
+    auto* window = dynamic_cast<DelegatedWindow*>(&ParentWindow());
+    if (window != nullptr && mAutoDeactivate) {
+        window->addActivationDelegates(
+            ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Activate),
+            ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Deactivate));
+        mRegisteredWith = window;
+        mRegisteredWindowLife = window->LifeToken();
+    } else {
+        mActive = true;
+    }
+    OpenEvent();
+}
+
+void DelegatingCanvas::Activate() {
+    mActive = true;
+    ActivateEvent();
+}
+
+void DelegatingCanvas::Deactivate() {
+    if (!mAutoDeactivate) return;
+    mActive = false;
+    DeactivateEvent();
+}

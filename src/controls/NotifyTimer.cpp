@@ -1,0 +1,13 @@
+#include "controls/NotifyTimer.h"
+
+#include "framework/core/Exceptions.h"
+
+#include <utility>
+
+NotifyTimer::NotifyTimer(NotificableInterface* receiver, QVariant parameter)
+    : mReceiver(receiver), mParameter(std::move(parameter)) {}
+
+void NotifyTimer::Action() {
+    if (mReceiver == nullptr) throw fw::NilObjectException(QStringLiteral("NotifyTimer has no receiver"));
+    mReceiver->Notified(mParameter);
+}
