@@ -1,0 +1,212 @@
+#include "controls/Switch.h"
+
+#include "model/BundlePictures.h"
+#include "model/GraphicModule.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPalette>
+
+#include <algorithm>
+
+// Notes how the focus came, so the focus ring and Space follow only the
+// keyboard's own Tab: focus a window hands out as it opens must not let a
+// stray Space hide an item.
+class Switch::FocusWatcher : public QObject {
+public:
+    FocusWatcher(Switch& owner) : QObject(owner.Widget()), mOwner(owner) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            mOwner.mKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        } else if (event->type() == QEvent::FocusOut) {
+            mOwner.mKeyboardFocus = false;
+        }
+        return false;
+    }
+
+private:
+    Switch& mOwner;
+};
+
+Switch::Switch(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {
+    SetBounds(0, 0, 93, 28);
+    // Reached by Tab only: a click must not take the focus from the list.
+    Widget()->setFocusPolicy(Qt::TabFocus);
+    Widget()->installEventFilter(new FocusWatcher(*this));
+}
+
+Switch::~Switch() = default;
+
+void Switch::OpenEvent() {
+    mAnimationTimer = std::make_unique<NotifyTimer>(this, QVariant());
+    mAnimationTimer->SetMode(fw::Timer::ModeOff);
+    mAnimationTimer->SetPeriod(kSlidePeriod);
+    MakeButton();
+    doAnimation = true;
+}
+
+void Switch::ActivateEvent() { Enable(true); }
+
+void Switch::DeactivateEvent() { Enable(false); }
+
+void Switch::Closing() {
+    StopSlide();
+    DelegatingCanvas::Closing();
+}
+
+void Switch::SetValue(bool value) {
+    if (value == mValue) return;
+    if (Action(value)) {
+        Invalidate();
+        return;
+    }
+    if (doAnimation) {
+        Animate();
+    } else {
+        // A jump ends a slide still under way, or its frames would follow the new position.
+        StopSlide();
+    }
+    mValue = value;
+    if (!doAnimation) {
+        LastState = State - 1;
+        Invalidate();
+    }
+}
+
+void Switch::Enable(bool b) {
+    if (Enabled() == b) return;
+    SetEnabled(b);
+    MakeButton();
+    Refresh();
+}
+
+// A change during a slide starts it afresh, so its intermediate frame is the
+// one of the newest position and one AnimationComplete ends it all.
+void Switch::Animate() {
+    if (!mAnimationTimer) return;
+    mFrame = 0;
+    // Until the intermediate frame the picture of the press stays; a paint
+    // meanwhile must not jump ahead to the final one.
+    Animating = true;
+    mAnimationTimer->SetMode(fw::Timer::ModeMultiple);
+}
+
+void Switch::StopSlide() {
+    if (mAnimationTimer) mAnimationTimer->SetMode(fw::Timer::ModeOff);
+    mFrame = 0;
+    Animating = false;
+}
+
+void Switch::Notified(const QVariant&) {
+    if (mFrame == 0) {
+        Animating = true;
+        mFrame = 1;
+        ButtonPicture = mValue ? switchmovefromright() : switchmovefromleft();
+        Invalidate();
+        return;
+    }
+    mFrame = 0;
+    mAnimationTimer->SetMode(fw::Timer::ModeOff);
+    Animating = false;
+    LastState = State - 1;
+    AnimationComplete();
+    Invalidate();
+}
+
+void Switch::MakeButton() {
+    fw::PicturePtr picture;
+    if (State == Released) {
+        picture = mValue ? switchOn() : switchOff();
+    } else {
+        picture = mValue ? switchOnPressed() : switchOffPressed();
+    }
+    if (picture && !Enabled()) picture = GraphicModule::DimPicture(picture);
+    ButtonPicture = picture;
+}
+
+void Switch::Paint(fw::Graphics& g) {
+    if (!Animating && LastState != State) {
+        MakeButton();
+        LastState = State;
+    }
+    if (ButtonPicture) {
+        g.DrawPicture(ButtonPicture, 0, 0);
+    } else {
+        DrawMissingPicture(g);
+    }
+    if (mKeyboardFocus) {
+        const int w = ButtonPicture ? std::min(Width(), ButtonPicture->Width()) : Width();
+        const int h = pHeight();
+        g.SetForeColor(QApplication::palette().color(QPalette::Highlight));
+        g.SetPenWidth(2);
+        g.SetPenHeight(2);
+        g.DrawRoundRect(0, 0, w, std::min(h, Height()), h, h);
+    }
+}
+
+// Only when a picture of the bundle could not be loaded: a plain track with
+// the knob on the side of the position, so the switch stays usable.
+void Switch::DrawMissingPicture(fw::Graphics& g) const {
+    const int w = Width();
+    const int h = Height();
+    g.SetForeColor(mValue ? QColor(58, 120, 215) : QColor(200, 200, 200));
+    g.FillRoundRect(0, 0, w, h, h, h);
+    g.SetForeColor(QColor(255, 255, 255));
+    const int knob = std::max(h - 4, 1);
+    g.FillOval(mValue ? w - knob - 2 : 2, 2, knob, knob);
+}
+
+int Switch::pHeight() const { return ButtonPicture ? ButtonPicture->Height() : Height(); }
+
+int Switch::pTop() const { return ButtonPicture ? std::max(0, (Height() - ButtonPicture->Height()) / 2) : Top(); }
+
+bool Switch::Inside(int x, int y) const { return x > 0 && x < Width() && y > 0 && y < Height(); }
+
+bool Switch::MouseDown(int x, int y) {
+    State = PressedInside;
+    Invalidate();
+    if (OnMouseDown) OnMouseDown(x, y);
+    if (Enabled()) return true;
+    State = Released;
+    Invalidate();
+    return false;
+}
+
+void Switch::MouseDrag(int x, int y) {
+    const int before = State;
+    if (!Inside(x, y) && State == PressedInside) State = PressedOutside;
+    if (Inside(x, y) && State == PressedOutside) State = PressedInside;
+    if (State != before) Invalidate();
+}
+
+// The release look is asked for again after Action: a handler that refused
+// with a dialog has had the switch painted pressed meanwhile.
+void Switch::MouseUp(int x, int y) {
+    if (Inside(x, y)) {
+        SetValue(!mValue);
+    } else {
+        Invalidate();
+    }
+    State = Released;
+    Invalidate();
+}
+
+bool Switch::KeyDown(const QString& key) {
+    if (key == QLatin1String(" ") && mKeyboardFocus && Enabled()) {
+        SetValue(!mValue);
+        return true;
+    }
+    return DelegatingCanvas::KeyDown(key);
+}
+
+void Switch::GotFocus() {
+    Invalidate();
+    DelegatingCanvas::GotFocus();
+}
+
+void Switch::LostFocus() {
+    Invalidate();
+    DelegatingCanvas::LostFocus();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "controls/DelegatingCanvas.h"
+#include "controls/NotificableInterface.h"
+#include "controls/NotifyTimer.h"
+#include "framework/core/Picture.h"
+
+#include <functional>
+#include <memory>
+
+// A two-position switch drawn from the bundle's switch pictures. A click (or
+// Space once Tab has brought the focus to it) toggles it; a change of position
+// slides over one intermediate frame on a 50 ms timer; the owner may refuse a
+// change from Action. It is dimmed while disabled and disables itself while
+// its window is inactive.
+//
+// Events: MouseDown (OnMouseDown, on every press it receives; the answer is
+// ignored), Action (OnAction: true refuses the change) and AnimationComplete
+// (OnAnimationComplete, when a slide has ended). The Open, Activate and
+// Deactivate of DelegatingCanvas belong to the switch.
+class Switch : public DelegatingCanvas, public NotificableInterface {
+public:
+    static constexpr int kSlidePeriod = 50;
+
+    explicit Switch(fw::Window& window, fw::Control* container = nullptr);
+    ~Switch() override;
+
+    bool Value() const { return mValue; }
+    // Asks Action first; a refusal keeps the position. Acts whether the
+    // switch is enabled or not.
+    void SetValue(bool value);
+
+    // While false (before the switch opens, or while the owner puts it into
+    // a stored state) a new position shows at once, without the slide.
+    bool doAnimation = false;
+
+    // Sets Enabled and redraws at once in the matching look; nothing when
+    // the state is already b. Setting Enabled directly leaves the look as it was.
+    void Enable(bool b);
+
+    bool IsSliding() const { return mAnimationTimer && mAnimationTimer->Mode() != fw::Timer::ModeOff; }
+    // The picture drawn at the next paint (for tests and the owner's layout).
+    fw::PicturePtr CurrentPicture() const { return ButtonPicture; }
+
+    void Notified(const QVariant& parameter) override;
+
+    std::function<bool(bool value)> OnAction;
+    std::function<void()> OnAnimationComplete;
+
+protected:
+    void OpenEvent() final;
+    void ActivateEvent() final;
+    void DeactivateEvent() final;
+    void Closing() override;
+
+    void Paint(fw::Graphics& g) override;
+    bool MouseDown(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    bool KeyDown(const QString& key) override;
+    void GotFocus() override;
+    void LostFocus() override;
+
+    virtual bool Action(bool value) { return OnAction ? OnAction(value) : false; }
+    virtual void AnimationComplete() {
+        if (OnAnimationComplete) OnAnimationComplete();
+    }
+
+    int pHeight() const;
+    int pTop() const;
+
+    // True from the start of a slide until its end.
+    bool Animating = false;
+    std::unique_ptr<NotifyTimer> mAnimationTimer;
+
+private:
+    enum { Released = 0, PressedOutside = 1, PressedInside = 2 };
+
+    void MakeButton();
+    void Animate();
+    void StopSlide();
+    bool Inside(int x, int y) const;
+    void DrawMissingPicture(fw::Graphics& g) const;
+
+    class FocusWatcher;
+
+    fw::PicturePtr ButtonPicture;
+    bool mValue = false;
+    int State = Released;
+    int LastState = Released;
+    // Ticks of the running slide: 0 before its intermediate frame, 1 after.
+    int mFrame = 0;
+    bool mKeyboardFocus = false;
+};

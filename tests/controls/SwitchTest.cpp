@@ -1,0 +1,222 @@
+#include "ControlsTestSupport.h"
+
+#include "controls/DelegatedWindow.h"
+#include "controls/Switch.h"
+#include "framework/core/Testing.h"
+#include "model/BundlePictures.h"
+#include "model/GraphicModule.h"
+
+#include <QPoint>
+
+namespace {
+
+using controlstest::Composite;
+using controlstest::DifferentPixels;
+using controlstest::GrabControl;
+
+class SwitchWindow : public DelegatedWindow {
+public:
+    SwitchWindow() {
+        SetTitle("Switch");
+        SetBackColor(QColor(232, 232, 232));
+        SetBounds(80, 80, 160, 60);
+    }
+};
+
+class OtherWindow : public fw::Window {
+public:
+    OtherWindow() {
+        SetTitle("Other");
+        SetBounds(300, 80, 100, 60);
+    }
+};
+
+class SwitchTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        button = &window.Make<Switch>();
+        button->SetBounds(30, 16, 93, 28);
+        button->OnAction = [this](bool value) {
+            actions.push_back(value);
+            return refuse;
+        };
+        button->OnAnimationComplete = [this] { ++completed; };
+        ASSERT_NO_FATAL_FAILURE(ShowActive(window));
+    }
+
+    // Whether the switch shows exactly this picture (dimmed when asked).
+    ::testing::AssertionResult Shows(const fw::PicturePtr& picture, bool dimmed = false) {
+        const fw::PicturePtr expected = dimmed ? GraphicModule::DimPicture(picture) : picture;
+        const QImage shown = GrabControl(*button);
+        const int differing = DifferentPixels(shown, Composite(expected, window.BackColor(), 93, 28));
+        if (differing == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differing << " pixels differ";
+    }
+
+    void Press(QPoint at) { fw::testing::PressMouse(button->Widget(), at); }
+    void Drag(QPoint to) { fw::testing::MoveMouse(button->Widget(), to, Qt::LeftButton); }
+    void Release(QPoint at) { fw::testing::ReleaseMouse(button->Widget(), at); }
+
+    fw::testing::ManualClock clock;
+    SwitchWindow window;
+    OtherWindow other;
+    Switch* button = nullptr;
+    std::vector<bool> actions;
+    bool refuse = false;
+    int completed = 0;
+};
+
+TEST_F(SwitchTest, RestsInEitherPositionAndLooksPressedWhileHeld) {
+    EXPECT_TRUE(button->doAnimation);
+    EXPECT_TRUE(Shows(switchOff()));
+    controlstest::SaveShot(GrabControl(*button), "switch-off");
+    Press(QPoint(40, 14));
+    EXPECT_TRUE(Shows(switchOffPressed()));
+    controlstest::SaveShot(GrabControl(*button), "switch-off-pressed");
+    Drag(QPoint(120, 14));
+    EXPECT_TRUE(Shows(switchOffPressed())) << "pressed look until the release, also outside";
+    Release(QPoint(120, 14));
+    EXPECT_TRUE(Shows(switchOff()));
+    EXPECT_TRUE(actions.empty());
+
+    button->doAnimation = false;
+    button->SetValue(true);
+    button->doAnimation = true;
+    EXPECT_TRUE(Shows(switchOn()));
+    controlstest::SaveShot(GrabControl(*button), "switch-on");
+    EXPECT_EQ(completed, 0) << "a jump has no slide";
+    EXPECT_FALSE(button->IsSliding());
+}
+
+TEST_F(SwitchTest, ReleaseInsideTheInteriorAloneTogglesIt) {
+    struct Case {
+        const char* name;
+        std::vector<QPoint> path;  // press, drags..., release
+        bool enabled;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"click", {{40, 14}, {40, 14}}, true, true},
+        {"out and back in", {{40, 14}, {200, 14}, {50, 10}, {50, 10}}, true, true},
+        {"released outside", {{40, 14}, {40, 40}, {40, 40}}, true, false},
+        {"released on the left column", {{40, 14}, {0, 14}}, true, false},
+        {"released on the top row", {{40, 14}, {40, 0}}, true, false},
+        {"released on the far corner", {{40, 14}, {93, 28}}, true, false},
+        {"disabled", {{40, 14}, {40, 14}}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.clear();
+        button->doAnimation = false;
+        button->SetValue(false);
+        actions.clear();
+        button->doAnimation = true;
+        button->Enable(c.enabled);
+        Press(c.path.front());
+        for (std::size_t i = 1; i + 1 < c.path.size(); ++i) Drag(c.path[i]);
+        Release(c.path.back());
+        EXPECT_EQ(button->Value(), c.toggles);
+        EXPECT_EQ(actions, c.toggles ? std::vector<bool>{true} : std::vector<bool>{});
+        clock.Advance(200);
+        button->Enable(true);
+    }
+}
+
+TEST_F(SwitchTest, SlideShowsOneIntermediateFrameThenTheFinalPicture) {
+    fw::testing::Click(button->Widget(), QPoint(40, 14));
+    EXPECT_TRUE(button->Value());
+    EXPECT_TRUE(button->IsSliding());
+    // No paint came between this instant press and release: the old picture stays for one period.
+    EXPECT_TRUE(Shows(switchOff()));
+    clock.Advance(Switch::kSlidePeriod);
+    EXPECT_TRUE(Shows(switchmovefromright()));
+    controlstest::SaveShot(GrabControl(*button), "switch-moving-to-on");
+    EXPECT_EQ(completed, 0);
+    clock.Advance(Switch::kSlidePeriod);
+    EXPECT_TRUE(Shows(switchOn()));
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(button->IsSliding());
+
+    fw::testing::Click(button->Widget(), QPoint(40, 14));
+    clock.Advance(Switch::kSlidePeriod);
+    EXPECT_TRUE(Shows(switchmovefromleft()));
+    clock.Advance(Switch::kSlidePeriod);
+    EXPECT_TRUE(Shows(switchOff()));
+    EXPECT_EQ(completed, 2);
+    clock.Advance(1000);
+    EXPECT_EQ(completed, 2) << "the timer is off between slides";
+}
+
+TEST_F(SwitchTest, RefusedChangeKeepsThePositionInTheReleasedLook) {
+    refuse = true;
+    fw::testing::Click(button->Widget(), QPoint(40, 14));
+    EXPECT_EQ(actions, std::vector<bool>{true});
+    EXPECT_FALSE(button->Value());
+    EXPECT_FALSE(button->IsSliding());
+    EXPECT_TRUE(Shows(switchOff()));
+    // Code is refused the same way.
+    button->SetValue(true);
+    EXPECT_FALSE(button->Value());
+    EXPECT_EQ(actions.size(), 2u);
+    // The current position asks nothing.
+    button->SetValue(false);
+    EXPECT_EQ(actions.size(), 2u);
+}
+
+TEST_F(SwitchTest, ChangesDuringASlideEndWithTheLatestPosition) {
+    button->SetValue(true);
+    clock.Advance(Switch::kSlidePeriod);
+    button->SetValue(false);  // while the intermediate frame shows
+    clock.Advance(Switch::kSlidePeriod);
+    EXPECT_TRUE(Shows(switchmovefromleft())) << "the slide starts afresh towards the newest position";
+    clock.Advance(Switch::kSlidePeriod);
+    EXPECT_TRUE(Shows(switchOff()));
+    EXPECT_EQ(completed, 1);
+
+    // A jump (the owner showing another item) ends a running slide at once.
+    button->SetValue(true);
+    clock.Advance(Switch::kSlidePeriod);
+    button->doAnimation = false;
+    button->SetValue(false);
+    button->doAnimation = true;
+    EXPECT_FALSE(button->IsSliding());
+    EXPECT_TRUE(Shows(switchOff()));
+    clock.Advance(500);
+    EXPECT_TRUE(Shows(switchOff()));
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(SwitchTest, DimmedWhileItsWindowIsInactive) {
+    button->Enable(false);  // the owner's own disabling...
+    EXPECT_TRUE(Shows(switchOff(), true));
+    controlstest::SaveShot(GrabControl(*button), "switch-off-dimmed");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(other));
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_TRUE(Shows(switchOff(), true));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
+    EXPECT_TRUE(button->Enabled()) << "...gives way to the window's activation";
+    EXPECT_TRUE(Shows(switchOff()));
+
+    // Enabled set directly keeps the old look until the picture is rebuilt.
+    button->SetEnabled(false);
+    EXPECT_TRUE(Shows(switchOff()));
+}
+
+TEST_F(SwitchTest, SpaceTogglesTheFocusedSwitch) {
+    fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_FALSE(button->Value()) << "focus the window gave it is not the keyboard's";
+    window.Widget()->setFocus();
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(button->HasFocus());
+    fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(button->Value());
+    EXPECT_EQ(actions, std::vector<bool>{true});
+    clock.Advance(2 * Switch::kSlidePeriod);
+    controlstest::SaveShot(GrabControl(*button), "switch-on-focused");
+    button->Enable(false);
+    fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(button->Value()) << "a disabled switch takes no key";
+}
+
+}  // namespace
