@@ -35,6 +35,9 @@ QImage Reveal(RevealLook look);
 // The add or remove button face, opaque.
 QImage ListButton(bool add);
 QImage CancelButton();
+// The poof that ends a drag out of the window: five 128-pixel frames of a
+// cloud puff, stacked from top to bottom.
+QImage PoofStrip();
 
 // --- icons (ArtIcons.cpp) ---
 
@@ -47,6 +50,9 @@ QImage GeneralPreferencesIcon();
 QImage UpdatesPreferencesIcon();
 // frame 1 or 2 of the blinking update icon
 QImage UpdateIcon(int frame);
+// Stand-ins for the desktop's folder and blank-file icons where its icon theme has none.
+QImage GenericFolderIcon();
+QImage GenericDocumentIcon();
 
 // --- About window (ArtAbout.cpp) ---
 

@@ -352,4 +352,75 @@ QImage UpdateIcon(int frame) {
     return image;
 }
 
+QImage GenericFolderIcon() {
+    QImage image = NewCanvas(128, 128);
+    QPainter p(&image);
+    Prepare(p);
+
+    // The back with its tab, then the front leaning out of it a little.
+    const QRectF back(10, 26, 108, 80);
+    QPainterPath backPath;
+    backPath.addRoundedRect(back, 6, 6);
+    backPath.addRoundedRect(QRectF(10, 17, 42, 18), 5, 5);
+    backPath = backPath.simplified();
+    SoftShadow(p, backPath, QPointF(0, 1.5), 45);
+    p.setPen(QPen(QColor(0x23, 0x5C, 0xA8), 1.2));
+    p.setBrush(Vertical(backPath.boundingRect(), QColor(0x4A, 0x8F, 0xE0), QColor(0x2C, 0x6A, 0xBD)));
+    p.drawPath(backPath);
+
+    // A sheet of paper peeking out between back and front.
+    p.setPen(QPen(QColor(0xB8, 0xC2, 0xCE), 1.0));
+    p.setBrush(Vertical(QRectF(18, 30, 92, 30), QColor(0xFF, 0xFF, 0xFF), QColor(0xE6, 0xEB, 0xF1)));
+    p.drawRoundedRect(QRectF(18, 31, 92, 40), 3, 3);
+
+    QPainterPath front;
+    front.addRoundedRect(QRectF(6, 42, 116, 70), 6, 6);
+    SoftShadow(p, front, QPointF(0, -1), 30);
+    p.setPen(QPen(QColor(0x2A, 0x67, 0xB8), 1.2));
+    p.setBrush(Vertical(front.boundingRect(), QColor(0x8C, 0xC4, 0xFA), QColor(0x4C, 0x95, 0xE8)));
+    p.drawPath(front);
+    p.setPen(QPen(QColor(255, 255, 255, 130), 1.4));
+    p.drawLine(QPointF(11, 44.5), QPointF(117, 44.5));
+    return image;
+}
+
+QImage GenericDocumentIcon() {
+    QImage image = NewCanvas(128, 128);
+    QPainter p(&image);
+    Prepare(p);
+
+    // A blank page with its top right corner folded down.
+    constexpr double left = 24, top = 8, right = 104, bottom = 120, fold = 24;
+    QPainterPath page;
+    page.moveTo(left + 4, top);
+    page.lineTo(right - fold, top);
+    page.lineTo(right, top + fold);
+    page.lineTo(right, bottom - 4);
+    page.quadTo(right, bottom, right - 4, bottom);
+    page.lineTo(left + 4, bottom);
+    page.quadTo(left, bottom, left, bottom - 4);
+    page.lineTo(left, top + 4);
+    page.quadTo(left, top, left + 4, top);
+    page.closeSubpath();
+    SoftShadow(p, page, QPointF(0, 1.5), 45);
+    p.setPen(QPen(QColor(0x8E, 0x98, 0xA4), 1.2));
+    p.setBrush(Vertical(page.boundingRect(), QColor(0xFF, 0xFF, 0xFF), QColor(0xE9, 0xED, 0xF2)));
+    p.drawPath(page);
+
+    QPainterPath corner;
+    corner.moveTo(right - fold, top);
+    corner.lineTo(right - fold, top + fold - 4);
+    corner.quadTo(right - fold, top + fold, right - fold + 4, top + fold);
+    corner.lineTo(right, top + fold);
+    corner.closeSubpath();
+    SoftShadow(p, corner, QPointF(-1, 1), 35);
+    QLinearGradient paper(right - fold, top + fold, right - fold / 2, top + fold / 2);
+    paper.setColorAt(0, QColor(0xF4, 0xF6, 0xF9));
+    paper.setColorAt(1, QColor(0xD2, 0xD8, 0xE0));
+    p.setPen(QPen(QColor(0x8E, 0x98, 0xA4), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(paper);
+    p.drawPath(corner);
+    return image;
+}
+
 }  // namespace art

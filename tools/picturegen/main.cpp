@@ -121,6 +121,8 @@ void DrawEverything(Writer& out) {
     out.Opaque(QStringLiteral("AddButton"), art::ListButton(true));
     out.Opaque(QStringLiteral("RemoveButtin"), art::ListButton(false));
 
+    out.WithAlpha(QStringLiteral("poof"), art::PoofStrip());
+
     const QImage cancel = art::CancelButton();
     out.Colours(QStringLiteral("CancelPict"), cancel, out.Mask(QStringLiteral("CancelPictMask"), {cancel}));
 
@@ -143,6 +145,12 @@ void DrawEverything(Writer& out) {
     const QImage updates = art::UpdatesPreferencesIcon();
     out.Colours(QStringLiteral("PrefsVersionCheckIcon"), updates,
                 out.Mask(QStringLiteral("PrefsVersionCheckMask"), {updates}));
+
+    const QImage folder = art::GenericFolderIcon();
+    out.Colours(QStringLiteral("GenericFolderIcon"), folder, out.Mask(QStringLiteral("GenericFolderIconMask"), {folder}));
+    const QImage document = art::GenericDocumentIcon();
+    out.Colours(QStringLiteral("GenericDocumentIcon"), document,
+                out.Mask(QStringLiteral("GenericDocumentIconMask"), {document}));
 
     out.WithAlpha(QStringLiteral("UpdateIcon1"), art::UpdateIcon(1));
     out.WithAlpha(QStringLiteral("UpdateIcon2"), art::UpdateIcon(2));
