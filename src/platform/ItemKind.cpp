@@ -31,6 +31,18 @@ bool forEachEntry(const QString& folder, Visit visit) {
     return true;
 }
 
+// Reading a file's first bytes costs far more than matching its name, and the
+// list asks for the kinds of all its items at every refresh: the contents are
+// read only when the name matches no type.
+QMimeType mimeTypeOf(const QString& path, const struct stat& target) {
+    static const QMimeDatabase database;
+    const QFileInfo info(path);
+    if (S_ISDIR(target.st_mode)) return database.mimeTypeForName(QStringLiteral("inode/directory"));
+    const QMimeType byName = database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    if (!byName.isDefault() || !S_ISREG(target.st_mode)) return byName;
+    return database.mimeTypeForFile(info, QMimeDatabase::MatchContent);
+}
+
 }  // namespace
 
 QString KindOf(const QString& path) {
@@ -41,12 +53,13 @@ QString KindOf(const QString& path) {
         return S_ISLNK(own.st_mode) ? QString::fromLatin1(kDanglingLinkKind) : QString();
     }
     if (S_ISDIR(target.st_mode)) return QString::fromLatin1(kFolderKind);
-    // Only a regular file's contents are read to tell its type; a device or a
-    // pipe is named by the database from its inode type without opening it.
-    const QMimeDatabase::MatchMode mode =
-        S_ISREG(target.st_mode) ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension;
-    static const QMimeDatabase database;
-    return database.mimeTypeForFile(QFileInfo(path), mode).comment();
+    return mimeTypeOf(path, target).comment();
+}
+
+QMimeType MimeTypeOf(const QString& path) {
+    struct stat target {};
+    if (path.isEmpty() || ::stat(native(path).constData(), &target) != 0) return {};
+    return mimeTypeOf(path, target);
 }
 
 int CountItems(const QString& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMimeType>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,12 @@ inline constexpr const char* kDanglingLinkKind = "Alias";
 // text document"), kDanglingLinkKind for a link that leads nowhere, and an
 // empty text when nothing is at `path`.
 QString KindOf(const QString& path);
+
+// The type of the file at `path` in the shared MIME database: by its name
+// first, and by its first bytes only when the name says nothing and it is a
+// regular file (so a device or a pipe is never opened). A folder is
+// "inode/directory"; nothing at `path` gives an invalid type.
+QMimeType MimeTypeOf(const QString& path);
 
 // Entries of `folder` one level down, "." and ".." not counted; 0 for
 // anything that is not a readable folder.

@@ -1,0 +1,162 @@
+#include "platform/IconProvider.h"
+
+#include "platform/ItemKind.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace plat {
+
+namespace {
+
+const QString kThemeWhenNone = QStringLiteral("Adwaita");
+// The freedesktop names of a folder and of a blank document; the last is what
+// file managers show for an empty file.
+const QString kFolderIconName = QStringLiteral("folder");
+const QStringList kBlankFileIconNames = {QStringLiteral("text-x-generic"),
+                                         QStringLiteral("application-octet-stream")};
+
+bool ThemeInstalled(const QString& theme) {
+    for (const QString& folder : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) return true;
+    }
+    return false;
+}
+
+// A platform without a theme of its own (offscreen, minimal) doesn't look in
+// the folders where the freedesktop icon themes are installed either.
+void AddFreedesktopIconFolders() {
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList folders = {QDir::homePath() + QStringLiteral("/.icons")};
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        folders.append(data + QStringLiteral("/icons"));
+    }
+    bool added = false;
+    for (const QString& folder : folders) {
+        if (paths.contains(folder) || !QFileInfo(folder).isDir()) continue;
+        paths.append(folder);
+        added = true;
+    }
+    if (added) QIcon::setThemeSearchPaths(paths);
+}
+
+// `image` as a size x size straight-alpha image, scaled to fit and centred
+// where the theme had no picture of exactly that size.
+QImage Fitted(const QImage& image, int size) {
+    if (image.isNull()) {
+        QImage clear(size, size, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        return clear;
+    }
+    if (image.width() == size && image.height() == size) return image.convertToFormat(QImage::Format_ARGB32);
+    QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    const QImage scaled = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                              .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+    painter.end();
+    return canvas.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A disabled look of our own, for where the platform draws none: the icon's
+// shape kept, its colours turned to light greys.
+QImage Greyed(const QImage& image) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int grey = 110 + qGray(line[x]) * 135 / 255;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+IconProvider::IconProvider(Fallbacks fallbacks) : mFallbacks(std::move(fallbacks)) {}
+
+bool IconProvider::ThemeUsable() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<const QGuiApplication*>(app) != nullptr && QThread::currentThread() == app->thread();
+}
+
+void IconProvider::ChooseTheme() {
+    // Only ever runs on the GUI thread, so a plain flag will do.
+    static bool chosen = false;
+    if (chosen || !ThemeUsable()) return;
+    chosen = true;
+    const QString current = QIcon::themeName();
+    // "hicolor" is only the base every theme falls back to: it has no folder
+    // or document icons of its own.
+    const bool noTheme = current.isEmpty() || current == QStringLiteral("hicolor");
+    if (noTheme) AddFreedesktopIconFolders();
+    if (!ThemeInstalled(kThemeWhenNone)) return;
+    if (noTheme) {
+        QIcon::setThemeName(kThemeWhenNone);
+    } else if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor")) {
+        QIcon::setFallbackThemeName(kThemeWhenNone);
+    }
+}
+
+QStringList IconProvider::IconNamesFor(const QString& path) {
+    QMimeType type = ItemKind::MimeTypeOf(path);
+    if (!type.isValid()) {
+        static const QMimeDatabase database;
+        type = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    }
+    if (type.name() == QStringLiteral("inode/directory")) return {kFolderIconName};
+    QStringList names;
+    for (const QString& name : {type.iconName(), type.genericIconName()}) {
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+    }
+    for (const QString& name : kBlankFileIconNames) {
+        if (!names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
+QImage IconProvider::ItemIcon(const QString& path, int size, Look look) const {
+    const QStringList names = IconNamesFor(path);
+    const bool folder = names.size() == 1 && names.front() == kFolderIconName;
+    return Render(names, folder ? mFallbacks.folder : mFallbacks.file, size, look);
+}
+
+QImage IconProvider::GenericFolderIcon(int size, Look look) const {
+    return Render({kFolderIconName}, mFallbacks.folder, size, look);
+}
+
+QImage IconProvider::GenericFileIcon(int size, Look look) const {
+    return Render(kBlankFileIconNames, mFallbacks.file, size, look);
+}
+
+QImage IconProvider::Render(const QStringList& names, const QImage& fallback, int size, Look look) const {
+    if (size < 1) return {};
+    ChooseTheme();
+    if (ThemeUsable()) {
+        for (const QString& name : names) {
+            if (!QIcon::hasThemeIcon(name)) continue;
+            const QIcon icon = QIcon::fromTheme(name);
+            // At a device pixel ratio of 1: the caller counts pixels, not points.
+            const QImage normal = Fitted(icon.pixmap(QSize(size, size), 1.0, QIcon::Normal).toImage(), size);
+            if (look == Look::Normal) return normal;
+            // A plain QGuiApplication draws the disabled mode like the normal one;
+            // only a widget style greys it.
+            const QImage disabled = Fitted(icon.pixmap(QSize(size, size), 1.0, QIcon::Disabled).toImage(), size);
+            return disabled == normal ? Greyed(normal) : disabled;
+        }
+    }
+    const QImage picture = Fitted(fallback, size);
+    return look == Look::Normal ? picture : Greyed(picture);
+}
+
+}  // namespace plat
