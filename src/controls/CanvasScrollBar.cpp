@@ -1,0 +1,28 @@
+#include "controls/CanvasScrollBar.h"
+
+#include "controls/ScrollableCanvas.h"
+
+CanvasScrollBar::CanvasScrollBar(fw::Window& window, fw::Control* container) : fw::ScrollBar(window, container) {}
+
+// A canvas that outlives its bar must not reach for it afterwards.
+CanvasScrollBar::~CanvasScrollBar() {
+    if (mCanvas != nullptr) mCanvas->ForgetScrollBar(this);
+}
+
+void CanvasScrollBar::LinkTo(bool vertical, ScrollableCanvas* canvas) {
+    mCanvas = canvas;
+    mIsVertical = vertical;
+}
+
+void CanvasScrollBar::Closing() { mCanvas = nullptr; }
+
+void CanvasScrollBar::ValueChanged() {
+    if (mCanvas != nullptr) {
+        if (mIsVertical) {
+            mCanvas->ScrollVerticalTo(Value());
+        } else {
+            mCanvas->ScrollHorizontalTo(Value());
+        }
+    }
+    ValueChangedEvent();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "framework/ui/ScrollBar.h"
+
+#include <functional>
+
+class ScrollableCanvas;
+
+// A scroll bar that scrolls one ScrollableCanvas on the axis it was linked
+// for, then raises ValueChangedEvent (OnValueChanged). Its Open and Closing
+// belong to it; closing forgets the canvas.
+class CanvasScrollBar : public fw::ScrollBar {
+public:
+    explicit CanvasScrollBar(fw::Window& window, fw::Control* container = nullptr);
+    ~CanvasScrollBar() override;
+
+    void LinkTo(bool vertical, ScrollableCanvas* canvas);
+
+    ScrollableCanvas* mCanvas = nullptr;
+    bool mIsVertical = false;
+
+protected:
+    void Open() final {}
+    void Closing() final;
+    void ValueChanged() final;
+
+    virtual void ValueChangedEvent() {
+        if (OnValueChanged) OnValueChanged();
+    }
+};
