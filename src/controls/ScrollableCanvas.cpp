@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <functional>
 
 ScrollableCanvas::ScrollableCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {}
 
@@ -42,42 +43,40 @@ void ScrollableCanvas::ResetScroll() {
     scHeight = Height();
 }
 
+namespace {
+
+// One bar's range from the content and view lengths along its axis. With
+// hiding, a bar with nothing to scroll goes and gives its room to the canvas
+// (grow by its thickness less the shared pixel), and comes back taking it.
+void ResetAxis(CanvasScrollBar& bar, int content, int view, int& offset, bool hide, int thickness,
+               const std::function<void(int)>& grow) {
+    if (content > view) {
+        bar.SetPageStep(std::min(content - view, view));
+        bar.SetMaximum(content - view);
+    } else {
+        offset = 0;
+        bar.SetMaximum(0);
+    }
+    if (!hide) return;
+    if (bar.Maximum() < 1 && bar.Visible()) {
+        bar.SetVisible(false);
+        grow(thickness - 1);
+    } else if (bar.Maximum() >= 1 && !bar.Visible()) {
+        bar.SetVisible(true);
+        grow(-(thickness - 1));
+    }
+}
+
+}  // namespace
+
 void ScrollableCanvas::ResetScrollBars() {
     if (vScrollBar != nullptr) {
-        if (scHeight > Height()) {
-            vScrollBar->SetPageStep(std::min(scHeight - Height(), Height()));
-            vScrollBar->SetMaximum(scHeight - Height());
-        } else {
-            scTop = 0;
-            vScrollBar->SetMaximum(0);
-        }
-        if (HideScrollBars) {
-            if (vScrollBar->Maximum() < 1 && vScrollBar->Visible()) {
-                vScrollBar->SetVisible(false);
-                SetWidth(Width() + vScrollBar->Width() - 1);
-            } else if (vScrollBar->Maximum() >= 1 && !vScrollBar->Visible()) {
-                vScrollBar->SetVisible(true);
-                SetWidth(Width() - (vScrollBar->Width() - 1));
-            }
-        }
+        ResetAxis(*vScrollBar, scHeight, Height(), scTop, HideScrollBars, vScrollBar->Width(),
+                  [this](int d) { SetWidth(Width() + d); });
     }
     if (hScrollBar != nullptr) {
-        if (scWidth > Width()) {
-            hScrollBar->SetPageStep(std::min(scWidth - Width(), Width()));
-            hScrollBar->SetMaximum(scWidth - Width());
-        } else {
-            scLeft = 0;
-            hScrollBar->SetMaximum(0);
-        }
-        if (HideScrollBars) {
-            if (hScrollBar->Maximum() < 1 && hScrollBar->Visible()) {
-                hScrollBar->SetVisible(false);
-                SetHeight(Height() + hScrollBar->Height() - 1);
-            } else if (hScrollBar->Maximum() >= 1 && !hScrollBar->Visible()) {
-                hScrollBar->SetVisible(true);
-                SetHeight(Height() - (hScrollBar->Height() - 1));
-            }
-        }
+        ResetAxis(*hScrollBar, scWidth, Width(), scLeft, HideScrollBars, hScrollBar->Height(),
+                  [this](int d) { SetHeight(Height() + d); });
     }
     if (vScrollBar != nullptr) {
         vScrollBar->SetBounds(Left() + Width(), Top() - 1, vScrollBar->Width(), Height() + 2);
