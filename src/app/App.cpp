@@ -4,7 +4,7 @@
 
 App::App() = default;
 
-App::App(int& argc, char** argv) : fw::Application(argc, argv) {}
+App::App(int& argc, char** argv) : fw::DesktopApplication(argc, argv) {}
 
 App::~App() = default;
 

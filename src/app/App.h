@@ -1,12 +1,17 @@
 #pragma once
 
-#include "framework/core/Application.h"
 #include "framework/core/FolderItem.h"
+#include "framework/ui/DesktopApplication.h"
 #include "model/AppState.h"
+
+namespace fw {
+class Window;
+}
+class VersionCheckEventNotificator;
 
 // The application object. Its state (AppState) is what every window, thread
 // and the settings share; reach it through theApp().
-class App : public AppState, public fw::Application {
+class App : public AppState, public fw::DesktopApplication {
 public:
     App();  // over the Qt application object that exists already
     App(int& argc, char** argv);
@@ -22,6 +27,34 @@ public:
     // Takes over the settings file of older versions once; never raises.
     void CheckOldPrefs();
     fw::FolderItemPtr GetPreferencesFile();
+
+    // The application's own menu commands (AppCommands.cpp); each answers true.
+    bool _AppleAbout_Action();
+    bool _AppCheckforUpdates_Action();
+    bool _AppPreferences_Action();
+    bool _AppVisit_Action();
+    bool _MenuHelpSupport_Action();
+
+    // Gives the window the stored frame, at least its minimum size, moved so
+    // that part of it stays on the screens attached now.
+    void ValidateWindowPosition(fw::Window& win, qint32 left, qint32 top, qint32 width, qint32 height);
+    // The screen the window's left edge is on, else the first it overlaps
+    // horizontally, else 0.
+    qint32 CurrentScreen(const fw::Window& win);
+    // The maker's home page (false) or the product's help page (true) in the browser.
+    void GoHome(bool help);
+    // The preferences window on that pane (counted from 0); a negative pane is
+    // the one last shown.
+    void ShowPrefs(qint32 pane);
+    // An update check; with no notifier and background false its outcome is
+    // shown to the user.
+    void CheckVersion(VersionCheckEventNotificator* notifier, bool background);
+    // Empties the desktop's list of recently used files (RecentItems.h);
+    // false when it could not be emptied.
+    bool ClearFinderRecents();
+
+    // The application menu's items keep the state the menu bar gives them.
+    void EnableMenuItems() override {}
 };
 
 inline App& theApp() { return App::Instance(); }

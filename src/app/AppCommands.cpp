@@ -1,0 +1,78 @@
+// The application's menu commands and the window placement it offers.
+#include "app/App.h"
+#include "app/MakerSite.h"
+#include "app/WindowPlacement.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/Window.h"
+
+namespace {
+
+std::vector<WindowPlacement::Screen> AttachedScreens() {
+    std::vector<WindowPlacement::Screen> screens;
+    const int count = fw::Screens::Count();
+    for (int i = 0; i < count; ++i) {
+        const QRect whole = fw::Screens::Geometry(i);
+        const QRect available = fw::Screens::AvailableGeometry(i);
+        screens.push_back({whole.left(), whole.top(), whole.width(), whole.height(), available.top()});
+    }
+    return screens;
+}
+
+}  // namespace
+
+bool App::_AppleAbout_Action() {
+    // The About window shows itself here once it is part of the program.
+    return true;
+}
+
+bool App::_AppCheckforUpdates_Action() {
+    CheckVersion(nullptr, false);
+    return true;
+}
+
+bool App::_AppPreferences_Action() {
+    ShowPrefs(-1);
+    return true;
+}
+
+bool App::_AppVisit_Action() {
+    GoHome(false);
+    return true;
+}
+
+bool App::_MenuHelpSupport_Action() {
+    GoHome(true);
+    return true;
+}
+
+void App::ValidateWindowPosition(fw::Window& win, qint32 left, qint32 top, qint32 width, qint32 height) {
+    const WindowPlacement::Frame frame =
+        WindowPlacement::Validate(AttachedScreens(), {left, top, width, height}, win.MinWidth(), win.MinHeight());
+    win.SetWidth(frame.width);
+    win.SetHeight(frame.height);
+    win.SetLeft(frame.left);
+    win.SetTop(frame.top);
+}
+
+qint32 App::CurrentScreen(const fw::Window& win) {
+    return WindowPlacement::CurrentScreen(AttachedScreens(), win.Left(), win.Width());
+}
+
+void App::GoHome(bool help) {
+    // Whatever the browser makes of it, nothing is reported.
+    fw::ShowURL(help ? MakerSite::HelpPage() : MakerSite::HomePage());
+}
+
+void App::ShowPrefs(qint32 pane) {
+    if (pane < 0) pane = PrefsWinPane;
+    // The preferences window wires itself in here: it is made once (kept in
+    // mPrefsWin until it closes), set up on the pane or switched to it, and shown.
+    (void)pane;
+}
+
+void App::CheckVersion(VersionCheckEventNotificator* notifier, bool background) {
+    // The update check wires itself in here; until it does, no check is
+    // started, so updateCheckinProgress stays false and the timer is not blocked.
+    (void)notifier;
+    (void)background;
+}

@@ -1,0 +1,130 @@
+#include "ShellTestSupport.h"
+
+#include "app/App.h"
+#include "app/AppStartup.h"
+#include "app/FileTypes.h"
+#include "framework/ui/Testing.h"
+
+#include <QTimer>
+
+namespace {
+
+// The application object as start-up makes it, recording what exists when it
+// opens and what happens as it quits.
+class RecordingApp : public App {
+public:
+    QStringList* log = nullptr;
+    std::function<void(RecordingApp&)> onOpen;
+
+protected:
+    void Open() override {
+        log->append("app open");
+        if (onOpen) onOpen(*this);
+    }
+    void Close() override { log->append("app close"); }
+};
+
+class AppStartupTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        fw::MenuBar::SetCurrent(nullptr);  // start-up sets its own
+        AppStartup::SetFactory([this](int&, char**) {
+            auto app = std::make_unique<RecordingApp>();
+            app->log = &log;
+            app->onOpen = onOpen;
+            return app;
+        });
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        _ReleaseApp();
+        AppStartup::SetFactory(nullptr);
+    }
+    int RunMain() {
+        int argc = 1;
+        char name[] = "veilnest";
+        char* argv[] = {name, nullptr};
+        return _Main(argc, argv);
+    }
+
+    QStringList log;
+    std::function<void(RecordingApp&)> onOpen;
+};
+
+const char* const kHandlerNames[] = {"AppleAbout", "AppCheckforUpdates", "AppPreferences", "AppVisit",
+                                     "MenuHelpSupport"};
+
+}  // namespace
+
+TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
+    onOpen = [this](RecordingApp& app) {
+        EXPECT_NO_THROW(FileTypes::pApplicationPrefs());
+        EXPECT_EQ(FileTypes::pApplicationPrefs().MacCreator, "VNST");
+        EXPECT_EQ(&theApp(), &app);
+        EXPECT_EQ(StartedApp(), &app);
+        EXPECT_EQ(app.CurrentMenuBar(), MainMenu::Instance().get());
+        EXPECT_EQ(fw::WindowList::WindowCount(), 0);
+        fw::testing::UrlRecorder urls;
+        for (const char* name : kHandlerNames) EXPECT_TRUE(app.HandleMenuCommand(name)) << name;
+        EXPECT_EQ(urls.Urls().size(), 2);
+        log.append("checked");
+        app.Quit();
+    };
+    EXPECT_EQ(RunMain(), 0);
+    EXPECT_EQ(log, QStringList({"app open", "checked", "app close"}));
+    // The end of the process lets the application object and the bar go.
+    EXPECT_EQ(StartedApp(), nullptr);
+    EXPECT_EQ(fw::MenuBar::Current(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheApplicationsCommandsAreHandledWithNoWindowOpen) {
+    ASSERT_EQ(_Startup(), 0);
+    fw::testing::UrlRecorder urls;
+    for (const char* name : kHandlerNames) {
+        fw::MenuItem* item = theMainMenu().Find(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item->Choose()) << name;
+    }
+    EXPECT_EQ(urls.Urls(), QStringList({"http://www.dranul.com/", "http://www.dranul.com/help/veilnest"}));
+    // Handler names match whatever the case of A-Z.
+    EXPECT_TRUE(theApp().HandleMenuCommand("menuhelpsupport"));
+    EXPECT_EQ(fw::WindowList::WindowCount(), 0);
+}
+
+TEST_F(AppStartupTest, ShortcutsReachTheApplicationThroughTheEnablingPass) {
+    ASSERT_EQ(_Startup(), 0);
+    auto window = std::make_shared<RecordingMenuWindow>("Veilnest");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    fw::testing::UrlRecorder urls;
+    QTest::keyClick(window->Widget(), Qt::Key_Question, Qt::ControlModifier);
+    EXPECT_EQ(urls.Urls(), QStringList({"http://www.dranul.com/help/veilnest"}));
+    // A key that is no item's shortcut does nothing.
+    QTest::keyClick(window->Widget(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(urls.Urls().size(), 1);
+    EXPECT_FALSE(window->IsClosed());
+}
+
+TEST_F(AppStartupTest, TheApplicationQuitsThroughItsWindows) {
+    std::shared_ptr<RecordingMenuWindow> window;
+    onOpen = [&](RecordingApp&) {
+        window = std::make_shared<RecordingMenuWindow>("Veilnest", &log);
+        window->refuseClose = true;
+        window->Show();
+        window->Widget()->activateWindow();
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+            // Command-Q: the window refuses, so nothing closes.
+            QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_FALSE(window->IsClosed());
+            window->refuseClose = false;
+            log.append("second try");
+            QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
+        });
+    };
+    EXPECT_EQ(RunMain(), 0);
+    EXPECT_EQ(log, QStringList({"app open", "Veilnest open", "Veilnest cancelclose quitting", "second try",
+                                "Veilnest cancelclose quitting", "Veilnest close", "app close"}));
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(Menu().WindowsCount(), 0);
+}
