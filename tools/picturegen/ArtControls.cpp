@@ -1,6 +1,9 @@
 #include "Art.h"
 
 #include <QFontMetricsF>
+#include <QRadialGradient>
+
+#include <cmath>
 
 namespace art {
 
@@ -170,6 +173,52 @@ QImage CancelButton() {
     p.drawLine(QPointF(5.4, 5.4), QPointF(10.6, 10.6));
     p.drawLine(QPointF(10.6, 5.4), QPointF(5.4, 10.6));
     return image;
+}
+
+}  // namespace art
+
+namespace art {
+
+QImage PoofStrip() {
+    constexpr int kFrame = 128;
+    constexpr int kFrames = 5;
+    QImage strip = NewCanvas(kFrame, kFrame * kFrames);
+    QPainter p(&strip);
+    // A puff of cloud that swells, breaks into smaller puffs and fades. Each
+    // frame is drawn whole on its own and then faded, so overlapping puffs
+    // show no seams.
+    for (int i = 0; i < kFrames; ++i) {
+        const double t = i / double(kFrames - 1);
+        QImage frame = NewCanvas(kFrame, kFrame);
+        QPainter f(&frame);
+        Prepare(f);
+        f.setPen(Qt::NoPen);
+        const QPointF centre(kFrame / 2.0, kFrame / 2.0 + 4);
+        const double spread = 14 + 34 * t;
+        const double size = 24 - 10 * t * t;
+        auto puff = [&](const QPointF& at, double radius) {
+            QRadialGradient shade(at + QPointF(-radius * 0.3, -radius * 0.4), radius * 1.35);
+            shade.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+            shade.setColorAt(0.5, QColor(0xEC, 0xEE, 0xF1));
+            shade.setColorAt(1, QColor(0xAE, 0xB3, 0xBB));
+            f.setBrush(shade);
+            f.drawEllipse(at, radius, radius);
+        };
+        // The heart of the cloud first, while it holds together.
+        if (i < 3) puff(centre, size * (1.15 - 0.3 * i));
+        constexpr int kPuffs = 8;
+        for (int k = 0; k < kPuffs; ++k) {
+            // Every other puff sits a little further out, so the rim is ragged.
+            const double angle = (k + 0.3 * i) * 2 * M_PI / kPuffs;
+            const double reach = spread * (k % 2 == 0 ? 1.0 : 0.78);
+            const QPointF at = centre + QPointF(std::cos(angle) * reach, std::sin(angle) * reach * 0.8);
+            puff(at, size * (k % 2 == 0 ? 0.72 : 0.6));
+        }
+        f.end();
+        p.setOpacity(1.0 - 0.72 * t);
+        p.drawImage(0, i * kFrame, frame);
+    }
+    return strip;
 }
 
 }  // namespace art
