@@ -1,0 +1,123 @@
+#include "controls/ButtonList.h"
+
+#include "model/BundlePictures.h"
+
+namespace {
+
+constexpr int kRightInset = 5;
+
+}  // namespace
+
+ButtonList::ButtonList(fw::Window& window, fw::Control* container) : BigIconList(window, container) {}
+
+void ButtonList::OpenEvent() {
+    ButtonColumn = ColumnCount() - 1;
+    if (OnOpen) OnOpen();
+}
+
+bool ButtonList::RowHasButton(int row) {
+    return row >= 0 && row < ListCount() && OnDrawButton && OnDrawButton(row);
+}
+
+bool ButtonList::isOverButton(int x, int y) {
+    MouseRow = RowFromXY(x, y);
+    MouseColumn = ColumnFromXY(x, y);
+    if (MouseColumn != ButtonColumn || !RowHasButton(MouseRow)) return false;
+    const fw::PicturePtr mask = RevealMask();
+    if (!mask) return false;
+    // The same place the drawing puts the picture in the cell.
+    const QRect cell = CellBounds(MouseRow, ButtonColumn);
+    const int right = cell.left() + cell.width() - kRightInset;
+    const int left = right - mask->Width();
+    const int top = cell.top() + (cell.height() - mask->Height()) / 2;
+    const int bottom = top + mask->Height();
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+bool ButtonList::CellTextPaintEvent(fw::Graphics& g, int row, int column, int, int) {
+    if (column != ColumnCount() - 1 || !RowHasButton(row)) return false;
+    fw::PicturePtr picture;
+    if (State > StateIdle && row == ButtonRow) {
+        picture = State == StateHover ? RevealRollover() : RevealPressed();
+    } else {
+        picture = Selected(row) ? Reveal_Selected() : Reveal();
+    }
+    if (picture) {
+        g.DrawPicture(picture, g.Width() - picture->Width() - kRightInset, (g.Height() - picture->Height()) / 2);
+    }
+    // The cell's own text is drawn as usual, beside the button.
+    return false;
+}
+
+void ButtonList::RedrawButton(int row) {
+    if (row >= 0) InvalidateCell(row, ButtonColumn);
+}
+
+void ButtonList::ClearHover() {
+    OverButton = false;
+    State = StateIdle;
+    RedrawButton(ButtonRow);
+    ButtonRow = -1;
+}
+
+void ButtonList::MouseMove(int x, int y) {
+    if (isOverButton(x, y)) {
+        bool changed = false;
+        if (ButtonRow != MouseRow) {
+            RedrawButton(ButtonRow);
+            ButtonRow = MouseRow;
+            changed = true;
+        }
+        if (State != StateHover) {
+            OverButton = true;
+            State = StateHover;
+            changed = true;
+        }
+        if (changed) RedrawButton(ButtonRow);
+    } else if (State == StateHover) {
+        ClearHover();
+    }
+}
+
+bool ButtonList::MouseDownEvent(int x, int y) {
+    // Decided by the point pressed, not by the last move alone: rows that
+    // scrolled under a still pointer must not swallow a click on a row.
+    if (isOverButton(x, y)) {
+        if (ButtonRow != MouseRow) RedrawButton(ButtonRow);
+        ButtonRow = MouseRow;
+        OverButton = true;
+        State = StatePressed;
+        RedrawButton(ButtonRow);
+        return true;
+    }
+    if (State != StateIdle) ClearHover();
+    return false;
+}
+
+void ButtonList::MouseDrag(int x, int y) {
+    const bool onPressed = isOverButton(x, y) && MouseRow == ButtonRow;
+    if (onPressed && State == StateHover) {
+        State = StatePressed;
+        RedrawButton(ButtonRow);
+    } else if (!onPressed && State == StatePressed) {
+        State = StateHover;
+        RedrawButton(ButtonRow);
+    }
+}
+
+void ButtonList::MouseUp(int x, int y) {
+    if (ButtonRow >= 0 && isOverButton(x, y) && MouseRow == ButtonRow) {
+        const int row = ButtonRow;
+        if (OnButtonAction) OnButtonAction(row);
+        State = StateHover;
+        RedrawButton(ButtonRow);
+    } else {
+        ClearHover();
+    }
+}
+
+void ButtonList::MouseExit() {
+    // A button keeps no hover look once the pointer has left the list.
+    if (State == StateHover) ClearHover();
+    if (OnMouseExit) OnMouseExit();
+}

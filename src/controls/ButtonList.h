@@ -1,0 +1,48 @@
+#pragma once
+
+#include "controls/BigIconList.h"
+
+#include <functional>
+
+// A list with a small Reveal button at the right end of the last column of
+// the rows the owner chooses (DrawButton), with a hover and a pressed look.
+// A click on a button raises ButtonAction(row) and neither selects the row
+// nor starts anything else. The buttons' column is fixed when the list opens.
+class ButtonList : public BigIconList {
+public:
+    enum { StateIdle = 0, StateHover = 1, StatePressed = 2 };
+
+    explicit ButtonList(fw::Window& window, fw::Control* container = nullptr);
+
+    // True when the row exists and the owner's DrawButton says it has a button.
+    bool RowHasButton(int row);
+    // Whether the point (list coordinates) is on a row's button: the
+    // button picture's box, edges included. Records the row and column there.
+    bool isOverButton(int x, int y);
+
+    int ButtonState() const { return State; }
+    int HotButtonRow() const { return ButtonRow; }
+
+    std::function<bool(int row)> OnDrawButton;
+    std::function<void(int row)> OnButtonAction;
+
+protected:
+    void OpenEvent() final;
+    bool CellTextPaintEvent(fw::Graphics& g, int row, int column, int x, int y) final;
+    bool MouseDownEvent(int x, int y) final;
+    void MouseMove(int x, int y) final;
+    void MouseDrag(int x, int y) final;
+    void MouseUp(int x, int y) final;
+    void MouseExit() final;
+
+    bool OverButton = false;
+    int MouseRow = 0;
+    int MouseColumn = 0;
+    int State = StateIdle;
+    int ButtonColumn = 0;
+    int ButtonRow = -1;
+
+private:
+    void RedrawButton(int row);
+    void ClearHover();
+};
