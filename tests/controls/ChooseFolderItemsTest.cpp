@@ -1,0 +1,168 @@
+#include "ControlsTestSupport.h"
+
+#include "controls/ChooseFolderItems.h"
+#include "framework/ui/Keyboard.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+#include <unistd.h>
+
+namespace {
+
+class AddingWindow : public fw::Window, public ChooseFolderItemsParent {
+public:
+    AddingWindow() {
+        SetTitle(QStringLiteral("Veilnest"));
+        SetBounds(80, 80, 640, 420);
+    }
+    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override {
+        ++calls;
+        added.clear();
+        for (const auto& item : items) added << item->NativePath();
+    }
+    int calls = 0;
+    QStringList added;
+};
+
+// The list or the detail view, whichever the dialog shows.
+QAbstractItemView* ShownView(QWidget* dialog) {
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name));
+        if (view != nullptr && view->isVisible()) return view;
+    }
+    return nullptr;
+}
+
+// The names the dialog lists in its current folder, once it has read them.
+QStringList ListedNames(QFileDialog* dialog, const QString& expected) {
+    QAbstractItemView* view = ShownView(dialog);
+    if (view == nullptr) return {};
+    QStringList names;
+    (void)QTest::qWaitFor(
+        [&] {
+            names.clear();
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                names << model->index(row, 0, view->rootIndex()).data().toString();
+            }
+            return names.contains(expected);
+        },
+        3000);
+    names.sort();
+    return names;
+}
+
+class ChooseFolderItemsTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        const QDir folder(scratch.Path());
+        folder.mkpath(QStringLiteral("Letters"));
+        for (const char* name : {"a.txt", ".secret", "listed.txt"}) {
+            QFile file(folder.filePath(QString::fromUtf8(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QFile hiddenList(folder.filePath(QStringLiteral(".hidden")));
+        ASSERT_TRUE(hiddenList.open(QIODevice::WriteOnly));
+        hiddenList.write("listed.txt\n");
+        hiddenList.close();
+        ASSERT_EQ(::symlink("Letters", folder.filePath(QStringLiteral("link")).toLocal8Bit().constData()), 0);
+        window.Show();
+    }
+
+    // Opens the dialog as the main window's add command does.
+    std::weak_ptr<ChooseFolderItems> Add() {
+        auto chooser = std::make_shared<ChooseFolderItems>();
+        window.cfm = chooser;
+        chooser->DontResolveAlias = true;
+        chooser->Multiple = true;
+        chooser->AllowHiddenItems = fw::Keyboard::AsyncOptionKey();
+        chooser->Message = QStringLiteral("Pick an item");
+        chooser->StartLocation = fw::FolderItem::FromPath(scratch.Path());
+        chooser->Parent = &window;
+        chooser->Show();
+        return chooser;
+    }
+    void WaitForTheEnd() { ASSERT_TRUE(QTest::qWaitFor([&] { return window.calls > 0; }, 5000)); }
+    // Clicks the names in the dialog's list (Ctrl adds to the selection) and then its action button.
+    static void Choose(const fw::testing::Modal& modal, const QStringList& names) {
+        QAbstractItemView* view = ShownView(modal.widget);
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* model = view->model();
+        for (const QString& name : names) {
+            QModelIndex found;
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, view->rootIndex());
+                if (index.data().toString() == name) found = index;
+            }
+            ASSERT_TRUE(found.isValid()) << name.toStdString();
+            view->scrollTo(found);
+            const Qt::KeyboardModifiers keys = name == names.front() ? Qt::NoModifier : Qt::ControlModifier;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(found).center());
+        }
+        EXPECT_TRUE(modal.Click(QStringLiteral("Open")));
+    }
+
+    testsupport::ScratchFolder scratch;
+    AddingWindow window;
+};
+
+TEST_F(ChooseFolderItemsTest, FilesAndFoldersAreChosenTogetherAsASheet) {
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->parentWidget(), window.Widget());
+        ListedNames(dialog, QStringLiteral("a.txt"));
+        texts = modal.Texts();
+        controlstest::SaveShot(dialog->grab().toImage(), QStringLiteral("open-dialog"));
+        Choose(modal, {QStringLiteral("a.txt"), QStringLiteral("Letters")});
+    });
+    const auto chooser = Add();
+    EXPECT_EQ(window.calls, 0) << "Show returns while the sheet is open";
+    WaitForTheEnd();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pick an item")));
+    const QDir folder(scratch.Path());
+    EXPECT_EQ(window.added.join(QLatin1Char('|')).toStdString(),
+              (folder.filePath(QStringLiteral("a.txt")) + QLatin1Char('|') + folder.filePath(QStringLiteral("Letters"))).toStdString());
+    EXPECT_EQ(window.cfm, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(chooser.expired()) << "nothing holds the dialog's object after it ended";
+}
+
+TEST_F(ChooseFolderItemsTest, HiddenItemsAreListedOnlyWithOption) {
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option ? "with Option" : "without Option");
+        window.calls = 0;
+        QStringList names;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            names = ListedNames(qobject_cast<QFileDialog*>(modal.widget), QStringLiteral("a.txt"));
+            modal.Click(QStringLiteral("Cancel"));
+        });
+        fw::testing::KeyboardScope keys(option ? Qt::AltModifier : Qt::NoModifier);
+        Add();
+        WaitForTheEnd();
+        EXPECT_EQ(names.contains(QStringLiteral(".secret")), option);
+        EXPECT_EQ(names.contains(QStringLiteral("listed.txt")), option) << "named in the folder's .hidden";
+        EXPECT_TRUE(names.contains(QStringLiteral("a.txt")));
+        EXPECT_TRUE(window.added.isEmpty()) << "a cancel hands over no items";
+        EXPECT_EQ(window.cfm, nullptr);
+    }
+}
+
+TEST_F(ChooseFolderItemsTest, AChosenLinkIsTheLinkItself) {
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        ListedNames(qobject_cast<QFileDialog*>(modal.widget), QStringLiteral("link"));
+        Choose(modal, {QStringLiteral("link")});
+    });
+    Add();
+    WaitForTheEnd();
+    EXPECT_EQ(window.added, QStringList{QDir(scratch.Path()).filePath(QStringLiteral("link"))});
+}
+
+}  // namespace
