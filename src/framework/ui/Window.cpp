@@ -364,6 +364,12 @@ void Window::SetBounds(int left, int top, int width, int height) {
     WidgetResized();  // at once, also while the window is hidden
 }
 
+void Window::SetSize(int width, int height) {
+    const bool positioned = mPositioned;
+    SetBounds(Left(), Top(), width, height);
+    mPositioned = positioned;
+}
+
 void Window::SetMinimumSize(int width, int height) {
     mMinWidth = std::max(width, 0);
     mMinHeight = std::max(height, 0);

@@ -94,6 +94,9 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
     void SetBounds(int left, int top, int width, int height);
+    // Changes the size alone: the window still first appears where its
+    // placement puts it.
+    void SetSize(int width, int height);
     int MinWidth() const { return mMinWidth; }
     int MinHeight() const { return mMinHeight; }
     int MaxWidth() const { return mMaxWidth; }
