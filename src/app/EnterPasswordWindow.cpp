@@ -1,0 +1,121 @@
+#include "app/EnterPasswordWindow.h"
+
+#include "app/AppIcon.h"
+#include "app/Locales.h"
+#include "framework/core/Text.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/Desktop.h"
+#include "model/AppState.h"
+#include "model/BundlePictures.h"
+#include "model/LaunchPassword.h"
+
+namespace {
+
+// What the catalog keeps of a password just typed: its hash, even when the
+// text happens to look like a hash; an empty password stays empty, which
+// only an empty entry matches.
+QString KeptForm(const QString& typed) { return typed.isEmpty() ? QString() : LaunchPassword::Hash(typed); }
+
+}  // namespace
+
+std::shared_ptr<EnterPasswordWindow> EnterPasswordWindow::Instance() {
+    static fw::SingleWindow<EnterPasswordWindow> single;
+    return single.Get();
+}
+
+EnterPasswordWindow::EnterPasswordWindow()
+    : fw::Window(Kind::Sheet),
+      PasswordFLD(*this),
+      OkBtn(*this, QStringLiteral("OK")),
+      CancelBtn(*this, Locales::kCancel()),
+      StaticPassword(*this, kEnterNewPassword()),
+      LockIcon(*this) {
+    SetTitle(QString());
+    SetCloseBox(false);
+    SetZoomIcon(false);
+    SetSize(458, 149);
+    SetResizable(false);
+
+    PasswordFLD.SetName(QStringLiteral("PasswordFLD"));
+    PasswordFLD.SetBounds(118, 62, 311, 22);
+    PasswordFLD.SetPassword(true);
+    PasswordFLD.SetTextSize(12);
+
+    OkBtn.SetName(QStringLiteral("OkBtn"));
+    OkBtn.SetBounds(360, 109, 69, 20);
+    OkBtn.SetDefault(true);
+    OkBtn.OnAction = [this] { OkBtn_Action(); };
+
+    CancelBtn.SetName(QStringLiteral("CancelBtn"));
+    CancelBtn.SetBounds(279, 109, 69, 20);
+    CancelBtn.SetCancel(true);
+    CancelBtn.OnAction = [this] { CancelBtn_Action(); };
+
+    StaticPassword.SetName(QStringLiteral("StaticPassword"));
+    StaticPassword.SetBounds(118, 30, 315, 20);
+
+    LockIcon.SetName(QStringLiteral("LockIcon"));
+    LockIcon.SetBounds(23, 27, 64, 64);
+    LockIcon.SetAcceptFocus(false);
+    LockIcon.OnPaint = [this](fw::Graphics& g) { LockIcon_Paint(g); };
+}
+
+EnterPasswordWindow::~EnterPasswordWindow() = default;
+
+void EnterPasswordWindow::ComposePadlock(const fw::PicturePtr& padlock) {
+    p = CopyWithMask(padlock, PadLockIconXMask());
+    LockIcon.Invalidate();
+}
+
+void EnterPasswordWindow::Open() {
+    // The main window's next activation comes from this sheet going away.
+    if (AppState::Exists()) AppState::Instance().InternalCall = true;
+    StaticPassword.SetText(kEnterNewPassword());
+    ComposePadlock(openedPadLockIconX());
+    PasswordFLD.SetFocus();
+}
+
+void EnterPasswordWindow::LockIcon_Paint(fw::Graphics& g) {
+    if (p) g.DrawPicture(p, 0, 0);
+}
+
+void EnterPasswordWindow::OkBtn_Action() {
+    if (IsClosed()) return;
+    // The label tells the two steps apart.
+    if (fw::TextEquals(StaticPassword.Text(), kEnterNewPassword())) {
+        newpassword = PasswordFLD.Text();
+        ComposePadlock(closedPadLockIconX());
+        StaticPassword.SetText(kReenter());
+        PasswordFLD.SetText(QString());
+        return;
+    }
+    if (!fw::TextEquals(PasswordFLD.Text(), newpassword)) {
+        fw::Beep();
+        PasswordFLD.SetText(QString());
+        return;
+    }
+    // The second entry, with its own letter case, is what is kept.
+    if (AppState::Exists()) AppState::Instance().Password = KeptForm(PasswordFLD.Text());
+    Close();
+}
+
+void EnterPasswordWindow::CancelBtn_Action() {
+    UntickRequirePassword();
+    Close();
+}
+
+void EnterPasswordWindow::UntickRequirePassword() {
+    // The sheet hangs from the main window; before the main window exists
+    // there is no check box to untick.
+    fw::Window* mainWindow = ParentWindow();
+    if (mainWindow == nullptr) return;
+    auto* box = dynamic_cast<fw::CheckBox*>(mainWindow->ControlByName(RequirePasswordCheckBoxName()));
+    if (box != nullptr) box->SetValue(false);
+}
+
+void EnterPasswordWindow::Closing() {
+    // Nothing typed outlives the sheet.
+    PasswordFLD.SetText(QString());
+    newpassword.fill(QChar(0));
+    newpassword.clear();
+}

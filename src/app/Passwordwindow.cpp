@@ -1,0 +1,139 @@
+#include "app/Passwordwindow.h"
+
+#include "app/AlertClass.h"
+#include "app/AppIcon.h"
+#include "app/Locales.h"
+#include "framework/ui/Desktop.h"
+#include "model/AppState.h"
+#include "model/BundlePictures.h"
+#include "model/LaunchPassword.h"
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr int kShakeSteps = 10;
+constexpr int kShakeStepMs = 10;
+
+}  // namespace
+
+std::shared_ptr<Passwordwindow> Passwordwindow::Instance() {
+    static fw::SingleWindow<Passwordwindow> single;
+    return single.Get();
+}
+
+Passwordwindow::Passwordwindow()
+    : fw::Window(Kind::MovableModal),
+      StaticText1(*this, kEnterPassword()),
+      PasswordFLD(*this),
+      OkButton(*this, QStringLiteral("OK")),
+      CancelButton(*this, Locales::kCancel()),
+      Canvas2(*this) {
+    SetTitle(QStringLiteral("Veilnest"));
+    SetCloseBox(false);
+    SetZoomIcon(false);
+    SetMinimizeButton(true);
+    SetPlacement(Placement::Default);
+    SetSize(444, 144);
+    SetResizable(false);
+
+    StaticText1.SetName(QStringLiteral("StaticText1"));
+    StaticText1.SetBounds(114, 29, 315, 20);
+
+    PasswordFLD.SetName(QStringLiteral("PasswordFLD"));
+    PasswordFLD.SetBounds(114, 61, 311, 22);
+    PasswordFLD.SetPassword(true);
+    PasswordFLD.SetTextSize(12);
+    PasswordFLD.OnOpen = [this] { PasswordFLD_Open(); };
+
+    OkButton.SetName(QStringLiteral("OkButton"));
+    OkButton.SetBounds(347, 107, 78, 20);
+    OkButton.SetDefault(true);
+    OkButton.OnAction = [this] { OkButton_Action(); };
+
+    // Not the cancel button: Escape does not refuse the launch by accident.
+    CancelButton.SetName(QStringLiteral("CancelButton"));
+    CancelButton.SetBounds(266, 107, 69, 20);
+    CancelButton.OnAction = [this] { CancelButton_Action(); };
+
+    TimerVibra1.SetPeriod(kShakeStepMs);
+    TimerVibra1.SetMode(fw::Timer::ModeOff);
+    TimerVibra1.SetAction([this] { TimerVibra1_Action(); });
+
+    Canvas2.SetName(QStringLiteral("Canvas2"));
+    Canvas2.SetBounds(28, 26, 64, 64);
+    Canvas2.SetAcceptFocus(false);
+    Canvas2.OnPaint = [this](fw::Graphics& g) { Canvas2_Paint(g); };
+}
+
+Passwordwindow::~Passwordwindow() = default;
+
+void Passwordwindow::PasswordFLD_Open() { PasswordFLD.SetFocus(); }
+
+void Passwordwindow::Open() {
+    // Without the padlock pictures the prompt still works; it shows no padlock.
+    closedPadLockIcon = CopyWithMask(closedPadLockIconX(), PadLockIconXMask());
+    attempt = 0;
+}
+
+void Passwordwindow::Canvas2_Paint(fw::Graphics& g) {
+    if (closedPadLockIcon) g.DrawPicture(closedPadLockIcon, 0, 0);
+}
+
+void Passwordwindow::OkButton_Action() {
+    if (IsClosed()) return;
+    ++attempt;
+    if (AppState::Exists() && LaunchPassword::Matches(PasswordFLD.Text(), AppState::Instance().Password)) {
+        mAccepted = true;
+        Close();
+        return;
+    }
+    fw::Beep();
+    if (attempt < kAttempts) {
+        CostanteLeft = Left();
+        TimerVibra1.SetMode(fw::Timer::ModeMultiple);
+        PasswordFLD.SetText(QString());
+        return;
+    }
+    Close();
+    doIncorrect();
+}
+
+void Passwordwindow::doIncorrect() {
+    AlertClass alert;
+    alert.DefaultButton = 1;
+    alert.GetChoice(kExplainincorrect1() + QLatin1Char(';') + kExplainIncorrect2(), QStringLiteral("OK"));
+    Refuse();
+    Close();
+}
+
+void Passwordwindow::CancelButton_Action() {
+    Refuse();
+    Close();
+}
+
+void Passwordwindow::TimerVibra1_Action() {
+    if (Vibes >= kShakeSteps) {
+        Vibes = 0;
+        TimerVibra1.SetMode(fw::Timer::ModeOff);
+        return;
+    }
+    ++Vibes;
+    const int left = Left();
+    if (left == CostanteLeft) {
+        SetLeft(left - 10);
+    } else if (left > CostanteLeft) {
+        SetLeft(left - 20);
+    } else {
+        SetLeft(left + 20);
+    }
+}
+
+void Passwordwindow::Refuse() {
+    if (AppState::Exists()) AppState::Instance().Kill = true;
+}
+
+void Passwordwindow::Closing() {
+    TimerVibra1.SetMode(fw::Timer::ModeOff);
+    PasswordFLD.SetText(QString());
+    if (!mAccepted) Refuse();
+}

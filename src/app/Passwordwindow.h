@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/Localised.h"
+#include "framework/core/Picture.h"
+#include "framework/core/Timer.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/StaticText.h"
+#include "framework/ui/TextField.h"
+#include "framework/ui/Window.h"
+
+#include <memory>
+
+// The launch password prompt. Three attempts: a matching entry closes it and
+// the launch goes on; the first and second wrong entries beep, shake the
+// window and empty the field; the third is refused with a message. It fails
+// closed: however the prompt closes without a matching entry (Cancel, the
+// third wrong entry, the desktop closing it, a quit), App.Kill is set.
+// The entry is never logged or shown, and the field is emptied on every close.
+class Passwordwindow : public fw::Window {
+public:
+    Passwordwindow();
+    ~Passwordwindow() override;
+
+    // The open prompt, or a new one.
+    static std::shared_ptr<Passwordwindow> Instance();
+
+    // True once a matching entry closed the prompt; nothing else sets it.
+    bool Accepted() const { return mAccepted; }
+
+    // Called after the third wrong entry: the message, then App.Kill.
+    void doIncorrect();
+
+    qint32 CostanteLeft = 0;
+    qint32 attempt = 0;
+    qint32 Vibes = 0;
+
+    fw::StaticText StaticText1;
+    fw::TextField PasswordFLD;
+    fw::PushButton OkButton;
+    fw::PushButton CancelButton;
+    fw::Timer TimerVibra1;
+    fw::Canvas Canvas2;
+
+    static VEILNEST_LOCALISED(Passwordwindow, kEnterPassword, "Please enter the password:")
+    static VEILNEST_LOCALISED(Passwordwindow, kExplainincorrect1, "Sorry, the password you entered is incorrect.")
+    static VEILNEST_LOCALISED(Passwordwindow, kExplainIncorrect2, "The program will now quit.")
+
+protected:
+    void Open() override;
+    void Closing() override;
+
+    void PasswordFLD_Open();
+    void OkButton_Action();
+    void CancelButton_Action();
+    void TimerVibra1_Action();
+    void Canvas2_Paint(fw::Graphics& g);
+
+    fw::PicturePtr closedPadLockIcon;
+
+private:
+    void Refuse();
+
+    bool mAccepted = false;
+};
