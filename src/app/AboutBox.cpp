@@ -1,0 +1,76 @@
+#include "app/AboutBox.h"
+
+#include "app/CreditsWindow.h"
+#include "app/MakerSite.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/DesktopApplication.h"
+#include "model/BundlePictures.h"
+
+#include <QColor>
+
+std::shared_ptr<AboutBox> AboutBox::Instance() {
+    static fw::SingleWindow<AboutBox> single;
+    return single.Get();
+}
+
+AboutBox::AboutBox()
+    : fw::Window(Kind::MovableModal),
+      Canvas1(*this),
+      Canvas2(*this, &Canvas1),
+      StaticText1(*this, QStringLiteral("Version"), &Canvas1),
+      OKButton(*this, QStringLiteral("OK")),
+      PushButton1(*this, QStringLiteral("Credits")) {
+    SetTitle(kTITLE());
+    SetCloseBox(false);
+    SetZoomIcon(false);
+    SetPlacement(Placement::ParentWindowScreen);
+    SetBackColor(Qt::white);
+    SetSize(534, 303);
+    SetResizable(false);
+
+    Canvas1.SetName(QStringLiteral("Canvas1"));
+    Canvas1.SetBounds(0, 0, 534, 303);
+    Canvas1.SetBackdrop(::AboutBanner());
+
+    Canvas2.SetName(QStringLiteral("Canvas2"));
+    Canvas2.SetBounds(362, 14, 152, 37);
+    Canvas2.SetBackdrop(DranulLogo());
+    Canvas2.OnOpen = [this] { Canvas2_Open(); };
+    Canvas2.OnMouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
+
+    StaticText1.SetName(QStringLiteral("StaticText1"));
+    StaticText1.SetBounds(169, 181, 196, 20);
+    StaticText1.SetTextAlign(fw::StaticText::Alignment::Center);
+    StaticText1.SetTextColor(QColor(125, 125, 125));
+    StaticText1.SetTextFont(QStringLiteral("SmallSystem"));
+    StaticText1.SetEnabled(false);
+    StaticText1.OnOpen = [this] { StaticText1_Open(); };
+
+    OKButton.SetName(QStringLiteral("OKButton"));
+    OKButton.SetBounds(417, 263, 90, 20);
+    OKButton.SetDefault(true);
+    OKButton.OnAction = [this] { OKButton_Action(); };
+
+    PushButton1.SetName(QStringLiteral("PushButton1"));
+    PushButton1.SetBounds(315, 263, 90, 20);
+    PushButton1.OnAction = [this] { PushButton1_Action(); };
+}
+
+AboutBox::~AboutBox() = default;
+
+void AboutBox::Canvas2_Open() { Canvas2.SetMouseCursor(fw::Cursors::PointingHand()); }
+
+bool AboutBox::Canvas2_MouseDown(int x, int y) {
+    (void)x;
+    (void)y;
+    fw::ShowURL(MakerSite::HomePage());
+    return false;
+}
+
+void AboutBox::StaticText1_Open() {
+    StaticText1.SetText(QStringLiteral("Version ") + fw::DesktopApplication::ShortVersion());
+}
+
+void AboutBox::OKButton_Action() { Close(); }
+
+void AboutBox::PushButton1_Action() { CreditsWindow::Instance()->Show(); }

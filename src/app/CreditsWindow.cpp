@@ -1,0 +1,93 @@
+#include "app/CreditsWindow.h"
+
+#include "framework/core/Graphics.h"
+
+namespace {
+
+constexpr int kTextSize = 13;
+
+const QString kEngineeringHeading = QStringLiteral("Software Engineering");
+const QString kEngineeringName = QStringLiteral("The Dranul developers");
+const QString kDesignHeading = QStringLiteral("Software Design");
+const QString kDesignName = QStringLiteral("The Dranul design team");
+
+int Scaled(int textHeight, double factor) { return static_cast<int>(textHeight * factor); }
+
+void DrawCentred(fw::Graphics& g, const QString& line, int y) {
+    const int x = static_cast<int>((g.Width() - g.StringWidth(line)) / 2.0);
+    g.DrawString(line, x, y);
+}
+
+// A block of text wrapped to the whole width, every line centred, the first
+// baseline at y; lines that would reach past the bottom edge are left out.
+void DrawCentredBlock(fw::Graphics& g, const QString& text, int y) {
+    const int descent = g.TextHeight() - g.TextAscent();
+    for (const QString& line : g.WrapLines(text, g.Width())) {
+        if (y + descent > g.Height()) return;
+        DrawCentred(g, line, y);
+        y += g.TextHeight();
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<CreditsWindow> CreditsWindow::Instance() {
+    static fw::SingleWindow<CreditsWindow> single;
+    return single.Get();
+}
+
+CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*this), okButton(*this, QStringLiteral("OK")) {
+    SetTitle(QStringLiteral("Credits"));
+    SetCloseBox(true);
+    SetZoomIcon(false);
+    SetMinimizeButton(true);
+    SetPlacement(Placement::ParentWindow);
+    SetBackColor(Qt::white);
+    SetSize(300, 352);
+    SetResizable(false);
+
+    CreditCanvas.SetName(QStringLiteral("CreditCanvas"));
+    CreditCanvas.SetBounds(20, 6, 260, 297);
+    CreditCanvas.SetLocks(true, true, true, true);
+    CreditCanvas.SetAcceptFocus(false);
+    CreditCanvas.OnPaint = [this](fw::Graphics& g) { CreditCanvas_Paint(g); };
+
+    okButton.SetName(QStringLiteral("okButton"));
+    okButton.SetBounds(200, 315, 80, 20);
+    okButton.SetDefault(true);
+    okButton.SetLocks(true, false, false, true);
+    okButton.OnAction = [this] { okButton_Action(); };
+}
+
+CreditsWindow::~CreditsWindow() = default;
+
+void CreditsWindow::DrawCredits(fw::Graphics& g) {
+    g.SetTextSize(kTextSize);
+    g.SetBold(true);
+    int y = Scaled(g.TextHeight(), 1.2);
+    DrawCentred(g, kEngineeringHeading, y);
+    g.SetBold(false);
+
+    y += Scaled(g.TextHeight(), 1.2);
+    DrawCentred(g, kEngineeringName, y);
+    g.SetBold(true);
+
+    y += 2 * g.TextHeight();
+    DrawCentred(g, kDesignHeading, y);
+    g.SetBold(false);
+
+    y += Scaled(g.TextHeight(), 1.2);
+    DrawCentred(g, kDesignName, y);
+    g.SetBold(true);
+
+    y += 2 * g.TextHeight();
+    DrawCentred(g, kSpecialThanks(), y);
+    g.SetBold(false);
+
+    y += Scaled(g.TextHeight(), 1.2);
+    DrawCentredBlock(g, kThanksRecipients() + kBetaTestersMention(), y);
+}
+
+void CreditsWindow::CreditCanvas_Paint(fw::Graphics& g) { DrawCredits(g); }
+
+void CreditsWindow::okButton_Action() { Close(); }
