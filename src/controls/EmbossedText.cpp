@@ -1,0 +1,64 @@
+#include "controls/EmbossedText.h"
+
+#include <algorithm>
+
+EmbossedText::EmbossedText(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {}
+
+void EmbossedText::SetText(const QString& text) {
+    mText = text;
+    Invalidate();
+}
+
+void EmbossedText::SetTextColor(const QColor& colour) {
+    mColor = colour;
+    Invalidate();
+}
+
+void EmbossedText::SetTextSize(int size) {
+    mSize = size;
+    Invalidate();
+}
+
+void EmbossedText::SetAlignment(int alignment) {
+    mAlignment = alignment;
+    Invalidate();
+}
+
+void EmbossedText::SetTextFont(const QString& font) {
+    mFont = font;
+    Invalidate();
+}
+
+void EmbossedText::Enable(bool value) {
+    if (Enabled() == value) return;
+    SetEnabled(value);
+    Refresh();
+}
+
+void EmbossedText::ActivateEvent() { Enable(true); }
+
+void EmbossedText::DeactivateEvent() { Enable(false); }
+
+QColor EmbossedText::DisabledColor() const {
+    auto lighter = [](int channel) { return std::min(255, channel + 100); };
+    return QColor(lighter(mColor.red()), lighter(mColor.green()), lighter(mColor.blue()));
+}
+
+void EmbossedText::Paint(fw::Graphics& g) {
+    if (mText.isEmpty()) return;
+    g.SetTextFont(mFont);
+    g.SetTextSize(mSize);
+    const int w = g.StringWidth(mText);
+    const int h = g.StringHeight(mText, Width());
+    const int y = static_cast<int>(std::max(0.0, (Height() - h) / 2.0) + g.TextAscent());
+    int x = 0;
+    if (mAlignment == 1) {
+        x = std::max(0, (Width() - w) / 2);
+    } else if (mAlignment == 2) {
+        x = Width() - w;
+    }
+    g.SetForeColor(QColor(255, 255, 255));
+    g.DrawString(mText, x + 1, y + 1);
+    g.SetForeColor(Enabled() ? mColor : DisabledColor());
+    g.DrawString(mText, x, y);
+}

@@ -1,0 +1,151 @@
+#include "controls/InfoCanvas.h"
+
+#include "framework/core/Yield.h"
+
+#include <algorithm>
+
+namespace {
+const QString kSeparator = QStringLiteral("-");
+const QColor kDisabledText(110, 110, 110);
+}  // namespace
+
+void InfoCanvas::Rows::SetValue(const QString& key, const QString& value) {
+    for (auto& row : mRows) {
+        if (row.first == key) {
+            row.second = value;
+            return;
+        }
+    }
+    mRows.emplace_back(key, value);
+}
+
+bool InfoCanvas::Rows::HasKey(const QString& key) const {
+    return std::any_of(mRows.begin(), mRows.end(), [&](const auto& row) { return row.first == key; });
+}
+
+QString InfoCanvas::Rows::Value(const QString& key) const {
+    for (const auto& row : mRows) {
+        if (row.first == key) return row.second;
+    }
+    return QString();
+}
+
+QStringList InfoCanvas::Rows::Keys() const {
+    QStringList keys;
+    for (const auto& row : mRows) keys << row.first;
+    return keys;
+}
+
+bool InfoCanvas::Rows::Remove(const QString& key) {
+    const auto before = mRows.size();
+    std::erase_if(mRows, [&](const auto& row) { return row.first == key; });
+    return mRows.size() != before;
+}
+
+InfoCanvas::InfoCanvas(fw::Window& window, fw::Control* container) : ScrollableCanvas(window, container) {}
+
+void InfoCanvas::OpenEvent() {
+    Data = Rows();
+    ScrollableCanvas::OpenEvent();
+}
+
+void InfoCanvas::Paint(fw::Graphics& g) {
+    if (p) g.DrawPicture(p, 0, scTop);
+}
+
+void InfoCanvas::SetLabelFont(fw::Graphics& g) const {
+    g.SetTextFont(LabelFont);
+    g.SetTextSize(LabelFontSize);
+    g.SetBold(LabelBold);
+    g.SetItalic(LabelItalic);
+    g.SetUnderline(LabelUnderline);
+}
+
+void InfoCanvas::SetValueFont(fw::Graphics& g) const {
+    g.SetTextFont(TextFont);
+    g.SetTextSize(TextFontSize);
+    g.SetBold(false);
+    g.SetItalic(false);
+    g.SetUnderline(false);
+}
+
+int InfoCanvas::MaxLabelWidth(fw::Graphics& g) {
+    SetLabelFont(g);
+    int w = 0;
+    for (const QString& key : Data.Keys()) {
+        w = std::max(w, g.StringWidth(key + QLatin1Char(' ')));
+        fw::Yield();
+    }
+    return w;
+}
+
+// The gap before each row is a third of the line height of the font then set
+// on g; the keys are those at the start, each value is fetched as it is
+// drawn, and a key gone meanwhile ends the table there.
+int InfoCanvas::Draw(fw::Graphics& g) {
+    if (Data.Count() == 0) return 0;
+    const int o = AlignLabels ? MaxLabelWidth(g) : 0;
+    int lineHeight = g.TextHeight();
+    int y = static_cast<int>(lineHeight - lineHeight / 3.0);
+    for (const QString& key : Data.Keys()) {
+        lineHeight = g.TextHeight();
+        y += static_cast<int>(lineHeight / 3.0);
+        if (!Data.HasKey(key)) return y;
+        const QString value = Data.Value(key);
+        if (value != kSeparator) {
+            SetLabelFont(g);
+            const int labelWidth = g.StringWidth(key + QLatin1Char(' '));
+            const int labelX = AlignLabels ? o - labelWidth : 0;
+            const int valueX = AlignLabels ? o : labelWidth;
+            g.DrawString(key, labelX, y);
+            const int wrapWidth = Width() - valueX - 8;
+            SetValueFont(g);
+            g.DrawString(value, valueX, y, wrapWidth);
+            y += std::max(g.TextHeight(), g.StringHeight(value, wrapWidth));
+        }
+        fw::Yield();
+    }
+    return y;
+}
+
+void InfoCanvas::RefreshImage() {
+    p = fw::Picture::Create(1, 1, 32);
+    int h = 0;
+    if (p) {
+        fw::Graphics measuring = p->Graphics();
+        h = Draw(measuring);
+    }
+    if (h > 0) {
+        if (fw::PicturePtr table = fw::Picture::Create(Width(), h, 32)) {
+            p = table;
+            fw::Graphics colour = p->Graphics();
+            colour.SetForeColor(Enabled() ? QColor(0, 0, 0) : kDisabledText);
+            colour.FillRect(0, 0, p->Width(), p->Height());
+            // The text is cut out of the fill through the mask.
+            fw::Graphics shape = p->Mask()->Graphics();
+            shape.SetForeColor(QColor(255, 255, 255));
+            shape.FillRect(0, 0, p->Width(), p->Height());
+            shape.SetForeColor(QColor(0, 0, 0));
+            Draw(shape);
+        }
+    }
+    scHeight = h;
+    Invalidate();
+}
+
+// Narrowing for a bar that appears makes the table taller, never short
+// enough to lose the bar again, and widening the other way round, so the
+// range set here holds.
+void InfoCanvas::BoundsChanged() {
+    ScrollableCanvas::BoundsChanged();
+    if (!p || scHeight == 0 || p->Width() == Width() || mRefitting) return;
+    mRefitting = true;
+    RefreshImage();
+    ResetScrollBars();
+    mRefitting = false;
+}
+
+void InfoCanvas::Enable(bool b) {
+    SetEnabled(b);
+    RefreshImage();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controls/ScrollableCanvas.h"
+#include "framework/core/Picture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+// A two-column table of labels and values, the values wrapped to the
+// control's width; a row whose value is "-" is a separator that only adds
+// space. The table is rendered into a cached picture by RefreshImage, whose
+// height becomes the scrollable content height; painting and scrolling only
+// draw that picture. Disabled, the text is grey. A new width (the window
+// resized, the scroll bar shown or hidden) wraps the table again at once, so
+// no value runs under the bar.
+class InfoCanvas : public ScrollableCanvas {
+public:
+    // Label to value, kept in the order the labels were first set.
+    class Rows {
+    public:
+        void SetValue(const QString& key, const QString& value);
+        bool HasKey(const QString& key) const;
+        QString Value(const QString& key) const;
+        QStringList Keys() const;
+        int Count() const { return static_cast<int>(mRows.size()); }
+        bool Remove(const QString& key);
+
+    private:
+        std::vector<std::pair<QString, QString>> mRows;
+    };
+
+    explicit InfoCanvas(fw::Window& window, fw::Control* container = nullptr);
+
+    Rows Data;
+    QString TextFont = QStringLiteral("System");
+    int TextFontSize = 0;
+    bool AlignLabels = false;
+    QString LabelFont = QStringLiteral("System");
+    int LabelFontSize = 0;
+    bool LabelBold = false;
+    bool LabelItalic = false;
+    bool LabelUnderline = false;
+
+    // The widest label followed by a blank, in the label font (left set on g).
+    int MaxLabelWidth(fw::Graphics& g);
+    // Draws the table into g from its top; returns the height used.
+    int Draw(fw::Graphics& g);
+    // Renders the table into the cached picture, sets the content height and redraws.
+    void RefreshImage();
+    void Enable(bool b);
+
+    fw::PicturePtr CachedPicture() const { return p; }
+
+protected:
+    void OpenEvent() override;
+    void Paint(fw::Graphics& g) override;
+    void BoundsChanged() override;
+
+private:
+    void SetLabelFont(fw::Graphics& g) const;
+    void SetValueFont(fw::Graphics& g) const;
+
+    fw::PicturePtr p;
+    bool mRefitting = false;
+};

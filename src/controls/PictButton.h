@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controls/DelegatingCanvas.h"
+#include "framework/core/Picture.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A push button drawn from a picture: centred, darker while pressed and
+// lighter while disabled (both made from the picture when the owner gives
+// none), optionally over a background colour and above a caption. It follows
+// the press to its release and raises Action (OnAction) when the release is
+// inside it. The owner may set icon and mask in Open (OnOpen).
+class PictButton : public DelegatingCanvas {
+public:
+    explicit PictButton(fw::Window& window, fw::Control* container = nullptr);
+
+    fw::PicturePtr icon;
+    // A grey mask laid on whichever picture is drawn.
+    fw::PicturePtr mask;
+    // When set, fills the whole button before anything else.
+    std::optional<QColor> BackgroundColor;
+    // When not empty, one line centred along the bottom edge.
+    QString Caption;
+
+    enum { Idle = 0, Up = 1, Pressed = 2 };
+    int State() const { return state; }
+
+    // Picks the picture for the current look and lays mask on it.
+    fw::PicturePtr drawIcon();
+    void drawPattern(fw::Graphics& g);
+    void Disabled(fw::Graphics& g);
+
+    std::function<void()> OnAction;
+
+protected:
+    void OpenEvent() final;
+    bool MouseDown(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    void Paint(fw::Graphics& g) override;
+
+    virtual void Action() {
+        if (OnAction) OnAction();
+    }
+
+    void down(fw::Graphics& g);
+    void normal(fw::Graphics& g);
+    void up(fw::Graphics& g);
+
+    fw::PicturePtr iconDown;
+    fw::PicturePtr iconDisabled;
+    fw::PicturePtr transPict;
+    int state = Idle;
+
+private:
+    struct Look {
+        bool bold;
+        QColor captionColour;
+    };
+    void DrawLook(fw::Graphics& g, const Look& look);
+    fw::PicturePtr Derive(const QColor& colour, int grey);
+    bool Inside(int x, int y) const;
+    void SetState(int newState);
+};
