@@ -1,4 +1,5 @@
 // The application's menu commands and the window placement it offers.
+#include "app/AboutBox.h"
 #include "app/App.h"
 #include "app/MakerSite.h"
 #include "app/WindowPlacement.h"
@@ -21,7 +22,7 @@ std::vector<WindowPlacement::Screen> AttachedScreens() {
 }  // namespace
 
 bool App::_AppleAbout_Action() {
-    // The About window shows itself here once it is part of the program.
+    AboutBox::Instance()->Show();
     return true;
 }
 

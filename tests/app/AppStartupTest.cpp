@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "app/AboutBox.h"
 #include "app/App.h"
 #include "app/AppStartup.h"
 #include "app/FileTypes.h"
@@ -67,6 +68,7 @@ TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
         EXPECT_EQ(fw::WindowList::WindowCount(), 0);
         fw::testing::UrlRecorder urls;
         for (const char* name : kHandlerNames) EXPECT_TRUE(app.HandleMenuCommand(name)) << name;
+        AboutBox::Instance()->Close();
         EXPECT_EQ(urls.Urls().size(), 2);
         log.append("checked");
         app.Quit();
@@ -89,7 +91,11 @@ TEST_F(AppStartupTest, TheApplicationsCommandsAreHandledWithNoWindowOpen) {
     EXPECT_EQ(urls.Urls(), QStringList({"http://www.dranul.com/", "http://www.dranul.com/help/veilnest"}));
     // Handler names match whatever the case of A-Z.
     EXPECT_TRUE(theApp().HandleMenuCommand("menuhelpsupport"));
-    EXPECT_EQ(fw::WindowList::WindowCount(), 0);
+    // About is the one that opens a window, a single one however often it is chosen.
+    ASSERT_EQ(fw::WindowList::WindowCount(), 1);
+    EXPECT_EQ(fw::WindowList::WindowAt(0), AboutBox::Instance().get());
+    EXPECT_TRUE(theApp().HandleMenuCommand("AppleAbout"));
+    EXPECT_EQ(fw::WindowList::WindowCount(), 1);
 }
 
 TEST_F(AppStartupTest, ShortcutsReachTheApplicationThroughTheEnablingPass) {
