@@ -41,6 +41,10 @@ void _NewAppInstance() {
     int& argc = s.argc != nullptr ? *s.argc : s.noArgc;
     s.app = s.factory ? s.factory(argc, s.argv) : MakeApp(argc, s.argv);
     if (!s.app) throw fw::NilObjectException(QStringLiteral("The application object could not be made"));
+    // The About window shows this version; the catalog's section "520" is its short form.
+    QCoreApplication::setOrganizationName(QStringLiteral("Dranul"));
+    QCoreApplication::setApplicationName(QStringLiteral("Veilnest"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEILNEST_VERSION));
     // Before the menu bar is built, so its texts come in the user's language.
     Locales::LoadTranslations();
     s.app->SetMenuBar(MainMenu::Instance());
