@@ -1,0 +1,311 @@
+#include "platform/DirectorySize.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+// The record getdents64 fills in; glibc declares no type for it.
+struct LinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+struct Entry {
+    std::string name;
+    unsigned char type;
+};
+
+// A ".hidden" longer than this is not a list anyone keeps by hand; reading it
+// whole would only cost memory.
+constexpr std::size_t kMaxHiddenListBytes = 1 << 20;
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO | STATX_NLINK;
+
+class Fd {
+public:
+    explicit Fd(int fd) : mFd(fd) {}
+    ~Fd() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+std::unordered_set<std::string> ReadHiddenList(int dirFd) {
+    std::unordered_set<std::string> names;
+    const Fd fd(::openat(dirFd, ".hidden", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return names;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return names;
+    std::string text;
+    char buffer[8192];
+    while (text.size() < kMaxHiddenListBytes) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) names.emplace(text, start, end - start);
+        start = end + 1;
+    }
+    return names;
+}
+
+struct LinkKey {
+    std::uint32_t devMajor;
+    std::uint32_t devMinor;
+    std::uint64_t inode;
+    bool operator==(const LinkKey&) const = default;
+};
+
+struct LinkKeyHash {
+    std::size_t operator()(const LinkKey& k) const noexcept {
+        return std::hash<std::uint64_t>()(k.inode ^ (std::uint64_t(k.devMajor) << 44) ^ (std::uint64_t(k.devMinor) << 32));
+    }
+};
+
+}  // namespace
+
+struct DirectorySize::Walk {
+    Options options;
+    std::string top;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{true};
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::string> pending;  // a stack: depth first keeps it short
+    bool topPending = true;
+    int busy = 0;
+    int liveWorkers = 0;
+    bool abandoned = false;
+    DirectorySizeResult result;
+    std::vector<std::thread> threads;
+
+    std::mutex linksMutex;
+    std::unordered_set<LinkKey, LinkKeyHash> linkedObjects;
+
+    void Work();
+    // Lists one folder into `local`; its subfolders to enter go to `found`.
+    // False when the walk was cancelled meanwhile.
+    bool List(const std::string& path, bool isTop, DirectorySizeResult& local, std::vector<std::string>& found,
+              std::vector<char>& buffer);
+    bool FirstSighting(const struct statx& sx);
+};
+
+bool DirectorySize::Walk::FirstSighting(const struct statx& sx) {
+    if (sx.stx_nlink <= 1) return true;
+    const std::lock_guard lock(linksMutex);
+    return linkedObjects.insert(LinkKey{sx.stx_dev_major, sx.stx_dev_minor, sx.stx_ino}).second;
+}
+
+bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySizeResult& local,
+                               std::vector<std::string>& found, std::vector<char>& buffer) {
+    const Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) {
+        if (isTop)
+            local.error = errno;
+        else
+            ++local.unreadableFolders;
+        return true;
+    }
+
+    // The whole listing first: the ".hidden" list may come last in it.
+    std::vector<Entry> entries;
+    bool hasHiddenList = false;
+    for (;;) {
+        if (cancel.load(std::memory_order_relaxed)) return false;
+        const long n = ::syscall(SYS_getdents64, dir.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (isTop)
+                local.error = errno;
+            else
+                ++local.unreadableFolders;
+            return true;
+        }
+        if (n == 0) break;
+        for (long offset = 0; offset < n;) {
+            const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer.data() + offset);
+            offset += d->d_reclen;
+            const std::string_view name(d->d_name);
+            if (name == "." || name == "..") continue;
+            if (name == ".hidden") hasHiddenList = true;
+            entries.push_back(Entry{std::string(name), d->d_type});
+        }
+    }
+    const std::unordered_set<std::string> hidden = hasHiddenList ? ReadHiddenList(dir.get()) : std::unordered_set<std::string>();
+
+    for (const Entry& entry : entries) {
+        if (cancel.load(std::memory_order_relaxed)) return false;
+        const bool visible = entry.name[0] != '.' && !hidden.contains(entry.name);
+        bool isFolder = entry.type == DT_DIR;
+        struct statx sx {};
+        bool haveStat = false;
+        if (!isFolder) {
+            // The folder's own blocks are not counted, so a folder needs no stat.
+            if (::statx(dir.get(), entry.name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &sx) != 0)
+                continue;  // gone since the listing
+            haveStat = true;
+            isFolder = S_ISDIR(sx.stx_mode);
+        }
+        if (isFolder) {
+            ++local.folderCount;
+            if (visible) ++local.visibleFolderCount;
+            if (options.recursive && (visible || !options.ignoreHiddenFolderContent))
+                found.push_back(path == "/" ? "/" + entry.name : path + "/" + entry.name);
+            continue;
+        }
+        ++local.filesCount;
+        if (visible) ++local.visibleFilesCount;
+        if (haveStat && FirstSighting(sx)) {
+            local.apparentSize += static_cast<std::int64_t>(sx.stx_size);
+            local.physicalSize += static_cast<std::int64_t>(sx.stx_blocks) * 512;
+        }
+    }
+    return true;
+}
+
+void DirectorySize::Walk::Work() {
+    DirectorySizeResult local;
+    std::vector<std::string> found;
+    std::vector<char> buffer(64 * 1024);
+    bool stoppedEarly = false;
+    for (;;) {
+        std::string path;
+        bool isTop = false;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return cancel.load() || !pending.empty() || busy == 0; });
+            if (cancel.load()) {
+                stoppedEarly = true;
+                break;
+            }
+            if (pending.empty()) break;  // nothing left and nobody listing: the walk is over
+            path = std::move(pending.back());
+            pending.pop_back();
+            isTop = topPending;
+            topPending = false;
+            ++busy;
+        }
+        found.clear();
+        const bool finished = List(path, isTop, local, found, buffer);
+        {
+            const std::lock_guard lock(mutex);
+            --busy;
+            for (std::string& dir : found) pending.push_back(std::move(dir));
+            if (!finished) stoppedEarly = true;
+        }
+        wake.notify_all();
+        if (!finished) break;
+    }
+
+    const std::lock_guard lock(mutex);
+    result.folderCount += local.folderCount;
+    result.filesCount += local.filesCount;
+    result.visibleFolderCount += local.visibleFolderCount;
+    result.visibleFilesCount += local.visibleFilesCount;
+    result.apparentSize += local.apparentSize;
+    result.physicalSize += local.physicalSize;
+    result.unreadableFolders += local.unreadableFolders;
+    if (local.error != 0) result.error = local.error;
+    if (stoppedEarly) abandoned = true;
+    if (--liveWorkers == 0) {
+        result.completed = !abandoned && result.error == 0;
+        done.store(true, std::memory_order_release);
+        wake.notify_all();
+    }
+}
+
+DirectorySize::DirectorySize() = default;
+
+DirectorySize::~DirectorySize() {
+    Cancel();
+    Join();
+}
+
+void DirectorySize::Join() {
+    if (!mWalk) return;
+    for (std::thread& t : mWalk->threads)
+        if (t.joinable()) t.join();
+}
+
+bool DirectorySize::Start(const QString& folder, const Options& options) {
+    if (!IsDone()) return false;
+    Join();
+    auto walk = std::make_shared<Walk>();
+    walk->options = options;
+    const QByteArray encoded = folder.toLocal8Bit();
+    walk->top = std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    walk->pending.push_back(walk->top);
+    int workers = options.workers;
+    if (workers <= 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+    if (!options.recursive) workers = 1;
+    walk->liveWorkers = workers;
+    walk->done.store(false);
+    mWalk = walk;
+    const std::lock_guard lock(walk->mutex);  // workers wait until every thread is made
+    for (int i = 0; i < workers; ++i) walk->threads.emplace_back([walk] { walk->Work(); });
+    return true;
+}
+
+bool DirectorySize::IsDone() const { return !mWalk || mWalk->done.load(std::memory_order_acquire); }
+
+void DirectorySize::Wait() {
+    if (!mWalk) return;
+    std::unique_lock lock(mWalk->mutex);
+    mWalk->wake.wait(lock, [&] { return mWalk->liveWorkers == 0; });
+}
+
+void DirectorySize::Cancel() {
+    if (!mWalk) return;
+    mWalk->cancel.store(true);
+    {
+        const std::lock_guard lock(mWalk->mutex);
+    }
+    mWalk->wake.notify_all();
+}
+
+bool DirectorySize::Cancelled() const { return mWalk && mWalk->cancel.load(); }
+
+DirectorySizeResult DirectorySize::Result() const {
+    if (!mWalk) return {};
+    const std::lock_guard lock(mWalk->mutex);
+    return mWalk->result;
+}
+
+std::int64_t PhysicalFileLength(const QString& path) {
+    struct stat st {};
+    if (::lstat(path.toLocal8Bit().constData(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+}  // namespace plat

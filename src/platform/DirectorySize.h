@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace plat {
+
+// What one walk of a folder found. The folder itself is never counted.
+//
+// Counting rules:
+// - A symbolic link is never followed: it counts as a file, with the link's
+//   own allocation. Directories count as folders, every other kind as a file.
+// - Visible means what the item model means: the name does not begin with "."
+//   and is not listed in its folder's ".hidden" file.
+// - Sizes are of files only; a folder's own blocks are not added. An object
+//   with several hard links inside the tree adds its size once; each name still
+//   counts as a file.
+// - Mount points below the folder are entered like any other folder.
+struct DirectorySizeResult {
+    std::int64_t folderCount = 0;
+    std::int64_t filesCount = 0;
+    std::int64_t visibleFolderCount = 0;
+    std::int64_t visibleFilesCount = 0;
+    std::int64_t apparentSize = 0;   // st_size
+    std::int64_t physicalSize = 0;   // st_blocks * 512
+    // Folders below the top that could not be listed (no permission, gone
+    // meanwhile, path too long): skipped, their content left out.
+    std::int64_t unreadableFolders = 0;
+    // The walk covered everything it was asked to: not cancelled and the top
+    // folder could be listed.
+    bool completed = false;
+    int error = 0;  // errno of the top folder when it could not be listed
+};
+
+// A folder-size walk on worker threads of its own, so the thread that asked
+// stays free: it starts the walk, keeps doing its own work (a cooperative
+// thread yields, the event loop processes events), polls IsDone and then reads
+// Result. Subfolders are listed in parallel by a bounded number of workers.
+//
+// Cancel may be called from any thread at any time; the workers check the flag
+// for every entry, so they stop within one entry's stat. The destructor
+// cancels and joins a walk still running.
+class DirectorySize {
+public:
+    struct Options {
+        // false: only the entries directly in the folder.
+        bool recursive = true;
+        // true: an invisible folder is counted but not entered, so its content
+        // is left out of every count and size.
+        bool ignoreHiddenFolderContent = false;
+        // 0: as many as the machine has cores, at most 8.
+        int workers = 0;
+    };
+
+    DirectorySize();
+    ~DirectorySize();
+    DirectorySize(const DirectorySize&) = delete;
+    DirectorySize& operator=(const DirectorySize&) = delete;
+
+    // Starts a walk of `folder` (a symbolic link as the folder itself is not
+    // followed either). False, starting nothing, while an earlier walk is
+    // still running. A new walk clears the cancel flag and the earlier result.
+    bool Start(const QString& folder, const Options& options);
+    bool Start(const QString& folder) { return Start(folder, Options()); }
+
+    // True once the walk has ended (finished, failed or cancelled), and before
+    // the first Start.
+    bool IsDone() const;
+    // Blocks the calling OS thread until the walk has ended. For programs
+    // without an event loop to keep alive (tools, benchmarks, tests).
+    void Wait();
+
+    void Cancel();
+    bool Cancelled() const;
+
+    // The last walk's result; meaningful once IsDone.
+    DirectorySizeResult Result() const;
+
+private:
+    struct Walk;
+    void Join();
+
+    std::shared_ptr<Walk> mWalk;
+};
+
+// The allocated size of one item (st_blocks * 512), a symbolic link itself
+// rather than its target; -1 when it can't be examined.
+std::int64_t PhysicalFileLength(const QString& path);
+
+}  // namespace plat

@@ -1,0 +1,264 @@
+#include "platform/DirectorySize.h"
+
+#include "FileSystemTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using plat::DirectorySize;
+using plat::DirectorySizeResult;
+
+// Expected sizes come from the same stat rule the walker uses, never from
+// constants: tmpfs, overlayfs and compressing file systems allocate differently.
+std::int64_t Blocks(const QString& path) { return plat::PhysicalFileLength(path); }
+
+void MakeFile(const QString& path, int bytes = 100) {
+    ASSERT_TRUE(fstest::WriteFile(path, QByteArray(bytes, 'x'))) << path.toStdString();
+}
+
+void MakeFolder(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString(); }
+
+DirectorySizeResult Walk(const QString& folder, DirectorySize::Options options = {}) {
+    DirectorySize walker;
+    EXPECT_TRUE(walker.Start(folder, options));
+    walker.Wait();
+    EXPECT_TRUE(walker.IsDone());
+    return walker.Result();
+}
+
+// One file and 2 subfolders, each holding 3 folders and 4 files.
+void MakeSampleTree(const QString& root, std::int64_t* size) {
+    MakeFile(root + "/file");
+    *size = Blocks(root + "/file");
+    for (int i = 0; i < 2; ++i) {
+        const QString sub = root + QStringLiteral("/sub%1").arg(i);
+        for (int j = 0; j < 3; ++j) MakeFolder(sub + QStringLiteral("/inner%1").arg(j));
+        for (int j = 0; j < 4; ++j) {
+            const QString file = sub + QStringLiteral("/f%1").arg(j);
+            MakeFile(file, 5000 * (j + 1));
+            *size += Blocks(file);
+        }
+    }
+}
+
+TEST(DirectorySizeTest, CountsWholeTreeAndFirstLevel) {
+    testsupport::ScratchFolder scratch;
+    std::int64_t size = 0;
+    MakeSampleTree(scratch.Path(), &size);
+
+    const DirectorySizeResult all = Walk(scratch.Path());
+    EXPECT_TRUE(all.completed);
+    EXPECT_EQ(all.folderCount, 8);
+    EXPECT_EQ(all.filesCount, 9);
+    EXPECT_EQ(all.visibleFolderCount, 8);
+    EXPECT_EQ(all.visibleFilesCount, 9);
+    EXPECT_EQ(all.physicalSize, size);
+    EXPECT_EQ(all.apparentSize, 100 + 2 * (5000 + 10000 + 15000 + 20000));
+    EXPECT_EQ(all.unreadableFolders, 0);
+
+    DirectorySize::Options firstLevel;
+    firstLevel.recursive = false;
+    const DirectorySizeResult top = Walk(scratch.Path(), firstLevel);
+    EXPECT_TRUE(top.completed);
+    EXPECT_EQ(top.folderCount, 2);
+    EXPECT_EQ(top.filesCount, 1);
+    EXPECT_EQ(top.physicalSize, Blocks(scratch.Path() + "/file"));
+}
+
+TEST(DirectorySizeTest, EmptyFolderAndSingleWorker) {
+    testsupport::ScratchFolder scratch;
+    const DirectorySizeResult empty = Walk(scratch.Path());
+    EXPECT_TRUE(empty.completed);
+    EXPECT_EQ(empty.folderCount + empty.filesCount + empty.physicalSize, 0);
+
+    std::int64_t size = 0;
+    MakeSampleTree(scratch.Path(), &size);
+    DirectorySize::Options one;
+    one.workers = 1;
+    const DirectorySizeResult serial = Walk(scratch.Path(), one);
+    EXPECT_EQ(serial.folderCount, 8);
+    EXPECT_EQ(serial.filesCount, 9);
+    EXPECT_EQ(serial.physicalSize, size);
+}
+
+TEST(DirectorySizeTest, InvisibleItemsByDotAndHiddenList) {
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path();
+    MakeFolder(root + "/.dotted");
+    MakeFile(root + "/.dotted/a");
+    MakeFile(root + "/.dotted/b");
+    MakeFolder(root + "/listed");
+    MakeFile(root + "/listed/c");
+    MakeFolder(root + "/listed/d");
+    MakeFile(root + "/shown");
+    MakeFile(root + "/hiddenfile");
+    ASSERT_TRUE(fstest::WriteFile(root + "/.hidden", "listed\nhiddenfile\n"));
+
+    const DirectorySizeResult all = Walk(root);
+    EXPECT_EQ(all.folderCount, 3);                   // .dotted, listed, listed/d
+    EXPECT_EQ(all.filesCount, 6);                    // a, b, c, shown, hiddenfile, .hidden
+    EXPECT_EQ(all.visibleFolderCount, 1);            // listed/d: visible in its own folder
+    // a, b and c are visible by their own names inside invisible folders; with
+    // hidden content ignored they are not even reached.
+    EXPECT_EQ(all.visibleFilesCount, 4);             // shown, a, b, c
+    DirectorySize::Options ignore;
+    ignore.ignoreHiddenFolderContent = true;
+    const DirectorySizeResult visible = Walk(root, ignore);
+    EXPECT_EQ(visible.folderCount, 2);
+    EXPECT_EQ(visible.visibleFolderCount, 0);
+    EXPECT_EQ(visible.visibleFilesCount, 1);  // shown
+    EXPECT_EQ(visible.filesCount, 3);         // shown, hiddenfile, .hidden
+}
+
+TEST(DirectorySizeTest, SymbolicLinksAreFilesAndNeverFollowed) {
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path() + "/root";
+    MakeFolder(root + "/sub");
+    MakeFile(root + "/sub/data", 50000);
+    ASSERT_EQ(::symlink("..", QFile::encodeName(root + "/sub/loop").constData()), 0);  // a cycle
+    ASSERT_EQ(::symlink("/", QFile::encodeName(root + "/escape").constData()), 0);     // out of the tree
+
+    const DirectorySizeResult result = Walk(root);
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.folderCount, 1);
+    EXPECT_EQ(result.filesCount, 3);
+    EXPECT_EQ(result.physicalSize,
+              Blocks(root + "/sub/data") + Blocks(root + "/sub/loop") + Blocks(root + "/escape"));
+
+    // A link given as the folder itself is not followed either.
+    const DirectorySizeResult viaLink = Walk(root + "/sub/loop");
+    EXPECT_FALSE(viaLink.completed);
+    EXPECT_NE(viaLink.error, 0);
+}
+
+TEST(DirectorySizeTest, HardLinksAddTheirSizeOnce) {
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path();
+    MakeFolder(root + "/a");
+    MakeFolder(root + "/b");
+    MakeFile(root + "/a/big", 200000);
+    ASSERT_EQ(::link(QFile::encodeName(root + "/a/big").constData(), QFile::encodeName(root + "/b/again").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(root + "/a/big").constData(), QFile::encodeName(root + "/third").constData()), 0);
+
+    const DirectorySizeResult result = Walk(root);
+    EXPECT_EQ(result.filesCount, 3);
+    EXPECT_EQ(result.physicalSize, Blocks(root + "/a/big"));
+    EXPECT_EQ(result.apparentSize, 200000);
+}
+
+TEST(DirectorySizeTest, MissingOrFileTopIsAnError) {
+    testsupport::ScratchFolder scratch;
+    const DirectorySizeResult missing = Walk(scratch.FilePath("nothing"));
+    EXPECT_FALSE(missing.completed);
+    EXPECT_EQ(missing.error, ENOENT);
+    MakeFile(scratch.FilePath("plain"));
+    const DirectorySizeResult file = Walk(scratch.FilePath("plain"));
+    EXPECT_FALSE(file.completed);
+    EXPECT_EQ(file.error, ENOTDIR);
+}
+
+TEST(DirectorySizeTest, UnreadableSubfolderIsSkippedAndCounted) {
+    if (!fstest::IsRoot()) GTEST_SKIP() << fstest::kNoNobodyMessage;
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path() + "/tree";
+    MakeFolder(root + "/open");
+    MakeFile(root + "/open/x");
+    MakeFolder(root + "/closed");
+    MakeFile(root + "/closed/y");
+    fstest::SearchableForOthers reach(root);
+    if (!reach.Usable()) GTEST_SKIP() << "the temporary folder can't be reached by other users";
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    ::chmod(QFile::encodeName(root + "/open").constData(), 0755);
+    ::chmod(QFile::encodeName(root + "/closed").constData(), 0700);
+    const QByteArray path = QFile::encodeName(root);
+
+    const int failures = fstest::RunAsNobody([&] {
+        fstest::ChildChecks check;
+        DirectorySize walker;
+        walker.Start(QFile::decodeName(path));
+        walker.Wait();
+        const DirectorySizeResult r = walker.Result();
+        check(r.completed, "completed");
+        check(r.folderCount == 2, "both folders counted");
+        check(r.filesCount == 1, "only the readable file counted");
+        check(r.unreadableFolders == 1, "one folder skipped");
+        return check.failures;
+    });
+    if (failures == fstest::kCouldNotDrop) GTEST_SKIP() << fstest::kNoNobodyMessage;
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(DirectorySizeTest, CancelStopsABigWalkEarly) {
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path();
+    // Deep and wide enough that the walk can't finish before the cancel lands.
+    for (int i = 0; i < 40; ++i) {
+        QString dir = root + QStringLiteral("/d%1").arg(i);
+        for (int depth = 0; depth < 5; ++depth) {
+            dir += QStringLiteral("/n%1").arg(depth);
+            MakeFolder(dir);
+            for (int f = 0; f < 60; ++f) MakeFile(dir + QStringLiteral("/f%1").arg(f), 10);
+        }
+    }
+    DirectorySize walker;
+    ASSERT_TRUE(walker.Start(root));
+    walker.Cancel();
+    EXPECT_TRUE(walker.Cancelled());
+    walker.Wait();
+    EXPECT_TRUE(walker.IsDone());
+    const DirectorySizeResult r = walker.Result();
+    EXPECT_FALSE(r.completed);
+    EXPECT_LT(r.filesCount, 40 * 5 * 60);
+
+    // The same object walks again afterwards, with the flag cleared.
+    ASSERT_TRUE(walker.Start(root));
+    EXPECT_FALSE(walker.Cancelled());
+    walker.Wait();
+    EXPECT_TRUE(walker.Result().completed);
+    EXPECT_EQ(walker.Result().filesCount, 40 * 5 * 60);
+    EXPECT_EQ(walker.Result().folderCount, 40 * 6);
+}
+
+TEST(DirectorySizeTest, StartIsRefusedWhileRunningAndPollingSeesTheEnd) {
+    testsupport::ScratchFolder scratch;
+    for (int i = 0; i < 30; ++i) {
+        MakeFolder(scratch.FilePath(QStringLiteral("d%1").arg(i)));
+        for (int f = 0; f < 30; ++f) MakeFile(scratch.FilePath(QStringLiteral("d%1/f%2").arg(i).arg(f)), 10);
+    }
+    DirectorySize walker;
+    EXPECT_TRUE(walker.IsDone());
+    ASSERT_TRUE(walker.Start(scratch.Path()));
+    if (!walker.IsDone()) {
+        EXPECT_FALSE(walker.Start(scratch.Path()));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!walker.IsDone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(walker.IsDone());
+    EXPECT_EQ(walker.Result().filesCount, 900);
+}
+
+TEST(DirectorySizeTest, DestroyingARunningWalkCancelsIt) {
+    testsupport::ScratchFolder scratch;
+    for (int i = 0; i < 20; ++i)
+        for (int f = 0; f < 50; ++f) {
+            MakeFolder(scratch.FilePath(QStringLiteral("d%1").arg(i)));
+            MakeFile(scratch.FilePath(QStringLiteral("d%1/f%2").arg(i).arg(f)), 10);
+        }
+    auto walker = std::make_unique<DirectorySize>();
+    walker->Start(scratch.Path());
+    walker.reset();  // must neither hang nor crash
+    SUCCEED();
+}
+
+}  // namespace
