@@ -1,0 +1,111 @@
+#include "framework/core/TCPSocket.h"
+
+#include "framework/core/Application.h"
+
+#include <QTcpSocket>
+
+namespace fw {
+
+TCPSocket::TCPSocket() = default;
+
+TCPSocket::~TCPSocket() {
+    *mAlive = false;
+    Release();
+}
+
+void TCPSocket::Release() {
+    if (mSocket == nullptr) return;
+    // The Qt socket may be in the middle of emitting the signal whose
+    // handler closes us, so it goes on the next turn of the event loop.
+    mSocket->disconnect();
+    mSocket->abort();
+    mSocket->deleteLater();
+    mSocket = nullptr;
+}
+
+void TCPSocket::Raise(void (TCPSocket::*event)()) {
+    // A handler may close or even destroy this socket: nothing here touches
+    // it after the event.
+    try {
+        (this->*event)();
+    } catch (...) {
+        Application::ReportUnhandledException(std::current_exception());
+    }
+}
+
+void TCPSocket::Connect() {
+    Release();
+    mLastError = 0;
+    mWasConnected = false;
+    mSocket = new QTcpSocket();
+    QTcpSocket* socket = mSocket;
+    std::weak_ptr<bool> alive = mAlive;
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        mWasConnected = true;
+        Raise(&TCPSocket::Connected);
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        Raise(&TCPSocket::DataAvailable);
+    });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, alive](QAbstractSocket::SocketError error) {
+        if (alive.expired() || !*alive.lock()) return;
+        QtError(static_cast<int>(error));
+    });
+    // Qt may report a failure (an unusable port, say) from inside
+    // connectToHost; the Error event still comes from the event loop, as the
+    // signal is only delivered once control gets back there.
+    socket->connectToHost(mAddress, static_cast<quint16>(mPort));
+}
+
+void TCPSocket::QtError(int qtError) {
+    const auto error = static_cast<QAbstractSocket::SocketError>(qtError);
+    // Bytes that arrived before the other side closed are handed over first,
+    // so a reply followed by a close is never cut short.
+    if (mSocket != nullptr && mSocket->bytesAvailable() > 0) {
+        std::shared_ptr<bool> alive = mAlive;
+        Raise(&TCPSocket::DataAvailable);
+        if (!*alive || mSocket == nullptr) return;
+    }
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        mLastError = kRemoteClosed;
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        mLastError = kHostNotFound;
+        break;
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::SocketAccessError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyNotFoundError:
+        mLastError = kOpenFailed;
+        break;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+    case QAbstractSocket::SocketResourceError:
+        mLastError = kNetworkUnavailable;
+        break;
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::SocketTimeoutError:
+        mLastError = mWasConnected ? kConnectionDropped : kOpenFailed;
+        break;
+    default:
+        mLastError = kOtherError;
+        break;
+    }
+    Raise(&TCPSocket::Error);
+}
+
+bool TCPSocket::IsConnected() const {
+    return mSocket != nullptr && mSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TCPSocket::Write(const QByteArray& bytes) {
+    if (mSocket != nullptr) mSocket->write(bytes);
+}
+
+QByteArray TCPSocket::ReadAll() { return mSocket != nullptr ? mSocket->readAll() : QByteArray(); }
+
+void TCPSocket::Close() { Release(); }
+
+}  // namespace fw

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace fw {
+
+// A TCP client connection over QTcpSocket, raising Connected, DataAvailable
+// and Error on the event loop, one at a time and never from inside Connect.
+// Bytes are raw: Write sends them unconverted, ReadAll returns them as they
+// arrived. After Close (or the socket's destruction) nothing more is raised,
+// so a handler may drop the last reference to its own socket.
+class TCPSocket {
+public:
+    // LastErrorCode values.
+    enum ErrorCode {
+        kNetworkUnavailable = 100,  // the system offers no network services
+        kOpenFailed = 101,          // the connection could not be opened (refused, unreachable)
+        kRemoteClosed = 102,        // the other side closed the connection
+        kHostNotFound = 103,        // the host name could not be resolved
+        kConnectionDropped = 104,   // an open connection failed
+        kOtherError = 105,          // any other failure of the socket
+    };
+
+    TCPSocket();
+    virtual ~TCPSocket();
+    TCPSocket(const TCPSocket&) = delete;
+    TCPSocket& operator=(const TCPSocket&) = delete;
+
+    QString Address() const { return mAddress; }
+    void SetAddress(const QString& host) { mAddress = host; }
+    int Port() const { return mPort; }
+    void SetPort(int port) { mPort = port; }
+
+    // Starts connecting to Address and Port and returns at once; the host
+    // name is resolved on the way. Any earlier connection is dropped first.
+    void Connect();
+    bool IsConnected() const;
+    // Queues the bytes; they go out in the order written.
+    void Write(const QByteArray& bytes);
+    // Every byte received since the last read.
+    QByteArray ReadAll();
+    // Ends the connection at once; no event is raised after it.
+    void Close();
+    // The code of the failure being reported by Error (0 before any).
+    int LastErrorCode() const { return mLastError; }
+
+    std::function<void()> OnConnected;
+    std::function<void()> OnDataAvailable;
+    std::function<void()> OnError;
+
+protected:
+    virtual void Connected() {
+        if (OnConnected) OnConnected();
+    }
+    virtual void DataAvailable() {
+        if (OnDataAvailable) OnDataAvailable();
+    }
+    virtual void Error() {
+        if (OnError) OnError();
+    }
+
+private:
+    class Link;
+    void Release();
+    void Raise(void (TCPSocket::*event)());
+    void QtError(int qtError);
+
+    QString mAddress;
+    int mPort = 0;
+    int mLastError = 0;
+    bool mWasConnected = false;
+    QTcpSocket* mSocket = nullptr;  // released with deleteLater: a signal may be on the stack
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace fw

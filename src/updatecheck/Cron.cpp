@@ -1,0 +1,39 @@
+#include "updatecheck/Cron.h"
+
+#include "framework/core/Date.h"
+#include "model/AppState.h"
+#include "updatecheck/BgVersionCheckThread.h"
+
+#include <memory>
+
+namespace {
+
+std::function<double()>& Clock() {
+    static std::function<double()> clock;
+    return clock;
+}
+
+}  // namespace
+
+Cron::Cron() { SetPeriod(kPeriodMs); }
+
+bool Cron::CheckIsDue(double now, double lastCheck, bool checkInProgress) {
+    return now - lastCheck > kWeekSeconds && !checkInProgress;
+}
+
+void Cron::Install(AppState& state) {
+    if (!state.checktimer) state.checktimer = std::make_shared<Cron>();
+    if (state.autocheckforupdates) state.checktimer->SetMode(ModeMultiple);
+}
+
+double Cron::Now() { return Clock() ? Clock()() : fw::Date().TotalSeconds(); }
+
+void Cron::SetClockForTesting(std::function<double()> clock) { Clock() = std::move(clock); }
+
+void Cron::Action() {
+    if (!AppState::Exists()) return;
+    AppState& state = AppState::Instance();
+    const double last = state.lastupdatecheck ? state.lastupdatecheck->TotalSeconds() : 0;
+    if (!CheckIsDue(Now(), last, state.updateCheckinProgress)) return;
+    std::make_shared<BgVersionCheckThread>()->Start();
+}

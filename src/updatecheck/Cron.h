@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/core/Timer.h"
+
+#include <functional>
+
+class AppState;
+
+// The update timer: every five minutes while it repeats, it starts the
+// weekly background check once more than a week has passed since the last
+// check ended and no check is running.
+class Cron : public fw::Timer {
+public:
+    Cron();
+
+    static constexpr int kPeriodMs = 300000;
+    static constexpr double kWeekSeconds = 604800;
+
+    // Whether a tick at now starts a check (seconds of fw::Date).
+    static bool CheckIsDue(double now, double lastCheck, bool checkInProgress);
+
+    // For the launch: makes state.checktimer (off, five-minute period) when
+    // there is none, and lets it repeat when automatic checks are on.
+    static void Install(AppState& state);
+
+    // The current time in fw::Date seconds; tests may put a clock in its place
+    // (an empty function restores the real one).
+    static double Now();
+    static void SetClockForTesting(std::function<double()> clock);
+
+protected:
+    void Action() override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/Localised.h"
+
+// The update check's localised texts.
+namespace VCLocales {
+
+inline VEILNEST_LOCALISED(VCLocales, kPreferencesWDUpdateFoundTEXT, "a new version is available!")
+
+}  // namespace VCLocales

@@ -1,0 +1,56 @@
+#include "updatecheck/VersionCheckClass.h"
+
+#include "app/MakerSite.h"
+#include "updatecheck/CheckSocket.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+struct SiteOverride {
+    QString host;
+    qint32 port = 0;
+    qint32 timeout = 0;
+};
+
+SiteOverride& Override() {
+    static SiteOverride site;
+    return site;
+}
+
+}  // namespace
+
+VersionCheckClass::VersionCheckClass() = default;
+
+VersionCheckClass::~VersionCheckClass() = default;
+
+void VersionCheckClass::SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs) {
+    Override() = SiteOverride{host, port, timeoutMs};
+}
+
+void VersionCheckClass::CheckForUpdate() {
+    const SiteOverride& site = Override();
+    if (siteHost.isEmpty()) siteHost = site.host.isEmpty() ? MakerSite::Host() : site.host;
+    if (siteAddress.isEmpty()) siteAddress = DefaultSiteAddress();
+    if (sitePort == 0) sitePort = site.port != 0 ? site.port : kDefaultPort;
+    if (siteTimeout == 0) siteTimeout = site.timeout != 0 ? site.timeout : kDefaultTimeout;
+    // shared_from_this throws when no shared_ptr owns the check: the socket
+    // must be able to keep it alive.
+    s = std::make_shared<CheckSocket>(shared_from_this());
+}
+
+void VersionCheckClass::UpdateAvailable() { doUpdateAvailable(); }
+
+void VersionCheckClass::Error(qint32 code) { doError(code); }
+
+void VersionCheckClass::Finished() {
+    std::shared_ptr<CheckSocket> socket = std::move(s);
+    if (!socket) return;
+    // The socket's event that raised the outcome is still on the stack; the
+    // cycle check -> socket -> check is broken on the next turn instead.
+    QTimer::singleShot(0, QCoreApplication::instance(), [socket]() mutable {
+        std::shared_ptr<VersionCheckClass> check = std::move(socket->owner);
+        socket.reset();
+    });
+}
