@@ -5,6 +5,7 @@
 #include "app/WindowPlacement.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Window.h"
+#include "updatecheck/myVersionCheck.h"
 
 namespace {
 
@@ -72,8 +73,9 @@ void App::ShowPrefs(qint32 pane) {
 }
 
 void App::CheckVersion(VersionCheckEventNotificator* notifier, bool background) {
-    // The update check wires itself in here; until it does, no check is
-    // started, so updateCheckinProgress stays false and the timer is not blocked.
-    (void)notifier;
-    (void)background;
+    // A check already running does not stop another: each has its own
+    // connection and outcome. Nothing keeps the check here; its connection
+    // does, until the outcome has been handled.
+    updateCheckinProgress = true;
+    std::make_shared<myVersionCheck>(notifier, background)->CheckForUpdate();
 }
