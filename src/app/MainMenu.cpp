@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/Locales.h"
-#include "app/WindowMenuItem.h"
+#include "controls/WindowMenuItem.h"
 #include "framework/core/Exceptions.h"
 
 namespace {

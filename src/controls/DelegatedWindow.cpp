@@ -2,7 +2,7 @@
 
 #include "framework/core/Yield.h"
 
-DelegatedWindow::DelegatedWindow(Kind kind) : fw::Window(kind) {}
+DelegatedWindow::DelegatedWindow(Kind kind) : MenuWindow(kind) {}
 
 DelegatedWindow::~DelegatedWindow() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ui/Window.h"
+#include "controls/MenuWindow.h"
 
 #include <array>
 #include <cstring>
@@ -56,9 +56,11 @@ using deactivationDelegateHandler = Delegate;
 // or inactive, before its own subclass hears of it: the canvases draw their
 // active or inactive look first (see DelegatingCanvas).
 //
+// It is a menu window: listed in the Window menu while open.
+//
 // Subclasses handle ActivateEvent and DeactivateEvent; Activate and
 // Deactivate themselves belong to this class.
-class DelegatedWindow : public fw::Window {
+class DelegatedWindow : public MenuWindow {
 public:
     explicit DelegatedWindow(Kind kind = Kind::Document);
     ~DelegatedWindow() override;

@@ -1,8 +1,8 @@
-#include "app/WindowMenuHandlers.h"
+#include "controls/WindowMenuHandlers.h"
 
-#include "app/DBCModule.h"
-#include "app/MenuWindow.h"
-#include "app/WindowMenuItem.h"
+#include "controls/DBCModule.h"
+#include "controls/MenuWindow.h"
+#include "controls/WindowMenuItem.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"

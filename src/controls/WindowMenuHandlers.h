@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotifyingMenuItem.h"
+#include "controls/NotifyingMenuItem.h"
 
 namespace fw {
 class Window;

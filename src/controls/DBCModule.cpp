@@ -1,4 +1,4 @@
-#include "app/DBCModule.h"
+#include "controls/DBCModule.h"
 
 #include "model/Carbon.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Localised.h"
-#include "app/NotifyingMenuItem.h"
+#include "controls/NotifyingMenuItem.h"
 
 #include <QString>
 

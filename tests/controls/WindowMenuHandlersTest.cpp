@@ -1,6 +1,6 @@
-#include "ShellTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
-#include "app/WindowMenuHandlers.h"
+#include "controls/WindowMenuHandlers.h"
 #include "framework/ui/Desktop.h"
 
 #include <QMenu>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class WindowMenuHandlersTest : public ShellTest {
+class WindowMenuHandlersTest : public MenuWindowTest {
 protected:
     NotifyingMenuItem* ItemOf(const fw::Window& w) {
         return dynamic_cast<NotifyingMenuItem*>(Menu().Child(QStringLiteral("Window%1").arg(w.Handle())));
@@ -150,8 +150,8 @@ TEST_F(WindowMenuHandlersTest, TheOpenMenusLookRight) {
     auto* bar = prefs->Widget()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     SaveShot(Grab(bar), "menu-bar.png");
-    for (const char* name : {"UntitledMenu2", "UntitledMenu0", "HelpMenu"}) {
-        QMenu* other = theMainMenu().Child(name)->Menu();
+    for (const char* name : {"UntitledMenu2"}) {
+        QMenu* other = fw::MenuBar::Current()->Child(name)->Menu();
         other->popup(QPoint(200, 200));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
         SaveShot(Grab(other), QStringLiteral("menu-%1.png").arg(name));

@@ -1,8 +1,8 @@
-#include "app/WindowMenuItem.h"
+#include "controls/WindowMenuItem.h"
 
-#include "app/DBCModule.h"
-#include "app/MainMenu.h"
-#include "app/WindowMenuHandlers.h"
+#include "controls/DBCModule.h"
+#include "controls/WindowMenuHandlers.h"
+#include "framework/ui/MenuBar.h"
 #include "framework/ui/Window.h"
 
 #include <algorithm>
@@ -128,7 +128,8 @@ int WindowMenuItem::WindowsCount() const {
 
 int WindowMenuItem::MenuIndex(const NotifyingMenuItem* item) const {
     if (item != nullptr) return std::max(0, IndexOf(item));
-    return std::max(0, theMainMenu().IndexOf(this));
+    const fw::MenuBar* bar = fw::MenuBar::Current();
+    return bar == nullptr ? 0 : std::max(0, bar->IndexOf(this));
 }
 
 std::vector<std::pair<NotifyingMenuItem*, MenuHandlerPtr>> WindowMenuItem::HandlersOf(const fw::Window* w) const {

@@ -1,9 +1,9 @@
-#include "app/MenuWindow.h"
+#include "controls/MenuWindow.h"
 
-#include "app/DBCModule.h"
-#include "app/MainMenu.h"
-#include "app/WindowMenuItem.h"
+#include "controls/DBCModule.h"
+#include "controls/WindowMenuItem.h"
 #include "framework/core/Exceptions.h"
+#include "framework/ui/MenuBar.h"
 
 MenuWindow::MenuWindow(Kind kind) : fw::Window(kind) {
     AddMenuHandler(QStringLiteral("MenuFileClose"), [this] { return MenuFileClose(); });
@@ -19,7 +19,9 @@ MenuWindow::~MenuWindow() {
 }
 
 WindowMenuItem& MenuWindow::WindowMenu() {
-    fw::MenuItem* child = theMainMenu().Child(QStringLiteral("WindowMenu"));
+    fw::MenuBar* bar = fw::MenuBar::Current();
+    if (bar == nullptr) throw fw::NilObjectException(QStringLiteral("The application has no menu bar"));
+    fw::MenuItem* child = bar->Child(QStringLiteral("WindowMenu"));
     if (child == nullptr) throw fw::NilObjectException(QStringLiteral("The menu bar has no Window menu"));
     auto* menu = dynamic_cast<WindowMenuItem*>(child);
     if (menu == nullptr) throw fw::TypeMismatchException(QStringLiteral("The Window menu is of another class"));
@@ -31,14 +33,21 @@ bool MenuWindow::MenuFileClose() {
     return false;
 }
 
+// A program without a menu bar (a control's test, a helper tool) has no
+// Window menu to list in; its windows still open and close.
+bool MenuWindow::HasWindowMenu() {
+    fw::MenuBar* bar = fw::MenuBar::Current();
+    return bar != nullptr && bar->Child(QStringLiteral("WindowMenu")) != nullptr;
+}
+
 void MenuWindow::Open() {
     DBCModule::Wrapped("MenuWindow.Open", [&] {
-        WindowMenu().AddWindowToMenu(this);
+        if (HasWindowMenu()) WindowMenu().AddWindowToMenu(this);
         OpenEvent();
     });
 }
 
 void MenuWindow::Closing() {
-    WindowMenu().RemoveWindowFromMenu(this);
+    if (HasWindowMenu()) WindowMenu().RemoveWindowFromMenu(this);
     CloseEvent();
 }

@@ -1,7 +1,7 @@
-#include "ShellTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
-#include "app/DBCModule.h"
-#include "app/WindowMenuHandlers.h"
+#include "controls/DBCModule.h"
+#include "controls/WindowMenuHandlers.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ QStringList WindowItemShortcuts(const WindowMenuItem& menu) {
 
 }  // namespace
 
-class WindowMenuItemTest : public ShellTest {};
+class WindowMenuItemTest : public MenuWindowTest {};
 
 TEST_F(WindowMenuItemTest, AFreshMenuHoldsItsFiveCommandsOnly) {
     WindowMenuItem menu;

@@ -1,6 +1,6 @@
-#include "app/NotifyingMenuItem.h"
+#include "controls/NotifyingMenuItem.h"
 
-#include "app/DBCModule.h"
+#include "controls/DBCModule.h"
 
 using DBCModule::Ensure;
 using DBCModule::Require;

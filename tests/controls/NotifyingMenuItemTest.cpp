@@ -1,5 +1,5 @@
-#include "app/DBCModule.h"
-#include "app/NotifyingMenuItem.h"
+#include "controls/DBCModule.h"
+#include "controls/NotifyingMenuItem.h"
 
 #include <gtest/gtest.h>
 
