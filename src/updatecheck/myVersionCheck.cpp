@@ -64,6 +64,8 @@ void myVersionCheck::Notify(qint32 code, const QString& name) {
 }
 
 void myVersionCheck::doUpdateAvailable() {
+    // A check may outlive the application object at the quit: nobody is left to tell.
+    if (!AppState::Exists()) return;
     CheckEnded();
     // A second check that finds the update while the window is still up
     // leaves that window as it is rather than showing it twice.
@@ -79,6 +81,7 @@ void myVersionCheck::doUpdateAvailable() {
 }
 
 void myVersionCheck::doError(qint32 code) {
+    if (!AppState::Exists()) return;
     CheckEnded();
     theApp().updateCheckinProgress = false;
     if (Notificator != nullptr) {
