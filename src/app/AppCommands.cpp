@@ -6,6 +6,7 @@
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Window.h"
 #include "updatecheck/myVersionCheck.h"
+#include "prefswindow/PrefsWindow.h"
 
 namespace {
 
@@ -67,9 +68,20 @@ void App::GoHome(bool help) {
 
 void App::ShowPrefs(qint32 pane) {
     if (pane < 0) pane = PrefsWinPane;
-    // The preferences window wires itself in here: it is made once (kept in
-    // mPrefsWin until it closes), set up on the pane or switched to it, and shown.
-    (void)pane;
+    // Once shown, the window keeps itself alive until it closes; its close
+    // step empties mPrefsWin.
+    std::shared_ptr<PrefsWindow> made;
+    if (mPrefsWin != nullptr) {
+        mPrefsWin->SelectPane(pane);
+    } else {
+        made = std::make_shared<PrefsWindow>();
+        mPrefsWin = made.get();
+        // The pane buttons get their pictures in their Open.
+        made->EnsureOpen();
+        made->InitWithPane(pane);
+    }
+    // A button without its pictures quits the application as the window opens.
+    if (mPrefsWin != nullptr) mPrefsWin->Show();
 }
 
 void App::CheckVersion(VersionCheckEventNotificator* notifier, bool background) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// Access for assistive devices, which clearing the recent-items lists needs,
+// and the way to the desktop's settings where the user switches it on.
+namespace AssistiveAccess {
+
+// Asked afresh at every call. The Linux desktop has no such switch, so it
+// answers true unless a test says otherwise.
+bool UIEnabled();
+
+// Opens the desktop's accessibility settings; nothing is reported back.
+void OpenSystemUIPreferences(const QVariantList& parameters = {});
+
+// Tests: the answer UIEnabled gives (std::nullopt: the real one), and a
+// recorder that takes the place of opening the settings.
+void SetUIEnabledForTesting(std::optional<bool> enabled);
+void SetSettingsOpenerForTesting(std::function<void(const QVariantList&)> opener);
+
+}  // namespace AssistiveAccess

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "framework/ui/Canvas.h"
+
+// The toolbar strip of a preferences window: the window background evenly
+// lightened, with a grey line along its bottom row.
+class PrefBackground : public fw::Canvas {
+public:
+    explicit PrefBackground(fw::Window& window, fw::Control* container = nullptr);
+
+protected:
+    void Paint(fw::Graphics& g) override;
+};

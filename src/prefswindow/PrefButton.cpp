@@ -1,0 +1,113 @@
+#include "prefswindow/PrefButton.h"
+
+#include "framework/core/Application.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/MessageDialog.h"
+#include "framework/ui/Window.h"
+
+#include <QColor>
+
+namespace {
+const QColor kSelectedBackground(219, 219, 219);
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+// Laid over a disabled button's shape: 130/255 of each pixel's opacity stays.
+const QColor kDimmingMask(125, 125, 125);
+constexpr int kCaptionSize = 11;
+constexpr int kCaptionBaselineFromBottom = 5;
+}  // namespace
+
+PrefButton::PrefButton(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
+    SetAcceptFocus(false);
+}
+
+void PrefButton::setSelected(bool value) {
+    if (value == mSelected) return;
+    mSelected = value;
+    Invalidate();
+    if (!value) return;
+    // The count is read afresh each step: an Action elsewhere may add controls.
+    const std::vector<fw::Control*>& controls = ParentWindow().Controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        auto* other = dynamic_cast<PrefButton*>(controls[i]);
+        if (other != nullptr && other != this) other->setSelected(false);
+    }
+    Action();
+}
+
+void PrefButton::Open() {
+    fw::Canvas::Open();
+    if (!Icon || !IconMask) MissingPictures();
+}
+
+void PrefButton::MissingPictures() {
+    fw::Beep();
+    fw::MsgBox(QStringLiteral("Button ") + Name() +
+               QStringLiteral(" is missing one or all of the following: Icon or IconMask and cannot be drawn.  "
+                              "This app will now quit."));
+    if (fw::Application* app = fw::Application::Instance()) app->Quit(0);
+}
+
+void PrefButton::MouseEnter() {
+    if (Enabled()) SetMouseCursor(mCursor);
+}
+
+void PrefButton::MouseExit() {
+    if (Enabled()) SetMouseCursor(std::nullopt);
+}
+
+bool PrefButton::MouseDown(int, int) {
+    setSelected(true);
+    // Not tracked: selection happens on the press alone.
+    return false;
+}
+
+void PrefButton::Paint(fw::Graphics& g) {
+    if (mSelected) {
+        g.SetForeColor(kSelectedBackground);
+        g.FillRect(0, 0, Width(), Height());
+    }
+    g.DrawPicture(normal(), 0, 0);
+}
+
+fw::PicturePtr PrefButton::normal() {
+    const int w = Width();
+    const int h = Height();
+    fw::PicturePtr a = fw::Picture::CreateAtScreenDepth(w, h);
+    if (!a) return nullptr;
+    fw::Graphics shape = a->Mask()->Graphics();
+    shape.SetForeColor(kWhite);
+    shape.FillRect(0, 0, w, h);
+
+    // Centred across, and in the height above the caption band.
+    const int iconWidth = Icon ? Icon->Width() : 0;
+    const int iconHeight = Icon ? Icon->Height() : 0;
+    const int x = (w - iconWidth) / 2;
+    const int y = (h - kCaptionBand - iconHeight) / 2;
+    if (IconMask) shape.DrawPicture(IconMask, x, y);
+
+    shape.SetForeColor(kBlack);
+    shape.SetTextFont(QStringLiteral("System"));
+    shape.SetTextSize(kCaptionSize);
+    shape.SetBold(false);
+    const int captionWidth = shape.StringWidth(caption);
+    shape.DrawString(caption, (w - captionWidth) / 2, h - kCaptionBaselineFromBottom);
+
+    fw::Graphics image = a->Graphics();
+    image.SetForeColor(kBlack);
+    image.FillRect(0, h - kCaptionBand, w, kCaptionBand);
+    if (Icon) image.DrawPicture(Icon, x, y);
+
+    if (!Enabled()) {
+        if (fw::PicturePtr b = fw::Picture::CreateAtScreenDepth(w, h)) {
+            fw::Graphics dim = b->Mask()->Graphics();
+            dim.SetForeColor(kDimmingMask);
+            dim.FillRect(0, 0, w, h);
+            b->Graphics().DrawPicture(a->Mask(), 0, 0);
+            shape.SetForeColor(kWhite);
+            shape.FillRect(0, 0, w, h);
+            shape.DrawPicture(b, 0, 0);
+        }
+    }
+    return a;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/core/Picture.h"
+#include "framework/ui/Canvas.h"
+
+#include <QCursor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A toolbar button of a preferences window: an icon above a caption, one
+// button per pane. At most one button of a window is selected (light grey
+// behind it); selecting one deselects the others and raises Action.
+//
+// The owner sets Icon, IconMask, caption and prfIndex in the button's Open
+// (OnOpen). A button still lacking either picture after that cannot be drawn,
+// and the application quits.
+class PrefButton : public fw::Canvas {
+public:
+    explicit PrefButton(fw::Window& window, fw::Control* container = nullptr);
+
+    bool mSelected = false;
+    QString caption;
+    fw::PicturePtr Icon;
+    // The icon's shape: black where it is opaque, the size of Icon.
+    fw::PicturePtr IconMask;
+    // The pane the button stands for, counted from 1.
+    qint32 prfIndex = 0;
+    // The pointer's look over the enabled button; none keeps the standard one.
+    std::optional<QCursor> mCursor;
+
+    bool selected() const { return mSelected; }
+    // True selects this button, deselects the window's other PrefButtons and
+    // then raises Action; false only deselects. A value the button already
+    // has changes nothing and raises nothing.
+    void setSelected(bool value);
+
+    // A new picture of the button's look now, without the selection background.
+    fw::PicturePtr normal();
+
+    std::function<void()> OnAction;
+
+    static constexpr int kCaptionBand = 15;
+
+protected:
+    void Open() override;
+    void MouseEnter() override;
+    void MouseExit() override;
+    bool MouseDown(int x, int y) override;
+    void Paint(fw::Graphics& g) override;
+
+    virtual void Action() {
+        if (OnAction) OnAction();
+    }
+
+private:
+    void MissingPictures();
+};

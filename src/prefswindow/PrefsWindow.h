@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/Localised.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/ProgressWheel.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/StaticText.h"
+#include "prefswindow/PrefBackground.h"
+#include "prefswindow/PrefButton.h"
+#include "updatecheck/VersionCheckEventNotificator.h"
+
+// MenuWindow is moving from app/ to controls/.
+#if __has_include("controls/MenuWindow.h")
+#include "controls/MenuWindow.h"
+#else
+#include "app/MenuWindow.h"
+#endif
+
+#include <QString>
+
+#include <memory>
+
+
+// The one preferences window: a toolbar with a button per pane above a page
+// panel holding the General and the Updates pane. App::ShowPrefs makes it
+// (keeping it in App.mPrefsWin until it closes), calls InitWithPane and shows it.
+class PrefsWindow : public MenuWindow {
+public:
+    PrefsWindow();
+    ~PrefsWindow() override;
+
+    // Places the window at the stored position, loads the controls from the
+    // application's settings and selects the pane (counted from 0).
+    void InitWithPane(qint32 pane);
+    // Selects the pane's toolbar button unless that pane shows already; a
+    // number no button stands for changes nothing.
+    void SelectPane(qint32 pane);
+    // Loads the General boxes and the status line from the settings.
+    void RefreshControls();
+    bool Inited() const { return inited; }
+
+    // The outcome of a check started by Check Now: "UpdateAvailable", or
+    // "Error" with the code in PrefsCVEventError().
+    void PrefsCVEvent_EventFired(const QString& name);
+    qint32 PrefsCVEventError() const;
+    // The notifier the window's checks report to.
+    VersionCheckEventNotificator& PrefsCVEvent() const { return *mPrefsCVEvent; }
+
+    // The status-line text (after "Status: ") for a check's outcome.
+    static QString OutcomeText(const QString& name, qint32 error);
+
+    PrefBackground PrefsBkgd;
+    PrefButton GeneralButton;
+    PrefButton UpdatesButton;
+    fw::PagePanel PrefsTab;
+    fw::CheckBox EnableVersionCheckBox;
+    fw::StaticText VersionCheckInfo;
+    fw::StaticText CheckStatusInfo;
+    fw::ProgressWheel CheckVersionWheel;
+    fw::CheckBox AllVisibleAtOpenCheck;
+    fw::CheckBox AllInvisibleAtQuitCheck;
+    fw::CheckBox ShowOnDoubleClickCheck;
+    fw::PushButton CheckVersionButton;
+    fw::CheckBox ClearRecentsCheck;
+    fw::StaticText StaticText1;
+
+    static constexpr int kGeneralPane = 0;
+    static constexpr int kUpdatesPane = 1;
+
+    static VEILNEST_LOCALISED(PrefsWindow, kTitle, "Veilnest Preferences")
+    static VEILNEST_LOCALISED(PrefsWindow, kGeneralButtonCaption, "General")
+    static VEILNEST_LOCALISED(PrefsWindow, kUpdatesButtonCaption, "Updates")
+    static VEILNEST_LOCALISED(PrefsWindow, kMakeVisibleAtLaunch, "Make visible all the items at launch")
+    static VEILNEST_LOCALISED(PrefsWindow, kMakeInvisibleAtQuit, "Make invisible all the items at quit")
+    static VEILNEST_LOCALISED(PrefsWindow, kDoubleClickVisible, "Make visible hidden items with a double-click")
+    static VEILNEST_LOCALISED(PrefsWindow, kClearRecents, "Clear Finder\u2019s Recent folders list at quit")
+    static VEILNEST_LOCALISED(
+        PrefsWindow, kClearRecentsExplanation,
+        "The Finder keeps a list of every folder and item you use, this list could contain also a folder or an item "
+        "that you used before hiding it. If this option is checked, when the application quits it will run a script "
+        "that clears Finder\u2019s Recent Folders and Recent Items menu items. To get this feature to work, you need "
+        "to enable access for assistive devices in Universal Access pane of the System Preferences.")
+    static VEILNEST_LOCALISED(PrefsWindow, kMakeInvisibleAlertMessage,
+                              "This option will hide automatically all the items you have added in the main window "
+                              "whenever the program quits.")
+    static VEILNEST_LOCALISED(PrefsWindow, kMakeInvisibleAlertExplanation,
+                              "To see the items you'll have to open the program and make them visible again.")
+    static VEILNEST_LOCALISED(PrefsWindow, kUIElementsAlert,
+                              "To activate this option you need to enable access for assistive devices in System "
+                              "Preferences.")
+    static VEILNEST_LOCALISED(PrefsWindow, kOpenSystemPref, "Open System Preferences")
+    static VEILNEST_LOCALISED(PrefsWindow, kUIElementsWasDisabledAlert,
+                              "Access for assistive devices has been disabled in System Preferences. Veilnest must "
+                              "then disable the Clear Finder's Recent folders option, which depends on it.")
+    static VEILNEST_LOCALISED(PrefsWindow, kEnableVersionCheckCaption, "Check for new versions")
+    static VEILNEST_LOCALISED(PrefsWindow, kUpdateVersionCheckINFO,
+                              "This application can periodically check for new versions to let you take advantage "
+                              "of new and updated features. Checking requires an internet connection. No personal "
+                              "information about you is sent.")
+    static VEILNEST_LOCALISED(PrefsWindow, kCheckVersionButton, "Check Now")
+    static VEILNEST_LOCALISED(PrefsWindow, kStatusTEXT, "Status: ")
+    static VEILNEST_LOCALISED(PrefsWindow, kLastCheckTEXT, "version checking was last run at <?TME> on <?DTE>.")
+    static VEILNEST_LOCALISED(PrefsWindow, kNeverCheckedTEXT, "never run.")
+
+protected:
+    void CloseEvent() override;
+    void Activate() override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void AddMenuHandlers();
+
+    void GeneralButton_Open();
+    void GeneralButton_Action();
+    void UpdatesButton_Open();
+    void UpdatesButton_Action();
+    void PrefsTab_Change();
+    void EnableVersionCheckBox_Action();
+    void AllVisibleAtOpenCheck_Action();
+    void AllInvisibleAtQuitCheck_Action();
+    void ShowOnDoubleClickCheck_Action();
+    void CheckVersionButton_Action();
+    void ClearRecentsCheck_Action();
+
+    // Both buttons' Open and Action handlers: they act on the button that raised the event.
+    void PaneButtonOpen(PrefButton& button, qint32 index, fw::PicturePtr icon, fw::PicturePtr mask,
+                        const QString& caption);
+    void PaneButtonAction(PrefButton& button);
+    // Every drawn control but the progress wheel.
+    void EnableControls(bool enabled);
+    QString StatusLine() const;
+    // An outcome that arrives after the window closed is dropped.
+    void DetachNotifier();
+
+    bool inited = false;
+    std::unique_ptr<VersionCheckEventNotificator> mPrefsCVEvent;
+};

@@ -1,0 +1,74 @@
+// The Updates pane: the weekly check switch, Check Now and the last outcome.
+#include "app/App.h"
+#include "framework/ui/ProgressWheel.h"
+#include "prefswindow/PrefsWindow.h"
+#include "updatecheck/VCLocales.h"
+
+#include <QLocale>
+
+namespace {
+
+QString UpdateFoundText() { return VCLocales::kPreferencesWDUpdateFoundTEXT(); }
+
+}  // namespace
+
+void PrefsWindow::EnableVersionCheckBox_Action() {
+    // Decides at the next launch; the running timer keeps its mode.
+    theApp().autocheckforupdates = EnableVersionCheckBox.Value();
+}
+
+void PrefsWindow::CheckVersionButton_Action() {
+    EnableControls(false);
+    CheckVersionWheel.SetVisible(true);
+    theApp().CheckVersion(mPrefsCVEvent.get(), false);
+}
+
+void PrefsWindow::EnableControls(bool enabled) {
+    for (fw::Control* control : Controls()) {
+        if (dynamic_cast<fw::ProgressWheel*>(control) == nullptr) control->SetEnabled(enabled);
+    }
+}
+
+QString PrefsWindow::OutcomeText(const QString& name, qint32 error) {
+    if (name != QLatin1String("Error")) return UpdateFoundText();
+    switch (error) {
+        case -1: return QStringLiteral("An error occured during connection.");
+        case 0: return QStringLiteral("No new software update is available.");
+        case 1: return QStringLiteral("An error occured: remote version file error.");
+        case 100: return QStringLiteral("An error occured: Open Transport not installed.");
+        case 101: return QStringLiteral("An error occured while opening connection.");
+        case 103: return QStringLiteral("An error occured: server not found.");
+        case 104: return QStringLiteral("connection dropped.");
+        default: return QStringLiteral("unknown error. (") + QString::number(error) + QStringLiteral(")");
+    }
+}
+
+void PrefsWindow::PrefsCVEvent_EventFired(const QString& name) {
+    if (IsClosed()) return;
+    // The update-found window, closed by now, may have switched the weekly check off.
+    if (name != QLatin1String("Error")) EnableVersionCheckBox.SetValue(theApp().autocheckforupdates);
+    CheckStatusInfo.SetText(kStatusTEXT() + OutcomeText(name, PrefsCVEventError()));
+    CheckVersionWheel.SetVisible(false);
+    EnableControls(true);
+}
+
+qint32 PrefsWindow::PrefsCVEventError() const { return mPrefsCVEvent->Error; }
+
+void PrefsWindow::DetachNotifier() { mPrefsCVEvent->EventFired = nullptr; }
+
+QString PrefsWindow::StatusLine() const {
+    const std::optional<fw::Date>& last = theApp().lastupdatecheck;
+    if (!last || last->TotalSeconds() == 0) return kStatusTEXT() + kNeverCheckedTEXT();
+    const QDateTime when = last->ToDateTime().toLocalTime();
+    const QLocale locale;
+    QString text = kLastCheckTEXT();
+    const QString timeMark = QStringLiteral("<?TME>");
+    if (const qsizetype at = text.indexOf(timeMark); at >= 0) {
+        text.replace(at, timeMark.size(), locale.toString(when.time(), QLocale::ShortFormat));
+    }
+    const QString dateMark = QStringLiteral("<?DTE>");
+    if (const qsizetype at = text.indexOf(dateMark); at >= 0) {
+        text.replace(at, dateMark.size(), locale.toString(when.date(), QLocale::LongFormat));
+    }
+    return kStatusTEXT() + text;
+}

@@ -1,0 +1,208 @@
+#include "PrefsTestSupport.h"
+
+#include "framework/ui/Testing.h"
+#include "updatecheck/VersionCheckClass.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+namespace {
+
+using fw::testing::Click;
+using fw::testing::Modal;
+
+struct SimpleOption {
+    const char* name;
+    fw::CheckBox PrefsWindow::*box;
+    bool AppState::*setting;
+};
+
+TEST_F(PrefsTest, EachPlainOptionFollowsItsBoxWithoutAQuestion) {
+    const SimpleOption options[] = {
+        {"show all at launch", &PrefsWindow::AllVisibleAtOpenCheck, &AppState::AllVisibleAtOpen},
+        {"show on double click", &PrefsWindow::ShowOnDoubleClickCheck, &AppState::ShowOnDoubleClick},
+        {"clear recents with access on", &PrefsWindow::ClearRecentsCheck, &AppState::ClearRecentsAtQuit},
+    };
+    PrefsWindow& prefs = Open();
+    for (const SimpleOption& option : options) {
+        SCOPED_TRACE(option.name);
+        fw::CheckBox& box = prefs.*option.box;
+        Click(box);
+        EXPECT_TRUE(box.Value());
+        EXPECT_TRUE(app().*option.setting);
+        Click(box);
+        EXPECT_FALSE(app().*option.setting);
+    }
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+TEST_F(PrefsTest, HideAtQuitIsConfirmedAndCancelLeavesItOff) {
+    PrefsWindow& prefs = Open();
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](Modal& modal) {
+        texts = modal.Texts();
+        EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+    });
+    Click(prefs.AllInvisibleAtQuitCheck);
+    EXPECT_FALSE(prefs.AllInvisibleAtQuitCheck.Value());
+    EXPECT_FALSE(app().AllInvisibleAtQuit);
+    EXPECT_TRUE(texts.contains(PrefsWindow::kMakeInvisibleAlertMessage())) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(PrefsWindow::kMakeInvisibleAlertExplanation()));
+    EXPECT_TRUE(texts.contains("OK"));
+
+    fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("OK"))); });
+    Click(prefs.AllInvisibleAtQuitCheck);
+    EXPECT_TRUE(prefs.AllInvisibleAtQuitCheck.Value());
+    EXPECT_TRUE(app().AllInvisibleAtQuit);
+    EXPECT_EQ(fw::testing::ModalCount(), 2);
+
+    // Reloading at the next activation finds the box ticked and asks nothing.
+    prefs.RefreshControls();
+    EXPECT_EQ(fw::testing::ModalCount(), 2);
+
+    Click(prefs.AllInvisibleAtQuitCheck);
+    EXPECT_FALSE(app().AllInvisibleAtQuit);
+    EXPECT_EQ(fw::testing::ModalCount(), 2);
+}
+
+TEST_F(PrefsTest, TheWindowOpensWithEveryOptionTickedAndNoQuestion) {
+    app().AllVisibleAtOpen = app().AllInvisibleAtQuit = app().ShowOnDoubleClick = app().ClearRecentsAtQuit = true;
+    PrefsWindow& prefs = Open();
+    EXPECT_TRUE(prefs.AllVisibleAtOpenCheck.Value());
+    EXPECT_TRUE(prefs.AllInvisibleAtQuitCheck.Value());
+    EXPECT_TRUE(prefs.ShowOnDoubleClickCheck.Value());
+    EXPECT_TRUE(prefs.ClearRecentsCheck.Value());
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+TEST_F(PrefsTest, WithoutAccessClearingRecentsIsRefusedWithAnOfferToOpenTheSettings) {
+    AssistiveAccess::SetUIEnabledForTesting(false);
+    int opened = 0;
+    AssistiveAccess::SetSettingsOpenerForTesting([&](const QVariantList& parameters) {
+        EXPECT_TRUE(parameters.isEmpty());
+        ++opened;
+    });
+    PrefsWindow& prefs = Open();
+    for (const QString& answer : {QStringLiteral("Open System Preferences"), QStringLiteral("Cancel")}) {
+        SCOPED_TRACE(answer.toStdString());
+        bool untickedFirst = false;
+        fw::testing::AnswerNextModal([&](Modal& modal) {
+            untickedFirst = !prefs.ClearRecentsCheck.Value();
+            EXPECT_TRUE(modal.Texts().contains(PrefsWindow::kUIElementsAlert()));
+            EXPECT_TRUE(modal.Click(answer));
+        });
+        Click(prefs.ClearRecentsCheck);
+        EXPECT_TRUE(untickedFirst);
+        EXPECT_FALSE(prefs.ClearRecentsCheck.Value());
+        EXPECT_FALSE(app().ClearRecentsAtQuit);
+    }
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(PrefsTest, AccessSwitchedOffTurnsTheOptionOffAtActivationWithOneMessage) {
+    app().ClearRecentsAtQuit = true;
+    PrefsWindow& prefs = Open();
+    EXPECT_TRUE(prefs.ClearRecentsCheck.Value());
+
+    AssistiveAccess::SetUIEnabledForTesting(false);
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](Modal& modal) {
+        texts = modal.Texts();
+        EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+    });
+    // Another window comes in front, then the preferences window again.
+    auto other = std::make_shared<fw::Window>();
+    other->SetBounds(400, 400, 200, 100);
+    ShowActive(*other);
+    prefs.Show();
+    prefs.Widget()->activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (fw::testing::ModalCount() == 0 && clock.elapsed() < 3000) QTest::qWait(10);
+    EXPECT_TRUE(texts.contains(PrefsWindow::kUIElementsWasDisabledAlert())) << texts.join('|').toStdString();
+    EXPECT_FALSE(app().ClearRecentsAtQuit);
+    EXPECT_FALSE(prefs.ClearRecentsCheck.Value());
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+}
+
+TEST_F(PrefsTest, TheAutomaticCheckBoxShowsAndSetsTheSetting) {
+    app().autocheckforupdates = true;
+    PrefsWindow& prefs = Open(1);
+    EXPECT_TRUE(prefs.EnableVersionCheckBox.Value());
+    Click(prefs.EnableVersionCheckBox);
+    EXPECT_FALSE(app().autocheckforupdates);
+    Click(prefs.EnableVersionCheckBox);
+    EXPECT_TRUE(app().autocheckforupdates);
+}
+
+TEST_F(PrefsTest, TheStatusLineTellsWhenTheLastCheckRan) {
+    const QDateTime when(QDate(2024, 3, 9), QTime(14, 5));
+    app().lastupdatecheck = fw::Date::FromDateTime(when);
+    PrefsWindow& prefs = Open(1);
+    const QLocale locale;
+    EXPECT_EQ(prefs.CheckStatusInfo.Text(), "Status: version checking was last run at " +
+                                                locale.toString(when.time(), QLocale::ShortFormat) + " on " +
+                                                locale.toString(when.date(), QLocale::LongFormat) + ".");
+    app().lastupdatecheck = fw::Date(0);
+    prefs.RefreshControls();
+    EXPECT_EQ(prefs.CheckStatusInfo.Text(), "Status: never run.");
+}
+
+TEST(PrefsOutcome, EveryCodeHasItsSentence) {
+    const struct {
+        const char* name;
+        qint32 code;
+        const char* text;
+    } cases[] = {
+        {"UpdateAvailable", 0, "a new version is available!"},
+        {"Error", -1, "An error occured during connection."},
+        {"Error", 0, "No new software update is available."},
+        {"Error", 1, "An error occured: remote version file error."},
+        {"Error", 100, "An error occured: Open Transport not installed."},
+        {"Error", 101, "An error occured while opening connection."},
+        {"Error", 103, "An error occured: server not found."},
+        {"Error", 104, "connection dropped."},
+        {"Error", 42, "unknown error. (42)"},
+        {"Error", -5, "unknown error. (-5)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrefsWindow::OutcomeText(c.name, c.code), c.text) << c.code;
+}
+
+TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
+    // A port nobody listens on: the check ends with a connection error.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), port, 3000);
+    PrefsWindow& prefs = Open(1);
+    Click(prefs.CheckVersionButton);
+    EXPECT_FALSE(prefs.CheckVersionButton.Enabled());
+    EXPECT_FALSE(prefs.GeneralButton.Enabled());
+    EXPECT_FALSE(prefs.EnableVersionCheckBox.Enabled());
+    EXPECT_TRUE(prefs.CheckVersionWheel.IsShowing());
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!prefs.CheckVersionButton.Enabled() && clock.elapsed() < 8000) QTest::qWait(20);
+    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+    EXPECT_TRUE(prefs.CheckVersionButton.Enabled());
+    EXPECT_TRUE(prefs.UpdatesButton.Enabled());
+    EXPECT_FALSE(prefs.CheckVersionWheel.IsShowing());
+    EXPECT_TRUE(prefs.CheckStatusInfo.Text().startsWith("Status: An error occured")) <<
+        prefs.CheckStatusInfo.Text().toStdString();
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+TEST_F(PrefsTest, AnOutcomeAfterTheWindowClosedIsDropped) {
+    PrefsWindow& prefs = Open(1);
+    VersionCheckEventNotificator& notifier = prefs.PrefsCVEvent();
+    prefs.Close();
+    EXPECT_FALSE(notifier.EventFired);
+    EXPECT_EQ(app().mPrefsWin, nullptr);
+}
+
+}  // namespace

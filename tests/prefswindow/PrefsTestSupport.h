@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/App.h"
+#include "app/MainMenu.h"
+#include "framework/ui/Control.h"
+#include "framework/ui/MenuBar.h"
+#include "framework/ui/UiTestSupport.h"
+#include "prefswindow/AssistiveAccess.h"
+#include "prefswindow/PrefsWindow.h"
+
+#include <QDir>
+#include <QString>
+
+#include <memory>
+
+// Preferences window tests: an application object and its menu bar live for
+// each test, and pictures of the window go to /tmp/veilnest-shots.
+class PrefsTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        mApp = std::make_unique<App>();
+        fw::MenuBar::SetCurrent(MainMenu::Instance());
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        fw::MenuBar::SetCurrent(nullptr);
+        AssistiveAccess::SetUIEnabledForTesting(std::nullopt);
+        AssistiveAccess::SetSettingsOpenerForTesting(nullptr);
+        mApp.reset();
+    }
+
+    App& app() { return *mApp; }
+
+    // Opens the window as the Preferences command does and waits until it is active.
+    PrefsWindow& Open(qint32 pane = -1) {
+        app().ShowPrefs(pane);
+        PrefsWindow* window = app().mPrefsWin;
+        EXPECT_NE(window, nullptr);
+        window->Widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        return *window;
+    }
+
+    static void SaveShot(QWidget* widget, const QString& name) {
+        const QString folder = QStringLiteral("/tmp/veilnest-shots");
+        QDir().mkpath(folder);
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    static QRect Frame(const fw::Control& control) {
+        // In the content area, below the menu bar the window carries.
+        QWidget* widget = control.Widget();
+        QWidget* content = control.ParentWindow().Content();
+        return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+    }
+
+private:
+    std::unique_ptr<App> mApp;
+};
