@@ -129,7 +129,8 @@ bool DirectorySize::Walk::FirstSighting(const struct statx& sx) {
 
 bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySizeResult& local,
                                std::vector<std::string>& found, std::vector<char>& buffer) {
-    const Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The folder asked for may be reached through a link; nothing below it is.
+    const Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isTop ? 0 : O_NOFOLLOW)));
     if (dir.get() < 0) {
         if (isTop)
             local.error = errno;

@@ -60,9 +60,9 @@ public:
     DirectorySize(const DirectorySize&) = delete;
     DirectorySize& operator=(const DirectorySize&) = delete;
 
-    // Starts a walk of `folder` (a symbolic link as the folder itself is not
-    // followed either). False, starting nothing, while an earlier walk is
-    // still running. A new walk clears the cancel flag and the earlier result.
+    // Starts a walk of `folder` (which may be a symbolic link to a folder:
+    // only links below it are never followed). False, starting nothing,
+    // while an earlier walk is still running. A new walk clears the cancel flag and the earlier result.
     bool Start(const QString& folder, const Options& options);
     bool Start(const QString& folder) { return Start(folder, Options()); }
 

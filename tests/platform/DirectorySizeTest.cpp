@@ -135,10 +135,12 @@ TEST(DirectorySizeTest, SymbolicLinksAreFilesAndNeverFollowed) {
     EXPECT_EQ(result.physicalSize,
               Blocks(root + "/sub/data") + Blocks(root + "/sub/loop") + Blocks(root + "/escape"));
 
-    // A link given as the folder itself is not followed either.
+    // A link given as the folder itself leads to it; the links inside still
+    // are files, so the cycle ends there.
     const DirectorySizeResult viaLink = Walk(root + "/sub/loop");
-    EXPECT_FALSE(viaLink.completed);
-    EXPECT_NE(viaLink.error, 0);
+    EXPECT_TRUE(viaLink.completed);
+    EXPECT_EQ(viaLink.folderCount, 1);
+    EXPECT_EQ(viaLink.filesCount, 3);
 }
 
 TEST(DirectorySizeTest, HardLinksAddTheirSizeOnce) {
