@@ -1,0 +1,318 @@
+#pragma once
+
+#include "app/Localised.h"
+#include "controls/ChooseFolderItems.h"
+#include "controls/DelegatedWindow.h"
+#include "framework/core/FolderItem.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace fw {
+class CheckBox;
+class CriticalSection;
+class DisclosureTriangle;
+class PagePanel;
+class ProgressWheel;
+class Semaphore;
+class Separator;
+class StaticText;
+class Timer;
+class Canvas;
+}  // namespace fw
+namespace plat {
+class DirectorySize;
+}
+class ButtonList;
+class CanvasScrollBar;
+class EmbossedText;
+class FolderDescription;
+class InfoCanvas;
+class MyFolderNotification;
+class PictButton;
+class SaveThread;
+class Switch;
+class Veilnest;
+class VersionCheckEventNotificator;
+
+// The application's one document window: the item list on the left, the
+// current item's preview, visibility switch and info panel on the right.
+//
+// The window is split over several sources:
+//   MainWindow.cpp        construction, controls and layout
+//   MainWindowOpen.cpp    opening, activation, menu enabling, InitWin
+//   MainWindowList.cpp    list rows and selection
+//   MainWindowClose.cpp   the delay timer and the close sequence
+//   MainWindowActions*.cpp hiding and showing, adding, removing, saving,
+//                         Finder commands, clipboard, the password box
+//   MainWindowInfo*.cpp   the item info panel
+class MainWindow : public DelegatedWindow, public ChooseFolderItemsParent {
+public:
+    using VeilnestPtr = std::shared_ptr<Veilnest>;
+
+    // Builds the window with all its controls and opens it (Busy, Processing
+    // and the empty current item exist when this returns). It is visible
+    // unless the caller hides it.
+    MainWindow();
+    ~MainWindow() override;
+
+    // ---- Window state ------------------------------------------------------
+    // The current item's file-system item as last resolved.
+    fw::FolderItemPtr f;
+    // The current item was not found at its last refresh.
+    bool FolderMissing = false;
+    // The info panel's running folder-size computation, or nullptr.
+    std::shared_ptr<plat::DirectorySize> fs;
+    // The list has been filled from the loaded items; the password box acts from then on.
+    bool Inited = false;
+    // The current item: the selected row's own record, or an empty record.
+    VeilnestPtr mVeilnest;
+    // One info computation at a time.
+    std::unique_ptr<fw::Semaphore> Processing;
+    bool ShowInfoText = false;
+    bool TooManyFolders = false;
+    // What the next DelayTimer tick does: 0 nothing, 1 show all items,
+    // 2 close the window, 3 open the current item in the file manager.
+    qint32 DelayedAction = 0;
+    bool OptionPressed = false;
+    // (cfm, the open dialog while it is open, comes from ChooseFolderItemsParent.)
+    // Held while the catalog is written and while all items are hidden or shown.
+    std::unique_ptr<fw::CriticalSection> Busy;
+    // The save thread while one runs.
+    std::shared_ptr<SaveThread> st;
+    // The window has been activated once.
+    bool FirstOpen = false;
+    // The switch is being put into the current item's state: its change neither hides nor shows.
+    bool Initing = false;
+    // The window's own delayed close after hiding all items at quit is under way.
+    bool kill = false;
+    // The close in progress is part of quitting the application.
+    bool AppQuit = false;
+
+    // ---- Controls, in creation order ------------------------------------------
+    std::unique_ptr<VersionCheckEventNotificator> VersionCheckEventNotificator1;
+    fw::PagePanel* FolderPanel = nullptr;
+    FolderDescription* foldericon = nullptr;
+    fw::DisclosureTriangle* InfoTriangle = nullptr;
+    fw::StaticText* Hideandshow = nullptr;
+    fw::Canvas* InfoGroup = nullptr;
+    fw::Separator* Separator1 = nullptr;
+    fw::StaticText* CalcText = nullptr;
+    fw::ProgressWheel* CalcArrows = nullptr;
+    PictButton* CancelCalcButton = nullptr;
+    InfoCanvas* FolderInfo = nullptr;
+    CanvasScrollBar* CanvasScrollBar1 = nullptr;
+    fw::StaticText* EmptyListPrompt = nullptr;
+    Switch* SwitchButton = nullptr;
+    EmbossedText* EmbossedText1 = nullptr;
+    EmbossedText* EmbossedText2 = nullptr;
+    ButtonList* FoldersList = nullptr;
+    PictButton* RemoveButton = nullptr;
+    PictButton* AddButton = nullptr;
+    fw::CheckBox* RequirePasswordcheckbox = nullptr;
+    std::unique_ptr<MyFolderNotification> fn;
+    std::unique_ptr<fw::Timer> CursorTimer;
+    std::unique_ptr<fw::Timer> DelayTimer;
+
+    // ---- Construction (MainWindow.cpp) ----------------------------------------
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void AddMenuHandlers();
+    void Event_Resizing();
+    void Event_Resized();
+
+    // ---- Opening, activation, menus (MainWindowOpen.cpp) ------------------------
+    void Event_Open();
+    void Event_Activate();
+    void Event_Deactivate();
+    void Event_EnableMenuItems();
+    void EnableControls(bool active);
+    // Fills the list from the loaded items, selects the stored row, sets the
+    // password box from the setting and marks the window ready.
+    void InitWin();
+
+    // ---- List rows and selection (MainWindowList.cpp) ---------------------------
+    void FoldersList_Open();
+    void FoldersList_Change();
+    bool FoldersList_DrawButton(qint32 row);
+    bool FastUpdateWithAliasRecord();
+    void SetCurrentFolder();
+    void UpdateList();
+    void UpdateListItem(qint32 row);
+    void UpdateListItem();
+    void UpdateVeilnest();
+
+    // ---- Delayed actions and closing (MainWindowClose.cpp) ----------------------
+    void DelayTimer_Action();
+    bool _MENUFileclose_Action();
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+
+    // ---- Hiding and showing (MainWindowActions*.cpp) ---------------------------------
+    void foldericon_AnimationComplete();
+    bool SwitchButton_Action(bool value);
+    bool HideAndShowFolder(bool hide);
+    void HideFolder(const VeilnestPtr& item);
+    void ShowFolder(const VeilnestPtr& item);
+    void HideFolders();
+    void ShowFolders();
+    void FolderError(qint32 code);
+    void FolderError(const VeilnestPtr& item, qint32 code);
+
+    // ---- Adding items (MainWindowActions*.cpp) --------------------------------------
+    void FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& items, int x, int y);
+    void AddButton_Action();
+    bool AddFolder(const fw::FolderItemPtr& item);
+    bool CheckFolder(const fw::FolderItemPtr& item);
+    fw::FolderItemPtr ChooseFolder();
+    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
+
+    // ---- Removing items and saving (MainWindowActions*.cpp) ---------------------------
+    void foldericon_DraggedOut();
+    void FoldersList_Delete();
+    void RemoveButton_Action();
+    bool ConfirmRemove();
+    void doRemove();
+    void RemoveFolder();
+    // Writes the catalog under Busy; only the save thread calls it.
+    void SaveData();
+    // Starts a save thread unless one is running.
+    void Saveit();
+
+    // ---- File manager commands, preview gestures, clipboard (MainWindowActions*.cpp) ---
+    void foldericon_Action();
+    void foldericon_MouseOver();
+    void foldericon_MouseOutside();
+    void foldericon_MouseExit();
+    void FoldersList_DoubleClick(qint32 modifier);
+    bool FoldersList_Copy();
+    void FoldersList_ButtonAction(qint32 row);
+    bool _MENUFileReveal_Action();
+    void ShowInFinder();
+    void RevealInFinder();
+    void RevealInFinder(const fw::FolderItemPtr& item);
+
+    // ---- Require-password box, panel, notifier (MainWindowActions*.cpp) -------------
+    void VersionCheckEventNotificator1_EventFired(const QString& name);
+    void FolderPanel_Change();
+    void RequirePasswordcheckbox_Action();
+
+    // ---- actions: members the item actions add (MainWindowActions*.cpp) --------
+    // FolderError with the direction of the change, for the one message that
+    // reads differently after a hide than after a show.
+    void FolderError(const VeilnestPtr& item, qint32 code, bool hiding);
+    // The pass of HideFolders (hide) and ShowFolders.
+    void ChangeAllFolders(bool hide);
+    // A save was asked for while the save thread was writing: it writes once more.
+    bool SaveAgain = false;
+    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,
+                              "Sorry, cannot hide this item because its name is too long to take the leading dot "
+                              "that hides it.")
+    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain2,
+                              "Please give this item a shorter name in the file manager, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain1,
+                              "Sorry, cannot make this item visible because its name and every numbered name up to "
+                              "100 are already taken in its folder.")
+    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain2,
+                              "Please rename or move one of the items with those names, then try again.")
+    // ---- end of actions ---------------------------------------------------------
+
+    // ---- Item info panel (MainWindowInfo*.cpp) ------------------------------------
+    void InfoTriangle_Action();
+    void CancelCalcButton_Open();
+    void CancelCalcButton_Action();
+    void FolderInfo_Open();
+    void fn_DirectoryChanged(qint32 eventMask, qint32 eventCount);
+    void CursorTimer_Action();
+    bool _MENUFileGetInfo_Action();
+    bool _MenuFileUpdateInfo_Action();
+    // The info thread's body for the current item.
+    void ProcessInfo();
+    void RefreshWin();
+    void ResetInfo(bool dir);
+    void UpdateFolderInfos(bool show);
+    void ShowInfoControls(bool show);
+
+    // ---- Texts ---------------------------------------------------------------
+    static VEILNEST_LOCALISED(MainWindow, kTitle, "Veilnest")
+    static VEILNEST_LOCALISED(MainWindow, kEmptyListPrompt,
+                              "Choose the files and folders you want to hide using the \u2018+\u2019 button or "
+                              "dragging them on the list.")
+    static VEILNEST_LOCALISED(MainWindow, kInvisible, "Invisible")
+    static VEILNEST_LOCALISED(MainWindow, kVisible, "Visible")
+    static VEILNEST_LOCALISED(MainWindow, kRequirePasswordCheckbox, "Require password")
+    static VEILNEST_LOCALISED(MainWindow, kShowinfolabel, "Show item info")
+    static VEILNEST_LOCALISED(MainWindow, kHideinfolabel, "Hide item info")
+    static VEILNEST_LOCALISED(MainWindow, kNeedUpdate, "The info may need update.")
+    static VEILNEST_LOCALISED(MainWindow, kFoldersListHeadingFolder, "Items")
+    static VEILNEST_LOCALISED(MainWindow, kFoldersListHeadingStatus, "Status")
+    static VEILNEST_LOCALISED(MainWindow, kListStatusVisible, "Visible")
+    static VEILNEST_LOCALISED(MainWindow, kListStatusInvisible, "Invisible")
+    static VEILNEST_LOCALISED(MainWindow, kMacAliasRecordErrorExplain1, "Cannot find the item ")
+    static VEILNEST_LOCALISED(MainWindow, kMacAliasRecordErrorExplain2,
+                              "Either the item could be in a non available disk or it does not exist anymore. You "
+                              "can remove it using the \u2018-\u2019 button.")
+    static VEILNEST_LOCALISED(MainWindow, KFolderExistsExplain1,
+                              "Sorry, cannot hide this item because a hidden item with the same name already exists.")
+    static VEILNEST_LOCALISED(MainWindow, KFolderExistsExplain2,
+                              "Please rename this item in the Finder or select another item, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kPermissionsAlertBoxExplain1,
+                              "Sorry, you are not allowed to change the visible status of this item because its "
+                              "parent folder has some permission limitations.")
+    static VEILNEST_LOCALISED(MainWindow, kPermissionsAlertBoxExplain2, "Remove those limitations and then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kLockedAlertBoxExplain1,
+                              "Sorry, you cannot change the visible status of this item because it is locked")
+    static VEILNEST_LOCALISED(MainWindow, kLockedAlertBoxExplain2, "Remove the lock and then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kRootFolderAlertBoxExplain1,
+                              "Sorry, you cannot change the visible status of this item because it is contained at "
+                              "the first (root) level of the startup disk.")
+    static VEILNEST_LOCALISED(MainWindow, kRootFolderAlertBoxExplain2,
+                              "Please move the item that you want to hide inside your Home folder.")
+    static VEILNEST_LOCALISED(MainWindow, kHideappfoldererroralertexplanation1,
+                              "Sorry, you can't hide a folder containing the Veilnest application.")
+    static VEILNEST_LOCALISED(MainWindow, kHideappfoldererroralertexplanation2,
+                              "Please, either remove this folder from the list or move the Veilnest application out "
+                              "of this folder.")
+    static VEILNEST_LOCALISED(MainWindow, kSelectFolderPrompt, "Pick an item")
+    static VEILNEST_LOCALISED(MainWindow, kappfolderselectederroralertexplanation1,
+                              "Sorry, you can't choose a folder containing the Veilnest application.")
+    static VEILNEST_LOCALISED(MainWindow, kFolderSelectedErrorAlertExplanation1,
+                              "Sorry, you can't choose the system folder or one of its reserved folders.")
+    static VEILNEST_LOCALISED(MainWindow, kInListfolderselectederroralertexplanation1,
+                              "This item is already in the list.")
+    static VEILNEST_LOCALISED(MainWindow, kAppSelectedErrorAlertExplanation, "Sorry, you can't choose an application.")
+    static VEILNEST_LOCALISED(MainWindow, kFolderSelectedErrorAlertExplanation2, "Please choose another item to hide.")
+    static VEILNEST_LOCALISED(MainWindow, KRemoveMissingFolderAlert,
+                              "Are you sure you want to remove this missing hidden item?")
+    static VEILNEST_LOCALISED(MainWindow, kRemoveMissingFolderExplanation, "This action cannot be undone.")
+    static VEILNEST_LOCALISED(MainWindow, KRemove, "Remove")
+    static VEILNEST_LOCALISED(MainWindow, KRemoveHiddenFolderAlert, "You can't remove a hidden item.")
+    static VEILNEST_LOCALISED(MainWindow, kRemoveHiddenFolderExplanation,
+                              "You must make this item visible before removing it.")
+    static VEILNEST_LOCALISED(MainWindow, kCreated, "Created:")
+    static VEILNEST_LOCALISED(MainWindow, kModified, "Modified:")
+    static VEILNEST_LOCALISED(MainWindow, kenclosedfolders, "Enclosed folders:")
+    static VEILNEST_LOCALISED(MainWindow, kenclosedfiles, "Enclosed files:")
+    static VEILNEST_LOCALISED(MainWindow, kSize, "Size:")
+    static VEILNEST_LOCALISED(MainWindow, kWhere, "Where:")
+    static VEILNEST_LOCALISED(MainWindow, kNoInfoAvailable, "")
+    static VEILNEST_LOCALISED(MainWindow, kInSubfolders, " nested folders")
+    static VEILNEST_LOCALISED(MainWindow, KUpdateSize, "Calculating folder size...")
+    static VEILNEST_LOCALISED(MainWindow, kInvisibleIncluded, "Invisible folders and files included.")
+
+protected:
+    // Framework and base-class events, handed to the handlers above.
+    void OpenEvent() override { Event_Open(); }
+    void CloseEvent() override { Event_Close(); }
+    void ActivateEvent() override { Event_Activate(); }
+    void DeactivateEvent() override { Event_Deactivate(); }
+    bool CancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
+    void Resizing() override { Event_Resizing(); }
+    void Resized() override { Event_Resized(); }
+
+public:
+    void EnableMenuItems() override { Event_EnableMenuItems(); }
+};

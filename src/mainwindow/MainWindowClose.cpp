@@ -1,0 +1,74 @@
+#include "mainwindow/MainWindow.h"
+
+#include "app/App.h"
+#include "controls/ButtonList.h"
+#include "framework/core/Thread.h"
+#include "framework/core/Timer.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "mainwindow/SaveThread.h"
+#include "model/MyFolderNotification.h"
+#include "platform/DirectorySize.h"
+
+void MainWindow::DelayTimer_Action() {
+    const qint32 action = DelayedAction;
+    // Cleared whatever the action does, also when it fails.
+    struct Clear {
+        qint32& value;
+        ~Clear() { value = 0; }
+    } clear{DelayedAction};
+    switch (action) {
+    case 1:
+        ShowFolders();
+        break;
+    case 2:
+        kill = true;
+        Close();
+        break;
+    case 3:
+        ShowInFinder();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MainWindow::_MENUFileclose_Action() {
+    theApp().Quit();
+    return false;
+}
+
+bool MainWindow::Event_CancelClose(bool appQuitting) {
+    AppQuit = appQuitting;
+    if (kill || theApp().Kill) return false;
+    if (st) {
+        // Hold on to the thread we wait for: it clears st itself when it ends.
+        const std::shared_ptr<SaveThread> running = st;
+        running->SetPriority(10);
+        running->WaitUntilNotRunning();
+        st = nullptr;
+    }
+    if (theApp().AllInvisibleAtQuit) {
+        HideFolders();
+        DelayedAction = 2;
+        DelayTimer->SetMode(fw::Timer::ModeSingle);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::Event_Close() {
+    App& app = theApp();
+    if (app.Kill) return;
+    if (fs) fs->Cancel();
+    if (fn) fn->Unsubscribe();
+    app.SelectedItem = FoldersList->ListIndex();
+    app.winLeft = Left();
+    app.winTop = Top();
+    app.winWidth = Width();
+    app.winHeight = Height();
+    app.RequirePassword = RequirePasswordcheckbox->Value();
+    app.InfoTriangleValue = InfoTriangle->Value();
+    app.mWin = nullptr;
+    if (!AppQuit) app.Quit();
+}

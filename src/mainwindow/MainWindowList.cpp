@@ -1,0 +1,119 @@
+#include "mainwindow/MainWindow.h"
+
+#include "app/App.h"
+#include "controls/ButtonList.h"
+#include "controls/FolderDescription.h"
+#include "controls/PictButton.h"
+#include "controls/Switch.h"
+#include "framework/core/Picture.h"
+#include "framework/core/Yield.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/PagePanel.h"
+#include "model/GraphicModule.h"
+#include "model/MyFolderNotification.h"
+#include "model/Veilnest.h"
+
+namespace {
+
+constexpr int kRowIconSize = 32;
+
+fw::PicturePtr RowPicture(const fw::PicturePtr& picture) {
+    return GraphicModule::ScalePict(picture, kRowIconSize, kRowIconSize, true, false, QString());
+}
+
+bool Exists(const fw::FolderItemPtr& item) { return item && item->Exists(); }
+
+}  // namespace
+
+void MainWindow::FoldersList_Open() {
+    FoldersList->AcceptFileDrop(QStringLiteral("special/any"));
+    FoldersList->DisableHeader = true;
+    FoldersList->SetDefaultRowHeight(40);
+    FoldersList->Striped = true;
+    FoldersList->SetHeading(0, kFoldersListHeadingFolder());
+    FoldersList->SetHeading(1, kFoldersListHeadingStatus());
+    FoldersList->CustomTextFont = QStringLiteral("System");
+}
+
+void MainWindow::UpdateList() {
+    FoldersList->DeleteAllRows();
+    // The size is read again on every pass: nothing may shorten the list
+    // while it is walked, but a yield must not leave us past its end.
+    for (std::size_t i = 0; i < theApp().sf.size(); ++i) {
+        const VeilnestPtr item = theApp().sf[i];
+        FoldersList->AddRow(item->FolderTitle());
+        const int row = FoldersList->LastIndex();
+        const bool visible = item->FolderVisible();
+        const fw::PicturePtr icon = item->FolderIcon(kRowIconSize, visible);
+        if (icon) {
+            FoldersList->BigIcon(row, icon);
+            FoldersList->BigIconMask(row, icon->Mask());
+        }
+        FoldersList->SetCell(row, 1, visible ? kListStatusVisible() : kListStatusInvisible());
+        fw::Yield();
+    }
+    if (FoldersList->ListCount() == 0) {
+        FolderPanel->SetValue(1);
+        RemoveButton->SetEnabled(false);
+    } else {
+        FoldersList->SetListIndex(0);
+    }
+}
+
+void MainWindow::UpdateListItem(qint32 row) {
+    if (row < 0 || row >= FoldersList->ListCount()) return;
+    if (static_cast<std::size_t>(row) >= theApp().sf.size()) return;
+    const VeilnestPtr item = theApp().sf[static_cast<std::size_t>(row)];
+    FoldersList->SetCell(row, 0, item->FolderTitle());
+    const bool visible = item->FolderVisible();
+    const fw::PicturePtr icon = RowPicture(visible ? item->FolderXImage : item->FolderXImageDimmed);
+    const fw::PicturePtr mask = RowPicture(item->FolderXImageMask);
+    // An item without pictures keeps the row's old ones rather than none.
+    if (icon) FoldersList->BigIcon(row, icon);
+    if (mask) FoldersList->BigIconMask(row, mask);
+    FoldersList->SetCell(row, 1, visible ? kListStatusVisible() : kListStatusInvisible());
+}
+
+void MainWindow::UpdateListItem() { UpdateListItem(FoldersList->ListIndex()); }
+
+void MainWindow::UpdateVeilnest() {
+    mVeilnest->ActionButtonEnabled = SwitchButton->Enabled();
+    mVeilnest->FolderMissing = FolderMissing;
+    UpdateListItem();
+}
+
+bool MainWindow::FoldersList_DrawButton(qint32 row) {
+    return FoldersList->Cell(row, 1).compare(kListStatusVisible(), Qt::CaseInsensitive) == 0;
+}
+
+void MainWindow::FoldersList_Change() {
+    const int row = FoldersList->ListIndex();
+    if (row < 0 || static_cast<std::size_t>(row) >= theApp().sf.size()) {
+        mVeilnest = std::make_shared<Veilnest>(nullptr);
+    } else {
+        mVeilnest = theApp().sf[static_cast<std::size_t>(row)];
+    }
+    mVeilnest->RefreshFolder();
+    SetCurrentFolder();
+    UpdateFolderInfos(InfoTriangle->Value());
+}
+
+void MainWindow::SetCurrentFolder() {
+    fn->Unsubscribe();
+    const fw::FolderItemPtr folder = mVeilnest->Folder();
+    if (folder) fn->Subscribe(folder);
+    mVeilnest->SetFolderIcon();
+    foldericon->SetVeilnest(mVeilnest);
+}
+
+bool MainWindow::FastUpdateWithAliasRecord() {
+    if (Exists(f)) return true;
+    fn->Unsubscribe();
+    f = mVeilnest->Folder();
+    if (Exists(f)) {
+        fn->Subscribe(f);
+        mVeilnest->NoticeMissingFolder = false;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,24 @@
+#include "mainwindow/SaveThread.h"
+
+#include "framework/core/CriticalSection.h"
+#include "mainwindow/MainWindow.h"
+
+SaveThread::SaveThread(MainWindow& window) : w(&window) { SetPriority(1); }
+
+std::shared_ptr<SaveThread> SaveThread::Start(MainWindow& window) {
+    auto thread = std::make_shared<SaveThread>(window);
+    thread->fw::Thread::Start();
+    return thread;
+}
+
+void SaveThread::Run() {
+    // Whatever the save does, the lock is left as often as it was entered and
+    // st is cleared, so a failed save blocks neither later saves nor a bulk
+    // hide; the failure itself goes on to the unhandled-exception handler.
+    struct Done {
+        MainWindow* w;
+        ~Done() { w->st = nullptr; }
+    } done{w};
+    fw::CriticalSectionGuard hold(*w->Busy);
+    w->SaveData();
+}
