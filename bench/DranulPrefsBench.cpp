@@ -31,9 +31,11 @@ Scratch& scratch() {
 }
 
 // The keys and values of one catalog, made once: building them is the
-// caller's work, not the store's.
+// caller's work, not the store's. The catalog makes each key just before it
+// hands it over, so the key is in the cache; these are laid out in the order
+// the store is given them, so the benchmark doesn't time cache misses on its
+// own table instead of the store.
 struct Catalog {
-    std::vector<QString> keys;
     std::vector<QString> texts;
     std::vector<QByteArray> bytes;
     std::vector<QString> boolKeys, dateKeys, doubleKeys, intKeys, textKeys, byteKeys;
@@ -47,23 +49,30 @@ const Catalog& catalog() {
         const QStringList boolNames = {"Visible", "Directory", "Locked", "Package", "Alias2", "Notice", "Missing", "Shown"};
         const QStringList dateNames = {"CreationDate", "ModificationDate"};
         const QStringList intNames = {"Items", "Folders", "Files"};
+        const auto keys = [](std::vector<QString>& into, const QStringList& names) {
+            for (int n = 1; n <= kItems; ++n) {
+                for (const QString& k : names) into.push_back(QStringLiteral("KeyFolder") + k + QString::number(n));
+            }
+        };
+        keys(c.textKeys, textNames);
         for (int n = 1; n <= kItems; ++n) {
             const QString i = QString::number(n);
-            for (const QString& k : textNames) c.textKeys.push_back(QStringLiteral("KeyFolder") + k + i);
             c.texts.push_back(QStringLiteral("/home/someone/Documents/Projects/folder number ") + i);
             c.texts.push_back(QStringLiteral("folder number ") + i);
             c.texts.push_back(QStringLiteral("Folder"));
             c.texts.push_back(QStringLiteral("12 items, 3.4 MB on disk"));
             c.texts.push_back(QStringLiteral("Home"));
             c.texts.push_back(QStringLiteral("/home/someone/Documents/Projects"));
-            for (const QString& k : byteNames) c.byteKeys.push_back(QStringLiteral("KeyFolder") + k + i);
+        }
+        keys(c.byteKeys, byteNames);
+        for (int n = 1; n <= kItems; ++n) {
             c.bytes.push_back(QByteArray(120, char(n)));
             c.bytes.push_back(QByteArray(64, 'p'));
-            for (const QString& k : boolNames) c.boolKeys.push_back(QStringLiteral("KeyFolder") + k + i);
-            for (const QString& k : dateNames) c.dateKeys.push_back(QStringLiteral("KeyFolder") + k + i);
-            c.doubleKeys.push_back(QStringLiteral("KeyFolderSize") + i);
-            for (const QString& k : intNames) c.intKeys.push_back(QStringLiteral("KeyFolder") + k + i);
         }
+        keys(c.boolKeys, boolNames);
+        keys(c.dateKeys, dateNames);
+        keys(c.doubleKeys, {"Size"});
+        keys(c.intKeys, intNames);
         return c;
     }();
     return c;
@@ -99,19 +108,25 @@ qint64 readBack(const DranulPrefs& prefs) {
 
 // Save and load as the catalog does them: every value set and written, then
 // the file read and every value got.
+void saveAndLoad(const fw::FolderItem& file) {
+    {
+        DranulPrefs prefs(file, QStringLiteral("520"));
+        prefs.removeAllValues();
+        fill(prefs);
+        prefs.writeToFile();
+    }
+    DranulPrefs prefs(file, QStringLiteral("520"));
+    benchmark::DoNotOptimize(readBack(prefs));
+}
+
+// Each benchmark does one untimed round first: a process touching memory for
+// the first time waits for the system to hand it pages, which would be timed
+// as part of whichever benchmark happens to run first.
 void BM_StoreWriteAndRead(benchmark::State& state) {
     const fw::FolderItem file(scratch().storePath());
     catalog();
-    for (auto _ : state) {
-        {
-            DranulPrefs prefs(file, QStringLiteral("520"));
-            prefs.removeAllValues();
-            fill(prefs);
-            prefs.writeToFile();
-        }
-        DranulPrefs prefs(file, QStringLiteral("520"));
-        benchmark::DoNotOptimize(readBack(prefs));
-    }
+    saveAndLoad(file);
+    for (auto _ : state) saveAndLoad(file);
     state.counters["records"] = double(recordCount());
     state.counters["file_bytes"] = double(file.Length());
 }
@@ -124,11 +139,13 @@ void BM_StoreFileWriteAndRead(benchmark::State& state) {
     DranulPrefs filled(file, QStringLiteral("520"));
     filled.removeAllValues();
     fill(filled);
-    for (auto _ : state) {
+    const auto round = [&] {
         filled.writeToFile();
         DranulPrefs prefs(file, QStringLiteral("520"));
         benchmark::DoNotOptimize(prefs.isEmpty());
-    }
+    };
+    round();
+    for (auto _ : state) round();
     state.counters["records"] = double(recordCount());
 }
 BENCHMARK(BM_StoreFileWriteAndRead)->Unit(benchmark::kMillisecond);
@@ -142,20 +159,25 @@ void BM_PlainWriteAndRead(benchmark::State& state) {
         return;
     }
     const QByteArray bytes(size, 'x');
-    for (auto _ : state) {
+    const auto round = [&] {
         {
             QFile out(scratch().plainPath());
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != size) {
-                state.SkipWithError("write failed");
-                return;
-            }
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != size) return false;
         }
         QFile in(scratch().plainPath());
-        if (!in.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("read failed");
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        benchmark::DoNotOptimize(in.readAll());
+        return true;
+    };
+    if (!round()) {
+        state.SkipWithError("plain write or read failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!round()) {
+            state.SkipWithError("plain write or read failed");
             return;
         }
-        benchmark::DoNotOptimize(in.readAll());
     }
     state.counters["file_bytes"] = double(size);
 }

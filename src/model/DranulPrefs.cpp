@@ -1,117 +1,25 @@
 #include "model/DranulPrefs.h"
 
+#include "model/DranulPrefsFile.h"
+
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Text.h"
 #include "framework/core/Yield.h"
 
 #include <QFile>
-#include <QHashFunctions>
-#include <QtEndian>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QStringView>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
+
+using namespace prefsfile;
 
 namespace {
 
-enum TypeCode : quint8 {
-    kInteger = 2,
-    kDouble = 5,
-    kDate = 7,
-    kString = 8,
-    kBoolean = 11,
-    kIntegerArray = 20,
-};
-
 constexpr qsizetype kMaxNameBytes = 255;
-constexpr mode_t kNewFileMode = 0600;
-
-constexpr std::array<char, 256> makeSwapTable() {
-    std::array<char, 256> table{};
-    for (int b = 0; b < 256; ++b) table[size_t(b)] = char(((b << 4) | (b >> 4)) & 0xFF);
-    return table;
-}
-constexpr std::array<char, 256> kSwapped = makeSwapTable();
-
-// Keys, section names and string values are stored with the two halves of
-// every byte swapped; the same routine undoes it. The other cooperative
-// threads get their turn after every byte, as long strings would otherwise
-// hold them up. `in` and `out` may be the same.
-void scrambleKey(const char* in, qsizetype n, char* out) {
-    for (qsizetype i = 0; i < n; ++i) {
-        out[i] = kSwapped[static_cast<unsigned char>(in[i])];
-        fw::Yield();
-    }
-}
-
-[[noreturn]] void damaged(const QString& what) {
-    throw fw::UnsupportedFormatException(QStringLiteral("Damaged key/value file: %1").arg(what));
-}
-
-// Walks big-endian fields through [pos, end) of a block in memory; a field
-// that would run past `end` means a damaged file.
-class Cursor {
-public:
-    Cursor(char* data, qint64 pos, qint64 end) : mData(data), mPos(pos), mEnd(end) {}
-
-    qint64 pos() const { return mPos; }
-    qint64 left() const { return mEnd - mPos; }
-
-    quint8 u8() { return quint8(*take(1)); }
-    quint16 u16() { return qFromBigEndian<quint16>(take(2)); }
-    qint32 i32() { return qFromBigEndian<qint32>(take(4)); }
-    quint64 u64() { return qFromBigEndian<quint64>(take(8)); }
-    // Unscrambles `n` bytes where they lie and returns their offset.
-    qint64 text(qint64 n) {
-        char* p = take(n);
-        scrambleKey(p, qsizetype(n), p);
-        return p - mData;
-    }
-    char* take(qint64 n) {
-        if (n < 0 || n > left()) damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n));
-        char* p = mData + mPos;
-        mPos += n;
-        return p;
-    }
-
-private:
-    char* mData;
-    qint64 mPos;
-    qint64 mEnd;
-};
-
-// Fills a buffer of known size from the front.
-class Writer {
-public:
-    explicit Writer(char* data) : mData(data) {}
-    qint64 pos() const { return mPos; }
-    char* take(qint64 n) {
-        char* p = mData + mPos;
-        mPos += n;
-        return p;
-    }
-    void u8(quint8 v) { *take(1) = char(v); }
-    void i32(qint32 v) { qToBigEndian(v, take(4)); }
-    void u64(quint64 v) { qToBigEndian(v, take(8)); }
-    void scrambled(QByteArrayView bytes) { scrambleKey(bytes.data(), bytes.size(), take(bytes.size())); }
-    void name(QByteArrayView bytes) {
-        u8(quint8(bytes.size()));
-        scrambled(bytes);
-    }
-
-private:
-    char* mData;
-    qint64 mPos = 0;
-};
 
 quint64 bitsOf(double v) {
     quint64 bits;
@@ -124,125 +32,56 @@ double doubleOf(quint64 bits) {
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
-
-// Reads exactly `n` bytes at `at`, or raises.
-void readAt(QFile& file, qint64 at, char* into, qint64 n) {
-    if (n == 0) return;
-    if (!file.seek(at) || file.read(into, n) != n) {
-        throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+// Keys are short: eight bytes at a time, then a final mix, so that every bit
+// of the result depends on every byte.
+quint32 hashOf(QByteArrayView key) {
+    const char* p = key.data();
+    qsizetype n = key.size();
+    quint64 h = 0x9E3779B97F4A7C15ull * quint64(n + 1);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     }
+    quint64 tail = 0;
+    for (qsizetype i = 0; i < n; ++i) tail |= quint64(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return quint32(h ^ (h >> 32));
 }
-
-struct DirectoryEntry {
-    QByteArray name;  // unscrambled
-    qint64 start = 0;
-    qint64 end = 0;
-};
-
-// The directory of a file of `length` bytes. Nothing when its last four bytes
-// don't point at a directory (too short a file, or an offset outside
-// 3 .. length-5). Raises when an entry runs past the file or a section end
-// lies outside the sections; the walk only ever moves forward, so it ends.
-std::optional<std::vector<DirectoryEntry>> readDirectory(QFile& file, qint64 length) {
-    if (length < 8) return std::nullopt;
-    char last[4];
-    readAt(file, length - 4, last, 4);
-    const qint64 directoryStart = qFromBigEndian<qint32>(last);
-    if (directoryStart < 3 || directoryStart > length - 5) return std::nullopt;
-
-    QByteArray bytes(length - directoryStart, Qt::Uninitialized);
-    readAt(file, directoryStart, bytes.data(), bytes.size());
-    Cursor cursor(bytes.data(), 0, bytes.size());
-    std::vector<DirectoryEntry> entries;
-    qint64 start = 0;
-    while (cursor.left() > 0) {
-        DirectoryEntry entry;
-        const qint64 nameLength = cursor.u8();
-        entry.name = QByteArray(bytes.constData() + cursor.text(nameLength), nameLength);
-        entry.start = start;
-        entry.end = cursor.i32();
-        if (entry.end < start || entry.end > directoryStart) {
-            damaged(QStringLiteral("a section ends at %1, outside %2 .. %3").arg(entry.end).arg(start).arg(directoryStart));
-        }
-        start = entry.end;
-        entries.push_back(std::move(entry));
-        fw::Yield();
-    }
-    return entries;
-}
-
-[[noreturn]] void ioFailure(const QString& what, const QByteArray& path, int error) {
-    throw fw::IOException(QStringLiteral("%1 %2: %3").arg(what, QFile::decodeName(path),
-                                                         QString::fromLocal8Bit(std::strerror(error))),
-                          error);
-}
-
-// Puts `bytes` in a new file beside `path` and renames it over `path`, so a
-// crash, a full disk or any failure on the way leaves the old file whole.
-void replaceFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
-    QByteArray target = QFile::encodeName(path);
-    // Through a symbolic link the link stays and the file it names is replaced.
-    if (char* resolved = ::realpath(target.constData(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
-    struct stat old {};
-    const bool existed = ::stat(target.constData(), &old) == 0;
-    const mode_t newMode = mode ? *mode : existed ? (old.st_mode & 07777) : kNewFileMode;
-
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    QByteArray temporary = folder + "/." + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) ioFailure(QStringLiteral("Cannot create a file beside"), target, errno);
-
-    auto fail = [&](const QString& what, int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        ioFailure(what, target, error);
-    };
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(QStringLiteral("Cannot write"), n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        // Only root may give the file back to its owner; anyone else keeps it as theirs.
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    }
-    if (::fchmod(fd, newMode) != 0) fail(QStringLiteral("Cannot set the permissions of"), errno);
-    if (::fsync(fd) != 0) fail(QStringLiteral("Cannot flush"), errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        ioFailure(QStringLiteral("Cannot write"), target, error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        ioFailure(QStringLiteral("Cannot replace"), target, error);
-    }
-    // Make the rename itself durable; the data already is, so a failure here loses nothing.
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-}
-
-// Spreads the hash over the high bits too (Fibonacci hashing); the index
-// uses the low ones.
-quint32 hashOf(QByteArrayView key) { return quint32((quint64(qHash(key)) * 0x9E3779B97F4A7C15ull) >> 32); }
 quint64 indexEntry(quint32 hash, size_t position) { return (quint64(hash) << 32) | quint64(position + 1); }
+
+void checkNameLength(qsizetype length, const char* what) {
+    if (length > kMaxNameBytes) {
+        throw fw::OutOfBoundsException(
+            QStringLiteral("A %1 of %2 bytes is longer than 255 bytes").arg(QLatin1String(what)).arg(length));
+    }
+}
 
 QByteArray checkedName(const QString& text, const char* what) {
     QByteArray bytes = fw::Encoding::ToMacRoman(text);
-    if (bytes.size() > kMaxNameBytes) {
-        throw fw::OutOfBoundsException(
-            QStringLiteral("A %1 of %2 bytes is longer than 255 bytes").arg(QLatin1String(what)).arg(bytes.size()));
-    }
+    checkNameLength(bytes.size(), what);
     return bytes;
+}
+
+// The Mac OS Roman bytes of a key. Callers use ASCII keys, hundreds of
+// thousands of them per catalog: those are narrowed into `buffer` (room for
+// kMaxNameBytes) without a heap allocation, anything else into `converted`.
+QByteArrayView keyBytes(const QString& key, char* buffer, QByteArray& converted) {
+    if (key.size() <= kMaxNameBytes) {
+        const QChar* from = key.constData();
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            seen |= from[i].unicode();
+            buffer[i] = char(from[i].unicode());
+        }
+        if (seen < 0x80) return QByteArrayView(buffer, key.size());
+    }
+    converted = fw::Encoding::ToMacRoman(key);
+    return converted;
 }
 
 }  // namespace
@@ -274,7 +113,10 @@ void DranulPrefs::clearValues() {
     mRecords.clear();
     mBytes.clear();
     mArrays.clear();
-    mIndex.assign(64, 0);
+    mHashes.clear();
+    mIndex = {};
+    mIndexed = 0;
+    mNear = 0;
 }
 
 void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) {
@@ -348,21 +190,11 @@ void DranulPrefs::readRecords(bool olderStringForm) {
         default:
             damaged(QStringLiteral("unknown type code %1").arg(type));
         }
-        // A later record of the same key replaces the value; the key keeps its place.
-        const QByteArrayView key(data + keyAt, keyLength);
-        const quint32 hash = hashOf(key);
-        const auto slot = size_t(slotOf(key, hash));
-        if (mIndex[slot] != 0) {
-            Record& record = mRecords[quint32(mIndex[slot]) - 1];
-            record.kind = value.kind;
-            record.payload = value.payload;
-        } else {
-            value.keyAt = quint32(keyAt);
-            value.keyLength = quint8(keyLength);
-            mIndex[slot] = indexEntry(hash, mRecords.size());
-            mRecords.push_back(value);
-            growIndex();
-        }
+        // A later record of the same key replaces the value when the index takes it in.
+        value.keyAt = quint32(keyAt);
+        value.keyLength = quint8(keyLength);
+        mRecords.push_back(value);
+        mHashes.push_back(hashOf(QByteArrayView(data + keyAt, keyLength)));
         fw::Yield();
     }
 }
@@ -377,69 +209,143 @@ QByteArray DranulPrefs::stringOf(const Record& record) const {
 
 // The slot that holds `key`, or the free slot where it belongs. Each slot
 // keeps the key's hash, so a probe rarely has to look at a record.
-qsizetype DranulPrefs::slotOf(QByteArrayView key, quint32 hash) const {
+size_t DranulPrefs::slotOf(QByteArrayView key, quint32 hash) const {
     const size_t mask = mIndex.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const quint64 entry = mIndex[slot];
-        if (entry == 0) return qsizetype(slot);
-        if (quint32(entry >> 32) == hash && keyOf(mRecords[quint32(entry) - 1]) == key) return qsizetype(slot);
+        if (entry == 0) return slot;
+        if (quint32(entry >> 32) == hash && keyOf(mRecords[quint32(entry) - 1]) == key) return slot;
     }
 }
 
-// Keeps the index at most half full, so probes stay short.
-void DranulPrefs::growIndex() {
-    if (mRecords.size() * 2 <= mIndex.size()) return;
-    std::vector<quint64> bigger(mIndex.size() * 2, 0);
-    const size_t mask = bigger.size() - 1;
-    for (const quint64 entry : mIndex) {
-        if (entry == 0) continue;
-        size_t slot = quint32(entry >> 32) & mask;
-        while (bigger[slot] != 0) slot = (slot + 1) & mask;
-        bigger[slot] = entry;
+// Indexes every record afresh. The index is far bigger than the cache and a
+// probe waits for memory, so the slots of the next few records are fetched
+// while one is placed. The first record of a key takes the value of the
+// last, and the others go.
+void DranulPrefs::rebuildIndex() const {
+    const size_t count = mRecords.size();
+    size_t slotCount = 64;
+    while (slotCount < 2 * count) slotCount *= 2;  // at most half full
+    const size_t mask = slotCount - 1;
+    mIndex.assign(slotCount, 0);
+    std::vector<size_t> repeated;
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(&mIndex[mHashes[i] & mask]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&mIndex[mHashes[i + kAhead] & mask]);
+        const quint32 hash = mHashes[i];
+        size_t slot = hash & mask;
+        // A record is looked at only when its hash turns up again.
+        for (; mIndex[slot] != 0; slot = (slot + 1) & mask) {
+            if (quint32(mIndex[slot] >> 32) != hash) continue;
+            Record& first = mRecords[quint32(mIndex[slot]) - 1];
+            if (keyOf(first) != keyOf(mRecords[i])) continue;
+            first.kind = mRecords[i].kind;
+            first.payload = mRecords[i].payload;
+            repeated.push_back(i);
+            break;
+        }
+        if (mIndex[slot] == 0) mIndex[slot] = indexEntry(hash, i);
     }
-    mIndex = std::move(bigger);
+    mIndexed = count;
+    if (repeated.empty()) return;
+
+    size_t kept = 0;
+    auto next = repeated.cbegin();
+    for (size_t i = 0; i < count; ++i) {
+        if (next != repeated.cend() && *next == i) {
+            ++next;
+            continue;
+        }
+        mRecords[kept] = mRecords[i];
+        mHashes[kept++] = mHashes[i];
+    }
+    mRecords.resize(kept);
+    mHashes.resize(kept);
+    rebuildIndex();
 }
 
-DranulPrefs::Record& DranulPrefs::recordFor(QByteArrayView key) {
-    const quint32 hash = hashOf(key);
-    const auto slot = size_t(slotOf(key, hash));
-    if (mIndex[slot] != 0) return mRecords[quint32(mIndex[slot]) - 1];
-    Record record;
-    record.keyAt = appendBytes(key);
-    record.keyLength = quint8(key.size());
-    mIndex[slot] = indexEntry(hash, mRecords.size());
-    mRecords.push_back(record);
-    growIndex();
-    return mRecords.back();
+// Takes the records set or read since the last lookup into the index. A key
+// that is there already takes the later value and keeps its place, as a key
+// repeated in a file or set twice does; its later record goes.
+void DranulPrefs::indexPending() const {
+    const size_t count = mRecords.size();
+    if (mIndexed == count) return;
+    if (mIndex.size() < 2 * count) {
+        rebuildIndex();
+        return;
+    }
+    size_t kept = mIndexed;
+    for (size_t i = mIndexed; i < count; ++i) {
+        const Record record = mRecords[i];
+        const quint32 hash = mHashes[i];
+        const size_t slot = slotOf(keyOf(record), hash);
+        if (mIndex[slot] != 0) {
+            Record& first = mRecords[quint32(mIndex[slot]) - 1];
+            first.kind = record.kind;
+            first.payload = record.payload;
+            continue;
+        }
+        mIndex[slot] = indexEntry(hash, kept);
+        mRecords[kept] = record;
+        mHashes[kept++] = hash;
+    }
+    mRecords.resize(kept);
+    mHashes.resize(kept);
+    mIndexed = kept;
+}
+
+char* DranulPrefs::reserveBytes(qsizetype n, quint32& at) {
+    // Offsets are 32 bits wide; a file can't hold more than 2 GiB anyway.
+    if (mBytes.size() + n > qsizetype(UINT_MAX)) {
+        throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+    }
+    at = quint32(mBytes.size());
+    mBytes.resize(mBytes.size() + n);
+    return mBytes.data() + at;
 }
 
 quint32 DranulPrefs::appendBytes(QByteArrayView bytes) {
-    // Offsets are 32 bits wide; a file can't hold more than 2 GiB anyway.
-    if (mBytes.size() + bytes.size() > qsizetype(UINT_MAX)) {
-        throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
-    }
-    const auto at = quint32(mBytes.size());
-    mBytes.append(bytes);
+    quint32 at;
+    char* to = reserveBytes(bytes.size(), at);
+    if (!bytes.isEmpty()) std::memcpy(to, bytes.data(), size_t(bytes.size()));
+    return at;
+}
+
+// Text as Mac OS Roman; ASCII, the same in both, goes in without a copy between.
+quint32 DranulPrefs::appendText(const QString& text) {
+    if (!QtPrivate::isAscii(QStringView(text))) return appendBytes(fw::Encoding::ToMacRoman(text));
+    quint32 at;
+    char* to = reserveBytes(text.size(), at);
+    const QChar* from = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) to[i] = char(from[i].unicode());
     return at;
 }
 
 const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
     if (mRecords.empty()) return nullptr;
-    // Callers look up ASCII keys, hundreds of thousands of them per catalog:
-    // those are converted without a heap allocation.
-    std::array<char, kMaxNameBytes> ascii;
+    std::array<char, kMaxNameBytes> buffer;
     QByteArray converted;
-    QByteArrayView bytes;
-    if (key.size() <= kMaxNameBytes &&
-        std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        std::transform(key.cbegin(), key.cend(), ascii.begin(), [](QChar c) { return char(c.unicode()); });
-        bytes = QByteArrayView(ascii.data(), key.size());
-    } else {
-        converted = fw::Encoding::ToMacRoman(key);
-        bytes = converted;
+    const QByteArrayView bytes = keyBytes(key, buffer.data(), converted);
+    if (bytes.size() > kMaxNameBytes) return nullptr;  // no key that long is stored
+    indexPending();
+    const quint32 hash = hashOf(bytes);
+    const auto matches = [&](size_t i) { return mHashes[i] == hash && keyOf(mRecords[i]) == bytes; };
+    // Callers get an item's keys together, near where they were set and where
+    // the file holds them: looking there first spares a trip to the index.
+    constexpr size_t kNear = 16;
+    const size_t count = mRecords.size();
+    if (mNear < count && matches(mNear)) return &mRecords[mNear++];
+    for (size_t i = mNear > kNear ? mNear - kNear : 0; i < std::min(count, mNear + kNear); ++i) {
+        if (matches(i)) {
+            mNear = i + 1;
+            return &mRecords[i];
+        }
     }
-    const quint64 entry = mIndex[size_t(slotOf(bytes, hashOf(bytes)))];
-    return entry == 0 ? nullptr : &mRecords[quint32(entry) - 1];
+    const quint64 entry = mIndex[slotOf(bytes, hash)];
+    if (entry == 0) return nullptr;
+    mNear = quint32(entry);  // just after the record found
+    return &mRecords[quint32(entry) - 1];
 }
 
 qint32 DranulPrefs::getIntValue(const QString& key) const {
@@ -467,10 +373,21 @@ fw::Date DranulPrefs::getDateValue(const QString& key) const {
     return r && r->kind == Kind::Date ? fw::Date(doubleOf(r->payload)) : fw::Date();
 }
 
+// A key set again gets a record of its own until the next lookup or write
+// folds it into the first; its old string bytes stay unused in mBytes until
+// removeAllValues (callers set each key once per save).
 void DranulPrefs::set(const QString& key, Kind kind, quint64 payload) {
-    Record& r = recordFor(checkedName(key, "key"));
-    r.kind = kind;
-    r.payload = payload;
+    std::array<char, kMaxNameBytes> buffer;
+    QByteArray converted;
+    const QByteArrayView bytes = keyBytes(key, buffer.data(), converted);
+    checkNameLength(bytes.size(), "key");
+    Record record;
+    record.keyAt = appendBytes(bytes);
+    record.keyLength = quint8(bytes.size());
+    record.kind = kind;
+    record.payload = payload;
+    mRecords.push_back(record);
+    mHashes.push_back(hashOf(bytes));
     mChanged = true;
 }
 
@@ -484,15 +401,17 @@ void DranulPrefs::setValue(const QString& key, const PrefsIntArray& value) {
     set(key, Kind::IntegerArray, mArrays.size() - 1);
 }
 
-void DranulPrefs::setValue(const QString& key, const QString& text) { setString(key, fw::Encoding::ToMacRoman(text)); }
+void DranulPrefs::setValue(const QString& key, const QString& text) {
+    const quint32 at = appendText(text);
+    setString(key, at, mBytes.size() - at);
+}
 
-void DranulPrefs::setValue(const QString& key, const QByteArray& bytes) { setString(key, bytes); }
+void DranulPrefs::setValue(const QString& key, const QByteArray& bytes) {
+    setString(key, appendBytes(bytes), bytes.size());
+}
 
-// A replaced string's old bytes (or a refused key's) stay unused in mBytes
-// until removeAllValues; callers set each key once per save.
-void DranulPrefs::setString(const QString& key, QByteArrayView bytes) {
-    const quint32 at = appendBytes(bytes);
-    set(key, Kind::String, (quint64(at) << 32) | quint64(bytes.size()));
+void DranulPrefs::setString(const QString& key, quint32 at, qsizetype length) {
+    set(key, Kind::String, (quint64(at) << 32) | quint64(length));
 }
 
 void DranulPrefs::removeAllValues() {
@@ -500,26 +419,16 @@ void DranulPrefs::removeAllValues() {
     mChanged = true;
 }
 
-void DranulPrefs::writeToFile() {
-    const QByteArray newFile = buildFile();
-    // A locked file can't be replaced; it stays unlocked afterwards.
-    if (mFile.Locked() && !mFile.SetLocked(false)) {
-        throw fw::IOException(QStringLiteral("Cannot unlock %1: %2")
-                                  .arg(mFile.NativePath(), QString::fromLocal8Bit(std::strerror(mFile.LastErrorCode()))),
-                              mFile.LastErrorCode());
-    }
-    replaceFile(mFile.NativePath(), newFile, mFileMode);
-    mChanged = false;
-}
-
 // The new file: the other sections byte for byte and in their order (those
 // without bytes, and every old copy of this one, drop out), this section's
 // records, then the directory.
-QByteArray DranulPrefs::buildFile() const {
-    QFile old(mFile.NativePath());
+void DranulPrefs::writeToFile() {
+    indexPending();  // a key set twice is written once
     std::vector<DirectoryEntry> others;
+    QByteArray carried;  // their bytes, back to back
     if (mFile.Exists()) {
         // Other sections are carried over, so a file that can't be read can't be replaced.
+        QFile old(mFile.NativePath());
         if (!old.open(QIODevice::ReadOnly)) {
             throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(old.fileName(), old.errorString()));
         }
@@ -528,10 +437,16 @@ QByteArray DranulPrefs::buildFile() const {
                 if (!fw::TextEquals(entry.name, mVersion) && entry.end > entry.start) others.push_back(std::move(entry));
             }
         }
+        qint64 othersSize = 0;
+        for (const DirectoryEntry& entry : others) othersSize += entry.end - entry.start;
+        carried = QByteArray(othersSize, Qt::Uninitialized);
+        char* to = carried.data();
+        for (const DirectoryEntry& entry : others) {
+            readAt(old, entry.start, to, entry.end - entry.start);
+            to += entry.end - entry.start;
+        }
     }
 
-    qint64 othersSize = 0;
-    for (const DirectoryEntry& entry : others) othersSize += entry.end - entry.start;
     qint64 recordsSize = 0;
     for (const Record& r : mRecords) {
         recordsSize += 2 + r.keyLength;
@@ -544,56 +459,58 @@ QByteArray DranulPrefs::buildFile() const {
         case Kind::IntegerArray: recordsSize += 4 + 4 * qint64(mArrays[r.payload].arr.size()); break;
         }
     }
-    const qint64 end = othersSize + recordsSize;
+    const qint64 end = carried.size() + recordsSize;
     if (end > INT_MAX) throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(end));
-    // No records and no other section: a directory would end at offset 0,
-    // which no reader accepts. An empty file reads back as the empty store it is.
-    if (end == 0) return {};
-    const bool listCurrent = recordsSize > 0;
-    qint64 directorySize = listCurrent ? 5 + mVersion.size() : 0;
-    for (const DirectoryEntry& entry : others) directorySize += 5 + entry.name.size();
 
-    QByteArray out(end + directorySize, Qt::Uninitialized);
-    Writer w(out.data());
-    for (const DirectoryEntry& entry : others) readAt(old, entry.start, w.take(entry.end - entry.start), entry.end - entry.start);
-    old.close();
+    // A locked file can't be replaced; it stays unlocked afterwards.
+    if (mFile.Locked() && !mFile.SetLocked(false)) {
+        throw fw::IOException(QStringLiteral("Cannot unlock %1: %2")
+                                  .arg(mFile.NativePath(), QString::fromLocal8Bit(std::strerror(mFile.LastErrorCode()))),
+                              mFile.LastErrorCode());
+    }
+    replaceFile(mFile.NativePath(), mFileMode, [&](Writer& w) {
+        // No records and no other section: a directory would end at offset 0,
+        // which no reader accepts. An empty file reads back as the empty store it is.
+        if (end == 0) return;
+        w.bytes(carried);
+        for (const Record& r : mRecords) {
+            w.name(keyOf(r));
+            switch (r.kind) {
+            case Kind::Integer: w.u8(kInteger); w.i32(qint32(quint32(r.payload))); break;
+            case Kind::Double: w.u8(kDouble); w.u64(r.payload); break;
+            case Kind::Date: w.u8(kDate); w.u64(r.payload); break;
+            case Kind::String: {
+                const QByteArrayView bytes(mBytes.constData() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
+                w.u8(kString);
+                w.i32(qint32(quint32(bytes.size())));
+                w.scrambled(bytes);
+                break;
+            }
+            case Kind::Boolean: w.u8(kBoolean); w.u8(r.payload != 0 ? 1 : 0); break;
+            case Kind::IntegerArray: {
+                w.u8(kIntegerArray);
+                fw::BinaryStream stream;
+                mArrays[r.payload].write(stream);
+                const QByteArray bytes = stream.Data();
+                std::memcpy(w.take(bytes.size()), bytes.constData(), size_t(bytes.size()));
+                break;
+            }
+            }
+            fw::Yield();
+        }
+        if (w.written() != end) throw fw::IOException(QStringLiteral("The records took other sizes than planned"));
 
-    for (const Record& r : mRecords) {
-        w.name(keyOf(r));
-        switch (r.kind) {
-        case Kind::Integer: w.u8(kInteger); w.i32(qint32(quint32(r.payload))); break;
-        case Kind::Double: w.u8(kDouble); w.u64(r.payload); break;
-        case Kind::Date: w.u8(kDate); w.u64(r.payload); break;
-        case Kind::String: {
-            const QByteArrayView bytes(mBytes.constData() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
-            w.u8(kString);
-            w.i32(qint32(quint32(bytes.size())));
-            w.scrambled(bytes);
-            break;
+        qint64 sectionEnd = 0;
+        for (const DirectoryEntry& entry : others) {
+            sectionEnd += entry.end - entry.start;
+            w.name(entry.name);
+            w.i32(qint32(sectionEnd));
+            fw::Yield();
         }
-        case Kind::Boolean: w.u8(kBoolean); w.u8(r.payload != 0 ? 1 : 0); break;
-        case Kind::IntegerArray: {
-            w.u8(kIntegerArray);
-            fw::BinaryStream stream;
-            mArrays[r.payload].write(stream);
-            const QByteArray bytes = stream.Data();
-            std::memcpy(w.take(bytes.size()), bytes.constData(), size_t(bytes.size()));
-            break;
+        if (recordsSize > 0) {
+            w.name(mVersion);
+            w.i32(qint32(end));
         }
-        }
-        fw::Yield();
-    }
-
-    qint64 sectionEnd = 0;
-    for (const DirectoryEntry& entry : others) {
-        sectionEnd += entry.end - entry.start;
-        w.name(entry.name);
-        w.i32(qint32(sectionEnd));
-        fw::Yield();
-    }
-    if (listCurrent) {
-        w.name(mVersion);
-        w.i32(qint32(end));
-    }
-    return out;
+    });
+    mChanged = false;
 }

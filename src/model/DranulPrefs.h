@@ -28,9 +28,9 @@
 // out of bounds or allocates what the file merely claims. A file that doesn't
 // exist or can't be opened reads as an empty section.
 //
-// Writing builds the whole new file in memory (the other sections byte for
-// byte, this section last, a fresh directory) and puts it beside the old file,
-// fsynced, then renames it over, so a failed write leaves the old file whole.
+// Writing puts the new file (the other sections byte for byte, this section
+// last, a fresh directory) beside the old one, fsynced, then renames it over,
+// so a failed write leaves the old file whole.
 class DranulPrefs {
 public:
     // Reads section `version` of `file`; the file need not exist.
@@ -99,27 +99,33 @@ private:
     void readFromFile(const QByteArray& section, bool olderStringForm);
     void readRecords(bool olderStringForm);
     void clearValues();
-    // The record under `key` (Mac OS Roman), made when missing.
-    Record& recordFor(QByteArrayView key);
+    void indexPending() const;
+    void rebuildIndex() const;
     const Record* find(const QString& key) const;
-    qsizetype slotOf(QByteArrayView key, quint32 hash) const;
-    void growIndex();
+    size_t slotOf(QByteArrayView key, quint32 hash) const;
     QByteArrayView keyOf(const Record& record) const;
     QByteArray stringOf(const Record& record) const;
+    char* reserveBytes(qsizetype n, quint32& at);
     quint32 appendBytes(QByteArrayView bytes);
+    quint32 appendText(const QString& text);
     void set(const QString& key, Kind kind, quint64 payload);
-    void setString(const QString& key, QByteArrayView bytes);
-    QByteArray buildFile() const;
+    void setString(const QString& key, quint32 at, qsizetype length);
 
     QByteArray mVersion;  // Mac OS Roman
     fw::FolderItem mFile;
     // In the order keys were first stored. A deque grows in small blocks that
     // the allocator recycles, instead of copying one ever larger block.
-    std::deque<Record> mRecords;
+    // Records set or read since the last lookup wait, unchecked, past
+    // mIndexed; the next lookup or write takes them into the index and folds
+    // a repeated key into its first record, so it is mutable.
+    mutable std::deque<Record> mRecords;
+    mutable std::vector<quint32> mHashes;  // of each record's key
     QByteArray mBytes;             // keys and strings, unscrambled
     std::vector<PrefsIntArray> mArrays;
     // Open addressing: the key's hash << 32 | (1 + position in mRecords); 0 when free.
-    std::vector<quint64> mIndex;
+    mutable std::vector<quint64> mIndex;
+    mutable size_t mIndexed = 0;
+    mutable size_t mNear = 0;  // just after the record the last lookup found
     bool mChanged = false;
     bool mImported = false;
     std::optional<mode_t> mFileMode;

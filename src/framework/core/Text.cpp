@@ -1,5 +1,7 @@
 #include "framework/core/Text.h"
 
+#include <QStringView>
+
 #include <array>
 
 namespace fw {
@@ -29,8 +31,20 @@ constexpr std::array<char16_t, 128> kMacRomanHigh = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,  // F8
 };
 
+// Mac OS Roman byte of every character below U+0100 ('?' where it has none),
+// so the common characters convert without a search.
+constexpr std::array<char, 256> makeLowTable() {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[size_t(c)] = c < 0x80 ? char(c) : '?';
+    for (int i = 0; i < 128; ++i) {
+        if (kMacRomanHigh[size_t(i)] < 0x100) table[kMacRomanHigh[size_t(i)]] = char(0x80 + i);
+    }
+    return table;
+}
+constexpr std::array<char, 256> kMacRomanOfLow = makeLowTable();
+
 char toMacRoman(char16_t c) {
-    if (c < 0x80) return char(c);
+    if (c < 0x100) return kMacRomanOfLow[c];
     for (int i = 0; i < 128; ++i) {
         if (kMacRomanHigh[size_t(i)] == c) return char(0x80 + i);
     }
@@ -64,6 +78,8 @@ QString AsciiLower(const QString& text) {
 namespace Encoding {
 
 QByteArray ToMacRoman(const QString& text) {
+    // ASCII is the same in both, and most texts are nothing else.
+    if (QtPrivate::isAscii(QStringView(text))) return text.toLatin1();
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -79,11 +95,12 @@ QByteArray ToMacRoman(const QString& text) {
 }
 
 QString FromMacRoman(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    if (QtPrivate::isAscii(QLatin1StringView(bytes))) return QString::fromLatin1(bytes);
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
-        out.append(QChar(u < 0x80 ? char16_t(u) : kMacRomanHigh[u - 0x80]));
+        *to++ = QChar(u < 0x80 ? char16_t(u) : kMacRomanHigh[u - 0x80]);
     }
     return out;
 }

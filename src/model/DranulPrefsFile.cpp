@@ -1,0 +1,164 @@
+#include "model/DranulPrefsFile.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/Thread.h"
+#include "framework/core/Yield.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace prefsfile {
+
+namespace {
+constexpr mode_t kNewFileMode = 0600;
+
+constexpr std::array<char, 256> makeSwapTable() {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[size_t(b)] = char(((b << 4) | (b >> 4)) & 0xFF);
+    return table;
+}
+constexpr std::array<char, 256> kSwapped = makeSwapTable();
+}  // namespace
+
+// Keys, section names and string values are stored with the two halves of
+// every byte swapped; the same routine undoes it. Inside a cooperative thread
+// the others get their turn after every byte, as long strings would otherwise
+// hold them up. On the event loop a yield does nothing, and code there never
+// turns into a thread, so the bytes are swapped eight at a time.
+// `in` and `out` may be the same.
+void scrambleKey(const char* in, qsizetype n, char* out, bool yields) {
+    qsizetype i = 0;
+    if (!yields) {
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, in + i, 8);
+            w = ((w & 0x0F0F0F0F0F0F0F0Full) << 4) | ((w >> 4) & 0x0F0F0F0F0F0F0F0Full);
+            std::memcpy(out + i, &w, 8);
+        }
+    }
+    for (; i < n; ++i) {
+        out[i] = kSwapped[static_cast<unsigned char>(in[i])];
+        if (yields) fw::Yield();
+    }
+}
+
+bool inThread() { return fw::Thread::Current() != nullptr; }
+
+[[noreturn]] void damaged(const QString& what) {
+    throw fw::UnsupportedFormatException(QStringLiteral("Damaged key/value file: %1").arg(what));
+}
+
+void readAt(QFile& file, qint64 at, char* into, qint64 n) {
+    if (n == 0) return;
+    if (!file.seek(at) || file.read(into, n) != n) {
+        throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    }
+}
+
+// The walk only ever moves forward, so it ends.
+std::optional<std::vector<DirectoryEntry>> readDirectory(QFile& file, qint64 length) {
+    if (length < 8) return std::nullopt;
+    char last[4];
+    readAt(file, length - 4, last, 4);
+    const qint64 directoryStart = qFromBigEndian<qint32>(last);
+    if (directoryStart < 3 || directoryStart > length - 5) return std::nullopt;
+
+    QByteArray bytes(length - directoryStart, Qt::Uninitialized);
+    readAt(file, directoryStart, bytes.data(), bytes.size());
+    Cursor cursor(bytes.data(), 0, bytes.size());
+    std::vector<DirectoryEntry> entries;
+    qint64 start = 0;
+    while (cursor.left() > 0) {
+        DirectoryEntry entry;
+        const qint64 nameLength = cursor.u8();
+        entry.name = QByteArray(bytes.constData() + cursor.text(nameLength), nameLength);
+        entry.start = start;
+        entry.end = cursor.i32();
+        if (entry.end < start || entry.end > directoryStart) {
+            damaged(QStringLiteral("a section ends at %1, outside %2 .. %3").arg(entry.end).arg(start).arg(directoryStart));
+        }
+        start = entry.end;
+        entries.push_back(std::move(entry));
+        fw::Yield();
+    }
+    return entries;
+}
+
+[[noreturn]] void ioFailure(const QString& what, const QByteArray& path, int error) {
+    throw fw::IOException(QStringLiteral("%1 %2: %3").arg(what, QFile::decodeName(path),
+                                                         QString::fromLocal8Bit(std::strerror(error))),
+                          error);
+}
+
+void Writer::put(const char* data, qint64 n) {
+    for (qint64 done = 0; done < n;) {
+        const ssize_t w = ::write(mFd, data + done, size_t(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ioFailure(QStringLiteral("Cannot write"), mPath, w < 0 ? errno : ENOSPC);
+        done += w;
+    }
+    mWritten += n;
+}
+
+void replaceFile(const QString& path, std::optional<mode_t> mode, const std::function<void(Writer&)>& content) {
+    QByteArray target = QFile::encodeName(path);
+    // Through a symbolic link the link stays and the file it names is replaced.
+    if (char* resolved = ::realpath(target.constData(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    const mode_t newMode = mode ? *mode : existed ? (old.st_mode & 07777) : kNewFileMode;
+
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    QByteArray temporary = folder + "/." + target.mid(slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) ioFailure(QStringLiteral("Cannot create a file beside"), target, errno);
+
+    auto fail = [&](const QString& what, int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        ioFailure(what, target, error);
+    };
+    try {
+        Writer writer(fd, target);
+        content(writer);
+        writer.flush();
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only root may give the file back to its owner; anyone else keeps it as theirs.
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (::fchmod(fd, newMode) != 0) fail(QStringLiteral("Cannot set the permissions of"), errno);
+    if (::fsync(fd) != 0) fail(QStringLiteral("Cannot flush"), errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        ioFailure(QStringLiteral("Cannot write"), target, error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        ioFailure(QStringLiteral("Cannot replace"), target, error);
+    }
+    // Make the rename itself durable; the data already is, so a failure here loses nothing.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+}  // namespace prefsfile

@@ -1,0 +1,135 @@
+#pragma once
+
+// The byte level of the key/value file behind DranulPrefs: the scrambling of
+// texts, a checked reader of fields in memory, the directory of sections, and
+// the writing of a new file beside the old one.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+#include <QtEndian>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace prefsfile {
+
+enum TypeCode : quint8 {
+    kInteger = 2,
+    kDouble = 5,
+    kDate = 7,
+    kString = 8,
+    kBoolean = 11,
+    kIntegerArray = 20,
+};
+
+// Swaps the two halves of every byte of `in` into `out` (which may be `in`),
+// with a yield after every byte when `yields`.
+void scrambleKey(const char* in, qsizetype n, char* out, bool yields);
+// Whether the code runs in a cooperative thread, where a yield may switch.
+bool inThread();
+[[noreturn]] void damaged(const QString& what);
+[[noreturn]] void ioFailure(const QString& what, const QByteArray& path, int error);
+
+// Walks big-endian fields through [pos, end) of a block in memory; a field
+// that would run past `end` means a damaged file.
+class Cursor {
+public:
+    Cursor(char* data, qint64 pos, qint64 end) : mData(data), mPos(pos), mEnd(end), mYields(inThread()) {}
+
+    qint64 pos() const { return mPos; }
+    qint64 left() const { return mEnd - mPos; }
+
+    quint8 u8() { return quint8(*take(1)); }
+    quint16 u16() { return qFromBigEndian<quint16>(take(2)); }
+    qint32 i32() { return qFromBigEndian<qint32>(take(4)); }
+    quint64 u64() { return qFromBigEndian<quint64>(take(8)); }
+    // Unscrambles `n` bytes where they lie and returns their offset.
+    qint64 text(qint64 n) {
+        char* p = take(n);
+        scrambleKey(p, qsizetype(n), p, mYields);
+        return p - mData;
+    }
+    char* take(qint64 n) {
+        if (n < 0 || n > left()) damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n));
+        char* p = mData + mPos;
+        mPos += n;
+        return p;
+    }
+
+private:
+    char* mData;
+    qint64 mPos;
+    qint64 mEnd;
+    bool mYields;
+};
+
+struct DirectoryEntry {
+    QByteArray name;  // unscrambled
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
+// Reads exactly `n` bytes at `at`, or raises.
+void readAt(QFile& file, qint64 at, char* into, qint64 n);
+// The directory of a file of `length` bytes. Nothing when its last four bytes
+// don't point at a directory (too short a file, or an offset outside
+// 3 .. length-5). Raises when an entry runs past the file or a section end
+// lies outside the sections.
+std::optional<std::vector<DirectoryEntry>> readDirectory(QFile& file, qint64 length);
+
+// Hands bytes to a file through a buffer small enough to stay in the cache,
+// rather than building a copy of the whole file first.
+class Writer {
+public:
+    Writer(int fd, const QByteArray& path) : mFd(fd), mPath(path), mBuffer(kChunk), mYields(inThread()) {}
+
+    qint64 written() const { return mWritten + mUsed; }
+    char* take(qint64 n) {
+        if (mUsed + n > qint64(mBuffer.size())) {
+            flush();
+            if (n > qint64(mBuffer.size())) mBuffer.resize(size_t(n));
+        }
+        char* p = mBuffer.data() + mUsed;
+        mUsed += n;
+        return p;
+    }
+    void bytes(QByteArrayView bytes) {
+        flush();
+        put(bytes.data(), bytes.size());
+    }
+    void u8(quint8 v) { *take(1) = char(v); }
+    void i32(qint32 v) { qToBigEndian(v, take(4)); }
+    void u64(quint64 v) { qToBigEndian(v, take(8)); }
+    void scrambled(QByteArrayView bytes) { scrambleKey(bytes.data(), bytes.size(), take(bytes.size()), mYields); }
+    void name(QByteArrayView bytes) {
+        u8(quint8(bytes.size()));
+        scrambled(bytes);
+    }
+    void flush() {
+        put(mBuffer.data(), mUsed);
+        mUsed = 0;
+    }
+
+private:
+    static constexpr size_t kChunk = 128 * 1024;
+
+    void put(const char* data, qint64 n);
+
+    int mFd;
+    QByteArray mPath;
+    std::vector<char> mBuffer;
+    qint64 mUsed = 0;
+    qint64 mWritten = 0;
+    bool mYields;
+};
+
+// Has `content` write a new file beside `path` and renames it over `path`, so
+// a crash, a full disk or any failure on the way leaves the old file whole.
+void replaceFile(const QString& path, std::optional<mode_t> mode, const std::function<void(Writer&)>& content);
+
+}  // namespace prefsfile
