@@ -1,22 +1,313 @@
-// Placeholder bodies for the item info panel; its real version replaces this file.
+// The main window's item info panel: the table and its filling from the
+// item's cache, and the computation of an item's dates, counts and size on an
+// info thread. The panel's reactions to the user and to folder changes are in
+// MainWindowInfo2.cpp.
 #include "mainwindow/MainWindow.h"
 
-void MainWindow::InfoTriangle_Action() {}
-void MainWindow::CancelCalcButton_Open() {}
-void MainWindow::CancelCalcButton_Action() {}
-void MainWindow::FolderInfo_Open() {}
-void MainWindow::fn_DirectoryChanged(qint32 eventMask, qint32 eventCount) {
-    (void)eventMask;
-    (void)eventCount;
+#include "controls/CanvasScrollBar.h"
+#include "controls/FolderDescription.h"
+#include "controls/InfoCanvas.h"
+#include "controls/PictButton.h"
+#include "controls/Switch.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Semaphore.h"
+#include "framework/core/Testing.h"
+#include "framework/core/Yield.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/ProgressWheel.h"
+#include "framework/ui/StaticText.h"
+#include "mainwindow/InfoThread.h"
+#include "model/BundlePictures.h"
+#include "model/Veilnest.h"
+#include "platform/DirectorySize.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// The framework's tick count (sixtieths of a second); on the tests' manual
+// clock while one is active.
+std::int64_t Ticks() {
+    if (const auto* clock = fw::testing::ManualClock::Active()) return clock->Now() * 60 / 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return ms.count() * 60 / 1000;
 }
-void MainWindow::CursorTimer_Action() {}
-bool MainWindow::_MENUFileGetInfo_Action() { return false; }
-bool MainWindow::_MenuFileUpdateInfo_Action() { return false; }
-void MainWindow::ProcessInfo() {}
-void MainWindow::RefreshWin() {}
-void MainWindow::ResetInfo(bool dir) { (void)dir; }
+
+// Long date, a blank and short time, in the user's own formats.
+QString DateText(const fw::Date& date) {
+    const QDateTime local = date.ToDateTime().toLocalTime();
+    const QLocale locale = QLocale::system();
+    return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+// "3 (+ 12 nested folders)", "5 (+ 40 in nested folders)".
+QString CountText(std::int64_t firstLevel, std::int64_t nested, const QString& in) {
+    return QString::number(firstLevel) + QStringLiteral(" (+ ") + QString::number(nested) + in +
+           MainWindow::kInSubfolders() + QLatin1Char(')');
+}
+
+// One walk of `folder` on the walker's own threads while this thread gives
+// way. True when it covered the whole tree; a walk cancelled before it
+// started is not started at all.
+bool Walk(plat::DirectorySize& walk, const fw::FolderItemPtr& folder, bool recursive, bool ignoreHidden) {
+    if (walk.Cancelled()) return false;
+    plat::DirectorySize::Options options;
+    options.recursive = recursive;
+    options.ignoreHiddenFolderContent = ignoreHidden;
+    if (!walk.Start(folder->AbsolutePath(), options)) return false;
+    fw::WaitUntil([&walk] { return walk.IsDone(); });
+    return walk.Result().completed && !walk.Cancelled();
+}
+
+}  // namespace
+
+void MainWindow::ResetInfo(bool dir) {
+    TooManyFolders = false;
+    FolderInfo->Data = InfoCanvas::Rows();
+    const QString none = kNoInfoAvailable();
+    InfoCanvas::Rows& data = FolderInfo->Data;
+    data.SetValue(QStringLiteral("Sep1"), QStringLiteral("-"));
+    data.SetValue(kCreated(), none);
+    data.SetValue(kModified(), none);
+    if (dir) {
+        data.SetValue(QStringLiteral("Sep2"), QStringLiteral("-"));
+        data.SetValue(kenclosedfolders(), none);
+        data.SetValue(kenclosedfiles(), none);
+    }
+    data.SetValue(QStringLiteral("Sep3"), QStringLiteral("-"));
+    data.SetValue(kSize(), none);
+    data.SetValue(kWhere(), none);
+}
+
 void MainWindow::UpdateFolderInfos(bool show) {
-    (void)show;
+    // The label and the group follow the triangle even when the settings set
+    // it at launch to the value it already had, which raises no Action.
+    Hideandshow->SetText(InfoTriangle->Value() ? kHideinfolabel() : kShowinfolabel());
+    InfoGroup->SetVisible(InfoTriangle->Value());
+
+    Initing = true;
+    FolderMissing = false;
+    const VeilnestPtr item = mVeilnest;
+    f = item->Folder();
+
+    if (!f && item->FolderAliasRecord.isEmpty()) {
+        // The empty item stands in for no selection: nothing to preview or switch.
+        ResetInfo(item->FolderDirectory);
+        foldericon->SetVisible(false);
+        SwitchButton->SetEnabled(false);
+    } else {
+        foldericon->SetVisible(true);
+        if (f && f->Exists()) {
+            // A leading dot hides an item on this system whatever its flag says.
+            item->SetFolderVisible(f->Visible() && !f->Name().startsWith(QLatin1Char('.')));
+        } else {
+            FolderMissing = true;
+        }
+        SwitchButton->Enable(!(FolderMissing && item->NoticeMissingFolder));
+        SwitchButton->doAnimation = false;
+        SwitchButton->SetValue(item->FolderVisible());
+        SwitchButton->doAnimation = true;
+        foldericon->Update();
+        Initing = false;
+        if (show) {
+            if (item->InfoProcessed() || FolderMissing) {
+                ResetInfo(item->FolderDirectory);
+                InfoCanvas::Rows& data = FolderInfo->Data;
+                data.SetValue(kCreated(), item->CreationDate);
+                data.SetValue(kModified(), item->ModificationDate);
+                if (item->FolderDirectory) {
+                    data.SetValue(kenclosedfolders(), OptionPressed ? item->FoldersLongText : item->FoldersText);
+                    data.SetValue(kenclosedfiles(), OptionPressed ? item->FilesLongText : item->FilesText);
+                }
+                data.SetValue(kSize(), item->FolderSizeText());
+                data.SetValue(kWhere(), item->FolderPath);
+            } else {
+                // Nothing keeps the thread: the scheduler holds it until it ends.
+                std::make_shared<InfoThread>()->Start();
+            }
+        }
+    }
+
     UpdateVeilnest();
+    CanvasScrollBar1->SetValue(0);
+    FolderInfo->RefreshImage();
+    FolderInfo->ResetScrollBars();
 }
-void MainWindow::ShowInfoControls(bool show) { (void)show; }
+
+void MainWindow::ShowInfoControls(bool show) {
+    CalcText->SetVisible(show);
+    CalcArrows->SetVisible(show);
+    CancelCalcButton->SetVisible(show);
+    if (show) {
+        CalcText->SetText(KUpdateSize());
+        CalcText->SetTextAlign(fw::StaticText::Alignment::Right);
+    } else {
+        CalcText->SetText(kNeedUpdate());
+        CalcText->SetTextAlign(fw::StaticText::Alignment::Left);
+    }
+    if (QWidget* widget = Widget()) widget->update();
+}
+
+void MainWindow::FolderInfo_Open() {
+    FolderInfo->scLeft = 0;
+    FolderInfo->scTop = 0;
+    FolderInfo->vScrollBar = CanvasScrollBar1;
+    FolderInfo->HideScrollBars = true;
+}
+
+void MainWindow::CancelCalcButton_Open() {
+    CancelCalcButton->icon = CancelPict();
+    CancelCalcButton->mask = CancelPictMask();
+}
+
+void MainWindow::CancelCalcButton_Action() {
+    if (fs) fs->Cancel();
+}
+
+void MainWindow::ProcessInfo() {
+    if (!f) return;
+    // The window must outlive a computation that is waiting when it closes.
+    const std::shared_ptr<fw::Window> keepWindow = weak_from_this().lock();
+    const std::int64_t start = Ticks();
+    const fw::SemaphoreGuard hold(*Processing);
+
+    // The item and its file are taken once, now that this computation runs, so
+    // an item selected meanwhile never receives another item's counts; the
+    // table is written only while the item is still the one shown.
+    const VeilnestPtr item = mVeilnest;
+    const fw::FolderItemPtr file = f;
+    std::shared_ptr<plat::DirectorySize> walk;
+
+    // However the computation ends (finished, cancelled, failed, the thread
+    // killed) the next one finds the semaphore free, no computation object
+    // left behind, and no progress shown.
+    struct Finish {
+        MainWindow& w;
+        const std::shared_ptr<plat::DirectorySize>& walk;
+        ~Finish() {
+            if (walk && w.fs == walk) w.fs = nullptr;
+            if (w.ShowInfoText) w.ShowInfoControls(false);
+        }
+    } finish{*this, walk};
+
+    const auto current = [&] { return mVeilnest == item; };
+    const auto setRow = [&](const QString& key, const QString& value) {
+        if (current()) FolderInfo->Data.SetValue(key, value);
+    };
+    // Values written show at once rather than at some later redraw.
+    const auto redraw = [&] {
+        if (current()) FolderInfo->RefreshImage();
+    };
+    const auto progressCheck = [&] {
+        if (ShowInfoText) return;
+        ShowInfoText = Ticks() - start > 60;
+        if (ShowInfoText) ShowInfoControls(true);
+    };
+
+    ShowInfoText = Ticks() - start > 60;
+    if (ShowInfoText) ShowInfoControls(true);
+
+    try {
+        if (!file->Exists()) return;
+        ResetInfo(file->Directory());
+        const fw::FolderItemPtr parent = file->Parent();
+        setRow(kWhere(), parent ? parent->AbsolutePath() : QString());
+
+        const fw::Date created = file->CreationDate();
+        if (created.TotalSeconds() > 0) {
+            item->CreationDate = DateText(created);
+            item->SetFolderCreationDate(created);
+            setRow(kCreated(), item->CreationDate);
+        }
+        const fw::Date modified = file->ModificationDate();
+        if (modified.TotalSeconds() > 0) {
+            item->ModificationDate = DateText(modified);
+            item->SetFolderModificationDate(modified);
+            setRow(kModified(), item->ModificationDate);
+        }
+
+        if (!file->Directory()) {
+            const std::int64_t length = plat::PhysicalFileLength(file->AbsolutePath());
+            item->FolderSize = static_cast<double>(std::max<std::int64_t>(0, length));
+            setRow(kSize(), item->FolderSizeText());
+            redraw();
+            return;
+        }
+
+        // First-level counts. A folder that can't be listed gives none; the
+        // same object then carries the passes.
+        walk = std::make_shared<plat::DirectorySize>();
+        Walk(*walk, file, false, false);
+        progressCheck();
+        const plat::DirectorySizeResult top = walk->Result();
+        const bool haveTop = top.error == 0 && !walk->Cancelled();
+        const std::int64_t folders1 = haveTop ? top.folderCount : 0;
+        const std::int64_t files1 = haveTop ? top.filesCount : 0;
+        const std::int64_t visibleFolders1 = haveTop ? top.visibleFolderCount : 0;
+        const std::int64_t visibleFiles1 = haveTop ? top.visibleFilesCount : 0;
+        if (haveTop) {
+            item->FoldersText = QString::number(visibleFolders1);
+            item->FilesText = QString::number(visibleFiles1);
+            setRow(kenclosedfolders(), item->FoldersText);
+            setRow(kenclosedfiles(), item->FilesText);
+            redraw();
+        }
+        // Only now do the cancelling handlers reach this computation; a cancel
+        // made before was meant for the one that held the semaphore.
+        walk = std::make_shared<plat::DirectorySize>();
+        fs = walk;
+
+        // Pass 1: the size of everything below.
+        if (!Walk(*walk, file, true, false)) return;
+        progressCheck();
+        if (walk->Cancelled()) return;
+        item->FolderSize = static_cast<double>(walk->Result().physicalSize);
+        setRow(kSize(), item->FolderSizeText());
+        redraw();
+
+        // Pass 2: visible folders and files, invisible folders not entered.
+        if (Walk(*walk, file, true, true)) {
+            progressCheck();
+            if (!walk->Cancelled()) {
+                const plat::DirectorySizeResult r = walk->Result();
+                const std::int64_t nestedFolders = r.visibleFolderCount - visibleFolders1;
+                item->FoldersText = CountText(visibleFolders1, nestedFolders, QString());
+                item->FilesText = CountText(visibleFiles1, r.visibleFilesCount - visibleFiles1, QStringLiteral(" in"));
+                setRow(kenclosedfolders(), item->FoldersText);
+                setRow(kenclosedfiles(), item->FilesText);
+                if (current()) TooManyFolders = nestedFolders > 300;
+                redraw();
+            }
+        }
+
+        // Pass 3: every folder and file.
+        if (Walk(*walk, file, true, false)) {
+            progressCheck();
+            if (!walk->Cancelled()) {
+                const plat::DirectorySizeResult r = walk->Result();
+                item->FoldersLongText = CountText(folders1, r.folderCount - folders1, QString());
+                item->FilesLongText = CountText(files1, r.filesCount - files1, QStringLiteral(" in"));
+                if (OptionPressed) {
+                    setRow(kenclosedfolders(), item->FoldersLongText);
+                    setRow(kenclosedfiles(), item->FilesLongText);
+                }
+                item->SetInfoProcessed(true);
+                redraw();
+            }
+        }
+    } catch (const fw::ThreadEndException&) {
+        throw;
+    } catch (const std::exception&) {
+        // A step that fails (the item gone between two steps) ends the
+        // computation as a cancel would: what was written stays, the item is
+        // not marked processed and is computed again at the next request.
+        redraw();
+    }
+}

@@ -1,0 +1,327 @@
+#include "../framework/ui/UiTestSupport.h"
+
+#include "app/App.h"
+#include "controls/InfoCanvas.h"
+#include "controls/PictButton.h"
+#include "framework/core/Semaphore.h"
+#include "framework/core/Testing.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/StaticText.h"
+#include "mainwindow/MainWindow.h"
+#include "model/Veilnest.h"
+#include "platform/DirectorySize.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+class MainWindowInfoTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        mApp = std::make_unique<App>();
+    }
+    void TearDown() override {
+        if (window) {
+            if (window->fs) window->fs->Cancel();
+            (void)QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 10000);
+            window->Inited = false;
+        }
+        UiTest::TearDown();
+        window.reset();
+        fw::testing::KillAllThreads();
+        mApp.reset();
+    }
+
+    QString Path(const QString& name) const { return scratch.FilePath(name); }
+    void MakeFile(const QString& path, int bytes = 3000) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    }
+    void MakeFolder(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }
+
+    // "Tree": one file and 2 visible subfolders, each holding 3 folders and 4
+    // files, plus the invisible ".secret" with 2 files. Returns its size.
+    std::int64_t MakeTree() {
+        const QString root = Path(QStringLiteral("Tree"));
+        std::int64_t size = 0;
+        MakeFolder(root);
+        MakeFile(root + "/file");
+        size += plat::PhysicalFileLength(root + "/file");
+        for (int i = 0; i < 2; ++i) {
+            const QString sub = root + QStringLiteral("/sub%1").arg(i);
+            for (int j = 0; j < 3; ++j) MakeFolder(sub + QStringLiteral("/in%1").arg(j));
+            for (int j = 0; j < 4; ++j) {
+                MakeFile(sub + QStringLiteral("/f%1").arg(j), 9000 * (j + 1));
+                size += plat::PhysicalFileLength(sub + QStringLiteral("/f%1").arg(j));
+            }
+        }
+        MakeFolder(root + "/.secret");
+        for (int j = 0; j < 2; ++j) {
+            MakeFile(root + QStringLiteral("/.secret/s%1").arg(j));
+            size += plat::PhysicalFileLength(root + QStringLiteral("/.secret/s%1").arg(j));
+        }
+        return size;
+    }
+
+    // A folder big enough that its walks are still running when the test acts.
+    void MakeBigTree(const QString& name) {
+        for (int i = 0; i < 40; ++i) {
+            const QString dir = Path(name) + QStringLiteral("/d%1").arg(i);
+            MakeFolder(dir);
+            for (int j = 0; j < 150; ++j) MakeFile(dir + QStringLiteral("/f%1").arg(j), 10);
+        }
+    }
+
+    void Open(const QString& name, bool panelOpen = true) {
+        mApp->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
+        mApp->SelectedItem = 0;
+        window = std::make_shared<MainWindow>();
+        mApp->mWin = window.get();
+        window->InfoTriangle->SetValue(panelOpen);
+        window->InitWin();
+        ShowActive(*window);
+    }
+
+    Veilnest& item() { return *window->mVeilnest; }
+    QString Row(const QString& key) const { return window->FolderInfo->Data.Value(key); }
+    bool WaitProcessed() {
+        return QTest::qWaitFor([&] { return window->fs == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 15000);
+    }
+    bool WaitIdle() {
+        return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 15000);
+    }
+
+    testsupport::ScratchFolder scratch;
+    std::shared_ptr<MainWindow> window;
+    std::unique_ptr<App> mApp;
+};
+
+TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
+    const std::int64_t size = MakeTree();
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 8 in nested folders)");
+    EXPECT_EQ(item().FoldersLongText, "3 (+ 6 nested folders)");
+    EXPECT_EQ(item().FilesLongText, "1 (+ 10 in nested folders)");
+    EXPECT_EQ(item().FolderSize, static_cast<double>(size));
+    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+    EXPECT_EQ(Row(MainWindow::kWhere()), scratch.Path());
+    EXPECT_FALSE(Row(MainWindow::kCreated()).isEmpty());
+    EXPECT_EQ(Row(MainWindow::kModified()), item().ModificationDate);
+    EXPECT_EQ(window->FolderInfo->Data.Keys().size(), 9);
+    EXPECT_EQ(window->Processing->Count(), 1);
+    EXPECT_FALSE(window->TooManyFolders);
+
+    // Shown again, the item is filled from its cache without a computation.
+    window->FolderInfo->Data = InfoCanvas::Rows();
+    window->UpdateFolderInfos(true);
+    EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 8 in nested folders)");
+    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+
+    // The table's picture shows the values: it was rebuilt after they came.
+    EXPECT_GT(window->FolderInfo->CachedPicture()->Height(), 60);
+    QDir().mkpath(QStringLiteral("/tmp/veilnest-shots"));
+    Grab(window->Widget()).save(QStringLiteral("/tmp/veilnest-shots/main-window-info.png"));
+}
+
+TEST_F(MainWindowInfoTest, TheWindowStaysResponsiveWhileABigFolderIsCounted) {
+    MakeBigTree(QStringLiteral("Big"));
+    int ticks = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+    probe.start(0);
+    Open(QStringLiteral("Big"));
+    const int before = ticks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_GT(ticks, before);  // events kept flowing while the walks ran
+    EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
+    EXPECT_EQ(item().FoldersText, "40 (+ 0 nested folders)");
+}
+
+TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) {
+    MakeTree();
+    MakeBigTree(QStringLiteral("Tree/zbig"));
+    fw::testing::ManualClock clock;
+    Open(QStringLiteral("Tree"), false);
+    EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
+
+    // The computation waits for another one (the test holds the semaphore)
+    // for more than 60 ticks, so it shows its progress as soon as it runs.
+    ASSERT_TRUE(window->Processing->TrySignal());
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    EXPECT_FALSE(window->CalcText->Visible());
+    clock.Advance(1100);
+    window->Processing->Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    EXPECT_TRUE(window->CalcText->Visible());
+    EXPECT_TRUE(window->CancelCalcButton->Visible());
+    EXPECT_EQ(window->CalcText->Text(), MainWindow::KUpdateSize());
+    EXPECT_TRUE(window->ShowInfoText);
+
+    fw::testing::Click(*window->CancelCalcButton);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(window->fs, nullptr);
+    EXPECT_FALSE(item().InfoProcessed());
+    EXPECT_EQ(Row(MainWindow::kSize()), "");                       // pass 1 never used
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3");           // first-level visible counts
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1");
+    EXPECT_FALSE(window->CalcText->Visible());
+    EXPECT_FALSE(window->CancelCalcButton->Visible());
+    EXPECT_EQ(window->CalcText->Text(), MainWindow::kNeedUpdate());
+    EXPECT_EQ(window->Processing->Count(), 1);
+
+    // The next request computes the item again, to the end.
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_EQ(item().FoldersText, "3 (+ 46 nested folders)");
+}
+
+TEST_F(MainWindowInfoTest, ACancelReachesTheRunningComputationNotTheWaitingOne) {
+    MakeBigTree(QStringLiteral("Big"));
+    Open(QStringLiteral("Big"));
+    ASSERT_TRUE(WaitProcessed());
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    const auto running = window->fs;
+    window->_MenuFileUpdateInfo_Action();  // waits for the running one
+    window->CancelCalcButton_Action();
+    EXPECT_TRUE(running->Cancelled());
+    ASSERT_TRUE(WaitProcessed());  // the waiting one ran to the end
+    EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
+}
+
+TEST_F(MainWindowInfoTest, AChangeInTheFolderCountsItAgain) {
+    MakeTree();
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+    ASSERT_EQ(item().FilesText, "1 (+ 8 in nested folders)");
+
+    MakeFile(Path(QStringLiteral("Tree/new")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item().FilesText == "2 (+ 8 in nested folders)"; }, 10000));
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "2 (+ 8 in nested folders)");
+}
+
+TEST_F(MainWindowInfoTest, TriangleOpensAndClosesThePanel) {
+    MakeTree();
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_EQ(window->Hideandshow->Text(), MainWindow::kHideinfolabel());
+    EXPECT_TRUE(window->InfoGroup->Visible());
+
+    fw::testing::Click(*window->InfoTriangle);
+    EXPECT_FALSE(window->InfoTriangle->Value());
+    EXPECT_EQ(window->Hideandshow->Text(), MainWindow::kShowinfolabel());
+    EXPECT_FALSE(window->InfoGroup->Visible());
+
+    // Item Info opens it again and fills it from the cache.
+    window->FolderInfo->Data = InfoCanvas::Rows();
+    EXPECT_FALSE(window->_MENUFileGetInfo_Action());
+    EXPECT_TRUE(window->InfoTriangle->Value());
+    EXPECT_EQ(window->Hideandshow->Text(), MainWindow::kHideinfolabel());
+    EXPECT_TRUE(window->InfoGroup->Visible());
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
+}
+
+TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
+    MakeBigTree(QStringLiteral("Big"));
+    Open(QStringLiteral("Big"));
+    // The selection and the activation each asked for a computation; once
+    // they are done, one more runs alone.
+    ASSERT_TRUE(WaitProcessed());
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    fw::testing::Click(*window->InfoTriangle);
+    EXPECT_FALSE(window->InfoGroup->Visible());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(window->fs, nullptr);
+    EXPECT_FALSE(item().InfoProcessed());
+
+    fw::testing::Click(*window->InfoTriangle);
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "0 (+ 6000 in nested folders)");
+}
+
+TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
+    MakeTree();
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+    {
+        fw::testing::KeyboardScope option(Qt::AltModifier);
+        window->CursorTimer_Action();
+        EXPECT_TRUE(window->OptionPressed);
+        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3 (+ 6 nested folders)");
+        EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 10 in nested folders)");
+        EXPECT_TRUE(window->CalcText->Visible());
+        EXPECT_EQ(window->CalcText->Text(), MainWindow::kInvisibleIncluded());
+    }
+    window->CursorTimer_Action();
+    EXPECT_FALSE(window->OptionPressed);
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_FALSE(window->CalcText->Visible());
+}
+
+TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
+    for (const int nested : {300, 301}) {
+        SCOPED_TRACE(nested);
+        const QString name = QStringLiteral("Many%1").arg(nested);
+        for (int i = 0; i < nested; ++i) MakeFolder(Path(name) + QStringLiteral("/top/n%1").arg(i));
+        mApp->sf.clear();
+        Open(name);
+        ASSERT_TRUE(WaitProcessed());
+        EXPECT_EQ(window->TooManyFolders, nested > 300);
+        EXPECT_EQ(item().FoldersText, QStringLiteral("1 (+ %1 nested folders)").arg(nested));
+
+        // The refresh re-reads a normal folder (from its cache) but leaves one
+        // with too many folders alone and only shows the status line.
+        window->FolderInfo->Data = InfoCanvas::Rows();
+        window->RefreshWin();
+        EXPECT_EQ(window->FolderInfo->Data.Count(), nested > 300 ? 0 : 9);
+        EXPECT_EQ(window->CalcText->Visible(), nested > 300);
+        EXPECT_EQ(window->ShowInfoText, nested > 300);
+        ASSERT_TRUE(WaitIdle());
+        window->Close();
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
+    MakeFile(Path(QStringLiteral("note.txt")), 20000);
+    Open(QStringLiteral("note.txt"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(item().InfoProcessed());
+    EXPECT_EQ(window->FolderInfo->Data.Keys().size(), 6);
+    EXPECT_EQ(item().FolderSize, static_cast<double>(plat::PhysicalFileLength(Path(QStringLiteral("note.txt")))));
+    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+    window->UpdateFolderInfos(true);
+    EXPECT_EQ(fw::testing::RunningThreadCount(), 1);  // computed again
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
+    MakeBigTree(QStringLiteral("Big"));
+    MakeFile(Path(QStringLiteral("other.txt")));
+    Open(QStringLiteral("Big"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    const auto big = window->mVeilnest;
+    // Another item becomes current while the folder is counted.
+    window->mVeilnest = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("other.txt"))));
+    window->UpdateFolderInfos(false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(window->mVeilnest->FoldersText.isEmpty());
+    EXPECT_EQ(big->FilesText, "0 (+ 6000 in nested folders)");
+    EXPECT_TRUE(big->InfoProcessed());
+}
+
+}  // namespace
