@@ -215,7 +215,8 @@ void MainWindow::ProcessInfo() {
     if (ShowInfoText) ShowInfoControls(true);
 
     try {
-        if (!file->Exists()) return;
+        // The selection may have moved to no item while this one waited.
+        if (!file || !file->Exists()) return;
         ResetInfo(file->Directory());
         const fw::FolderItemPtr parent = file->Parent();
         setRow(kWhere(), parent ? parent->AbsolutePath() : QString());

@@ -296,6 +296,21 @@ TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
     }
 }
 
+TEST_F(MainWindowInfoTest, AComputationWhoseItemWasDeselectedWhileItWaitedDoesNothing) {
+    MakeTree();
+    Open(QStringLiteral("Tree"), false);
+    ASSERT_TRUE(window->Processing->TrySignal());
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    window->mVeilnest = std::make_shared<Veilnest>(nullptr);
+    window->UpdateFolderInfos(false);
+    ASSERT_EQ(window->f, nullptr);
+    window->Processing->Release();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(window->FolderInfo->Data.Count(), 6);
+    EXPECT_EQ(window->Processing->Count(), 1);
+}
+
 TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
     MakeFile(Path(QStringLiteral("note.txt")), 20000);
     Open(QStringLiteral("note.txt"));
