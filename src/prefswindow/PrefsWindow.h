@@ -11,11 +11,7 @@
 #include "updatecheck/VersionCheckEventNotificator.h"
 
 // MenuWindow is moving from app/ to controls/.
-#if __has_include("controls/MenuWindow.h")
 #include "controls/MenuWindow.h"
-#else
-#include "app/MenuWindow.h"
-#endif
 
 #include <QString>
 

@@ -5,7 +5,10 @@
 #include "app/AppStartup.h"
 #include "app/FileTypes.h"
 #include "framework/ui/Testing.h"
+#include "updatecheck/VersionCheckClass.h"
 
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -82,20 +85,40 @@ TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
 
 TEST_F(AppStartupTest, TheApplicationsCommandsAreHandledWithNoWindowOpen) {
     ASSERT_EQ(_Startup(), 0);
+    // Check for Updates goes to a local port nobody listens on, and its
+    // failure message is answered, so the test needs no network.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), closedPort, 2000);
+    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.widget->close(); });
     fw::testing::UrlRecorder urls;
     for (const char* name : kHandlerNames) {
         fw::MenuItem* item = theMainMenu().Find(name);
         ASSERT_NE(item, nullptr) << name;
         EXPECT_TRUE(item->Choose()) << name;
     }
+    QElapsedTimer waited;
+    waited.start();
+    while (theApp().updateCheckinProgress && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_FALSE(theApp().updateCheckinProgress);
+    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+    fw::testing::ClearModalAnswers();
     EXPECT_EQ(urls.Urls(), QStringList({"http://www.dranul.com/", "http://www.dranul.com/help/veilnest"}));
     // Handler names match whatever the case of A-Z.
     EXPECT_TRUE(theApp().HandleMenuCommand("menuhelpsupport"));
-    // About is the one that opens a window, a single one however often it is chosen.
-    ASSERT_EQ(fw::WindowList::WindowCount(), 1);
-    EXPECT_EQ(fw::WindowList::WindowAt(0), AboutBox::Instance().get());
+    // About and Preferences open windows, a single one each however often they are chosen.
+    ASSERT_EQ(fw::WindowList::WindowCount(), 2);
+    EXPECT_TRUE(fw::WindowList::WindowAt(0) == AboutBox::Instance().get() ||
+                fw::WindowList::WindowAt(1) == AboutBox::Instance().get());
     EXPECT_TRUE(theApp().HandleMenuCommand("AppleAbout"));
-    EXPECT_EQ(fw::WindowList::WindowCount(), 1);
+    EXPECT_TRUE(theApp().HandleMenuCommand("AppPreferences"));
+    EXPECT_EQ(fw::WindowList::WindowCount(), 2);
 }
 
 TEST_F(AppStartupTest, ShortcutsReachTheApplicationThroughTheEnablingPass) {
