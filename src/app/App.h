@@ -8,6 +8,7 @@ namespace fw {
 class Window;
 }
 class VersionCheckEventNotificator;
+class MainWindow;
 
 // The application object. Its state (AppState) is what every window, thread
 // and the settings share; reach it through theApp().
@@ -52,6 +53,17 @@ public:
     // Empties the desktop's list of recently used files (RecentItems.h);
     // false when it could not be emptied.
     bool ClearFinderRecents();
+
+    // Launch and quit (AppLaunch.cpp). Open makes the main window hidden, sets
+    // the launch defaults and runs LoadPrefs; a refused or failed launch quits.
+    // LoadPrefs answers true when the main window was filled and shown. Close
+    // saves the catalog and the settings unless the launch was refused or the
+    // catalog could not be read.
+    void Open() override;
+    bool LoadPrefs();
+    void Close() override;
+    // Owns the main window that mWin points to while it is open.
+    std::shared_ptr<MainWindow> MainWindowOwner;
 
     // The application menu's items keep the state the menu bar gives them.
     void EnableMenuItems() override {}

@@ -1,0 +1,108 @@
+#include "app/App.h"
+
+#include "app/AppIcon.h"
+#include "app/Passwordwindow.h"
+#include "framework/core/Date.h"
+#include "framework/core/Timer.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/MessageDialog.h"
+#include "framework/ui/WindowList.h"
+#include "mainwindow/MainWindow.h"
+#include "model/AppSettings.h"
+#include "model/Carbon.h"
+#include "model/FoldersCatalog.h"
+#include "updatecheck/Cron.h"
+
+#include <QtGlobal>
+
+#include <exception>
+
+namespace {
+
+// Hook for the weekly update check: makes the timer (stopped) when there is
+// none, and sets it repeating when automatic checks are on.
+void InstallUpdateTimer(App& app) { Cron::Install(app); }
+
+// The unreadable catalog was set aside and the list starts empty: the user
+// learns why, and where the old file is.
+void TellCatalogProblem() {
+    const std::optional<FoldersManagement::CatalogLoadProblem> problem = FoldersManagement::LastLoadProblem();
+    if (!problem) return;
+    fw::MessageDialog dialog;
+    dialog.SetIcon(fw::MessageDialog::Icon::Caution);
+    dialog.SetMessage(problem->message);
+    if (!problem->keptAsidePath.isEmpty()) {
+        dialog.SetExplanation(QStringLiteral("The damaged file was kept as \u201c%1\u201d.").arg(problem->keptAsidePath));
+    }
+    dialog.ShowModal();
+}
+
+}  // namespace
+
+void App::Open() {
+    MainWindowOwner = std::make_shared<MainWindow>();
+    mWin = MainWindowOwner.get();
+    mWin->Hide();
+    HowManyFolders = 0;
+    // Kept when the settings can't be read; the settings replace it.
+    ShowOnDoubleClick = true;
+    BuildAppIcon(*this);
+    lastupdatecheck = fw::Date(0);
+    InstallUpdateTimer(*this);
+    if (!LoadPrefs()) Quit(0);
+}
+
+bool App::LoadPrefs() {
+    try {
+        CheckOldPrefs();
+        FoldersManagement::GetFoldersInfo();
+        TellCatalogProblem();
+        ReadPrefs();
+        // The steps of reading the settings that need the window and the timer.
+        try {
+            ValidateWindowPosition(*mWin, winLeft, winTop, winWidth, winHeight);
+            mWin->InfoTriangle->SetValue(AppSettings::StoredInfoTriangle(AppSettings::Domain()));
+            if (autocheckforupdates) InstallUpdateTimer(*this);
+        } catch (const std::exception& e) {
+            qWarning("The window settings could not be applied: %s", e.what());
+        }
+        if (RequirePassword) {
+            const std::shared_ptr<Passwordwindow> prompt = Passwordwindow::Instance();
+            prompt->ShowModal();
+            // Only a matching entry lets the launch go on.
+            if (!prompt->Accepted()) Kill = true;
+        }
+        if (Kill) return false;
+        mWin->InitWin();
+        InternalCall = true;
+        mWin->Show();
+        return true;
+    } catch (...) {
+        // A launch that failed half-way must not write its half-loaded list,
+        // password or flag over the stored catalog at quit: it counts as refused.
+        Kill = true;
+        fw::Application::ReportUnhandledException(std::current_exception());
+        return false;
+    }
+}
+
+void App::Close() {
+    if (mWin != nullptr) mWin->Close();
+    if (launchedTimes == 1) {
+        // The second launch ends: automatic checks are on from the third one.
+        const std::vector<fw::Window*> open = fw::WindowList::Windows();
+        if (open.size() > 1) {
+            for (fw::Window* window : open) window->Close();
+        }
+        autocheckforupdates = true;
+    }
+    if (ClearRecentsAtQuit) {
+        if (Carbon::UIEnabled()) {
+            ClearFinderRecents();
+        } else {
+            ClearRecentsAtQuit = false;
+        }
+    }
+    if (Kill || CatalogLoadFailed) return;
+    if (!SavePrefs()) fw::MsgBox(QString::fromLatin1(AppSettings::kCantWritePreferences));
+}

@@ -1,0 +1,199 @@
+#include "MainWindowTestSupport.h"
+
+#include "controls/ButtonList.h"
+#include "controls/EmbossedText.h"
+#include "controls/FolderDescription.h"
+#include "controls/InfoCanvas.h"
+#include "controls/PictButton.h"
+#include "controls/Switch.h"
+#include "framework/core/Timer.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/ProgressWheel.h"
+#include "framework/ui/StaticText.h"
+#include "model/MyFolderNotification.h"
+
+#include <QMenuBar>
+#include <QRect>
+
+namespace {
+
+QRect BoundsOf(const fw::Control& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); }
+
+// Dark pixels in a rectangle of a picture: something is drawn there.
+int DarkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 120) ++dark;
+        }
+    }
+    return dark;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, TheWindowIsBuiltWithItsControlsWhereTheyBelong) {
+    AddItem(QStringLiteral("Projects"));
+    AddItem(QStringLiteral("notes.txt"), false);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_EQ(window->Title(), "Veilnest");
+    EXPECT_EQ(window->Width(), 650);
+    EXPECT_EQ(window->Height(), 480);
+    EXPECT_EQ(window->MinWidth(), 650);
+    EXPECT_EQ(window->MinHeight(), 480);
+    const struct {
+        const char* name;
+        QRect bounds;
+    } table[] = {
+        {"FolderPanel", {300, 0, 350, 483}},       {"foldericon", {400, 25, 150, 180}},
+        {"InfoTriangle", {310, 275, 12, 12}},      {"Hideandshow", {330, 270, 185, 20}},
+        {"InfoGroup", {304, 295, 340, 181}},       {"Separator1", {319, 296, 310, 5}},
+        {"CalcText", {322, 452, 307, 22}},         {"CalcArrows", {614, 449, 16, 16}},
+        {"CancelCalcButton", {592, 448, 16, 16}},  {"EmptyListPrompt", {329, 182, 293, 57}},
+        {"SwitchButton", {429, 210, 93, 28}},      {"EmbossedText1", {325, 210, 94, 28}},
+        {"EmbossedText2", {532, 210, 94, 28}},     {"FoldersList", {20, 15, 273, 420}},
+        {"RemoveButton", {42, 445, 23, 20}},       {"AddButton", {20, 445, 23, 20}},
+        {"RequirePasswordcheckbox", {121, 445, 172, 24}},
+    };
+    for (const auto& row : table) {
+        const fw::Control* c = window->ControlByName(QString::fromLatin1(row.name));
+        ASSERT_NE(c, nullptr) << row.name;
+        EXPECT_EQ(BoundsOf(*c), row.bounds) << row.name;
+    }
+    // The info table takes the width of its scroll bar while the bar is hidden.
+    EXPECT_EQ(window->FolderInfo->Left(), 319);
+    EXPECT_EQ(window->FolderInfo->Top(), 303);
+    EXPECT_EQ(window->FolderInfo->Height(), 149);
+    EXPECT_EQ(window->Controls().size(), 19u);  // and four that are not visual
+    EXPECT_EQ(window->FolderPanel->Value(), 0);
+    EXPECT_FALSE(window->CalcText->Visible());
+    EXPECT_FALSE(window->CalcArrows->Visible());
+    EXPECT_FALSE(window->CancelCalcButton->Visible());
+    EXPECT_EQ(window->CursorTimer->Period(), 100);
+    EXPECT_EQ(window->DelayTimer->Period(), 500);
+    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeOff);
+    EXPECT_EQ(window->EmbossedText1->Text(), "Invisible");
+    EXPECT_EQ(window->EmbossedText2->Text(), "Visible");
+    EXPECT_EQ(window->RequirePasswordcheckbox->Caption(), "Require password");
+    EXPECT_EQ(window->FoldersList->Heading(0), "Items");
+    EXPECT_EQ(window->FoldersList->Heading(1), "Status");
+    EXPECT_EQ(window->FoldersList->DefaultRowHeight(), 40);
+    EXPECT_TRUE(window->FoldersList->DisableHeader);
+    EXPECT_TRUE(window->FoldersList->Striped);
+
+    const QImage shot = Grab(window->Widget());
+    shot.save(QStringLiteral("/tmp/veilnest-shots/main-window.png"));
+    SaveShot(shot, QStringLiteral("main-window.png"));
+    const int bar = window->Widget()->findChild<QMenuBar*>() ? window->Content()->y() : 0;
+    // The list, the preview and the emboss labels all draw something.
+    EXPECT_GT(DarkPixels(shot, BoundsOf(*window->FoldersList).translated(0, bar)), 100);
+    EXPECT_GT(DarkPixels(shot, BoundsOf(*window->EmbossedText1).translated(0, bar)), 20);
+    EXPECT_GT(DarkPixels(shot, BoundsOf(*window->foldericon).translated(0, bar)), 50);
+}
+
+TEST_F(MainWindowTest, ResizingKeepsThePanelRightAndStretchesTheList) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    window->SetSize(650 + 100, 480 + 60);
+    QApplication::processEvents();
+    EXPECT_EQ(BoundsOf(*window->FoldersList), QRect(20, 15, 373, 480));
+    EXPECT_EQ(BoundsOf(*window->FolderPanel), QRect(400, 0, 350, 543));
+    EXPECT_EQ(BoundsOf(*window->foldericon), QRect(500, 25, 150, 180));
+    EXPECT_EQ(BoundsOf(*window->SwitchButton), QRect(529, 210, 93, 28));
+    EXPECT_EQ(BoundsOf(*window->InfoGroup), QRect(404, 295, 340, 241));
+    EXPECT_EQ(window->FolderInfo->Left(), 419);
+    EXPECT_EQ(window->FolderInfo->Height(), 209);
+    EXPECT_EQ(BoundsOf(*window->CalcText), QRect(422, 512, 307, 22));
+    EXPECT_EQ(BoundsOf(*window->CancelCalcButton), QRect(692, 508, 16, 16));
+    EXPECT_EQ(BoundsOf(*window->AddButton), QRect(20, 505, 23, 20));
+    EXPECT_EQ(BoundsOf(*window->RequirePasswordcheckbox), QRect(121, 505, 172, 24));
+    window->SetSize(300, 200);  // not below the minimum
+    QApplication::processEvents();
+    EXPECT_EQ(window->Width(), 650);
+    EXPECT_EQ(window->Height(), 480);
+    EXPECT_EQ(BoundsOf(*window->FoldersList), QRect(20, 15, 273, 420));
+}
+
+TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
+    AddItem(QStringLiteral("Projects"));
+    AddItem(QStringLiteral("Secret"), true, true);
+    AddItem(QStringLiteral("notes.txt"), false);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ButtonList& list = *window->FoldersList;
+    ASSERT_EQ(list.ListCount(), 3);
+    const struct {
+        const char* title;
+        const char* status;
+        bool button;
+    } rows[] = {{"Projects", "Visible", true}, {"Secret", "Invisible", false}, {"notes.txt", "Visible", true}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.Cell(i, 0), rows[i].title) << i;
+        EXPECT_EQ(list.Cell(i, 1), rows[i].status) << i;
+        EXPECT_EQ(window->FoldersList_DrawButton(i), rows[i].button) << i;
+        ASSERT_NE(list.BigIcon(i), nullptr) << i;
+        EXPECT_EQ(list.BigIcon(i)->Width(), 32) << i;
+    }
+    // A one-row refresh after the item was hidden outside the program.
+    ASSERT_TRUE(QFile::rename(scratch.FilePath("Projects"), scratch.FilePath(".Projects")));
+    window->UpdateListItem(0);
+    EXPECT_EQ(list.Cell(0, 1), "Invisible");
+    EXPECT_FALSE(window->FoldersList_DrawButton(0));
+    window->UpdateListItem(7);  // outside the list: nothing
+    EXPECT_EQ(list.ListCount(), 3);
+}
+
+TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher) {
+    const auto first = AddItem(QStringLiteral("Projects"));
+    const auto second = AddItem(QStringLiteral("Music"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_EQ(window->mVeilnest, first);
+    EXPECT_EQ(window->foldericon->Veilnest(), first);
+    const QImage before = Grab(window->foldericon->Widget());
+    // A click on the second row.
+    ButtonList& list = *window->FoldersList;
+    const QRect cell = list.CellBounds(1, 0);
+    QTest::mouseClick(list.Widget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))
+                          ? list.Widget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))
+                          : list.Widget(),
+                      Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(window->mVeilnest, second);  // the row's own record, not a copy
+    EXPECT_EQ(window->foldericon->Veilnest(), second);
+    ASSERT_NE(window->fn->Directory(), nullptr);
+    EXPECT_EQ(window->fn->Directory()->NativePath(), scratch.FilePath("Music"));
+    EXPECT_NE(Grab(window->foldericon->Widget()), before);
+    // Nothing selected: a fresh empty item, nothing watched.
+    list.SetListIndex(-1);
+    EXPECT_NE(window->mVeilnest, second);
+    EXPECT_EQ(window->mVeilnest->Folder(), nullptr);
+    EXPECT_EQ(window->fn->Directory(), nullptr);
+}
+
+TEST_F(MainWindowTest, InitWinSelectsTheStoredRowOrRowZero) {
+    const struct {
+        int items;
+        qint32 stored;
+        int selected;
+    } cases[] = {{3, 2, 2}, {3, 5, 0}, {3, -1, -1}, {0, 0, -1}, {0, 4, -1}};
+    for (const auto& c : cases) {
+        app->sf.clear();
+        for (int i = 0; i < c.items; ++i) AddItem(QStringLiteral("Item%1-%2").arg(c.stored).arg(i));
+        app->SelectedItem = c.stored;
+        app->RequirePassword = true;
+        window = std::make_shared<MainWindow>();
+        window->Hide();
+        window->InitWin();
+        EXPECT_EQ(window->FoldersList->ListIndex(), c.selected) << c.items << " " << c.stored;
+        EXPECT_EQ(window->FolderPanel->Value(), c.items == 0 ? 1 : 0);
+        EXPECT_EQ(window->RemoveButton->Enabled(), c.items != 0);
+        // Restoring the setting asks for no new password.
+        EXPECT_TRUE(window->RequirePasswordcheckbox->Value());
+        EXPECT_EQ(fw::testing::ModalCount(), 0);
+        EXPECT_TRUE(window->Inited);
+        app->Kill = true;
+        window->Close();
+        app->Kill = false;
+    }
+}
