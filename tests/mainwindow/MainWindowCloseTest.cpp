@@ -1,0 +1,128 @@
+#include "MainWindowTestSupport.h"
+
+#include "controls/ButtonList.h"
+#include "framework/core/Timer.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/MenuDispatch.h"
+
+namespace {
+
+bool Closed(const std::shared_ptr<MainWindow>& w) { return w->IsClosed(); }
+
+}  // namespace
+
+TEST_F(MainWindowTest, TheFirstActivationArmsShowAllOnceAndClearsTheInternalCall) {
+    AddItem(QStringLiteral("Projects"));
+    app->AllVisibleAtOpen = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_TRUE(window->FirstOpen);
+    EXPECT_FALSE(app->InternalCall);
+    EXPECT_EQ(window->CursorTimer->Mode(), fw::Timer::ModeMultiple);
+    EXPECT_TRUE(window->InfoTriangle->Enabled());
+    // The tick shows all items and clears the action.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DelayedAction == 0; }, 3000));
+    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeOff);
+
+    // Another window in front, then back: not armed again.
+    auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*other));
+    EXPECT_EQ(window->CursorTimer->Mode(), fw::Timer::ModeOff);
+    EXPECT_FALSE(window->InfoTriangle->Enabled());
+    other->Close();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    EXPECT_EQ(window->DelayedAction, 0);
+    EXPECT_EQ(window->CursorTimer->Mode(), fw::Timer::ModeMultiple);
+    EXPECT_TRUE(window->InfoTriangle->Enabled());
+}
+
+TEST_F(MainWindowTest, TheFileMenuFollowsTheCurrentItem) {
+    AddItem(QStringLiteral("Shown"));
+    AddItem(QStringLiteral("Kept"), true, true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const auto enabled = [](const char* name) { return theMainMenu().Find(QString::fromLatin1(name))->Enabled(); };
+    const struct {
+        int row;
+        bool reveal;
+        bool info;
+    } cases[] = {{0, true, true}, {1, false, true}, {-1, false, false}};
+    for (const auto& c : cases) {
+        window->FoldersList->SetListIndex(c.row);
+        Pass();
+        EXPECT_EQ(enabled("MENUFileReveal"), c.reveal) << c.row;
+        EXPECT_EQ(enabled("MENUFileGetInfo"), c.info) << c.row;
+        EXPECT_EQ(enabled("MenuFileUpdateInfo"), c.info) << c.row;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingHandsTheWindowsStateToTheApplicationAndQuits) {
+    AddItem(QStringLiteral("One"));
+    AddItem(QStringLiteral("Two"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    window->FoldersList->SetListIndex(1);
+    window->SetBounds(140, 160, 700, 520);
+    window->InfoTriangle->SetValue(true);
+    window->Inited = false;  // the box alone, without the new-password sheet
+    window->RequirePasswordcheckbox->SetValue(true);
+    window->Close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(app->SelectedItem, 1);
+    EXPECT_EQ(app->winLeft, 140);
+    EXPECT_EQ(app->winTop, 160);
+    EXPECT_EQ(app->winWidth, 700);
+    EXPECT_EQ(app->winHeight, 520);
+    EXPECT_TRUE(app->RequirePassword);
+    EXPECT_TRUE(app->InfoTriangleValue);
+    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_FALSE(window->AppQuit);
+    EXPECT_TRUE(app->QuitRequested());  // closing the window quits
+}
+
+TEST_F(MainWindowTest, FileCloseQuitsTheApplication) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    QTest::keyClick(window->Widget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_TRUE(window->AppQuit);
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_EQ(app->mWin, nullptr);
+}
+
+TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
+    AddItem(QStringLiteral("One"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_FALSE(app->Quit());  // refused: the items are hidden first
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_EQ(window->DelayedAction, 2);
+    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeSingle);
+    EXPECT_NE(app->mWin, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    EXPECT_TRUE(window->kill);
+    EXPECT_FALSE(window->AppQuit);
+    EXPECT_EQ(window->DelayedAction, 0);
+    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_TRUE(app->QuitRequested());  // the window's own close quit again
+}
+
+TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
+    AddItem(QStringLiteral("One"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(false));
+    app->Kill = true;
+    app->SelectedItem = 7;
+    window->Close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(window->DelayedAction, 0);  // nothing hidden, nothing delayed
+    EXPECT_EQ(app->SelectedItem, 7);
+    EXPECT_EQ(app->mWin, window.get());
+    EXPECT_FALSE(app->QuitRequested());
+}
+
+TEST_F(MainWindowTest, DelayedActionsAreOneAtATimeAndClearedAfterTheTick) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(false));
+    window->DelayedAction = 1;
+    window->DelayedAction = 4;  // a later request replaces the earlier one
+    window->DelayTimer_Action();
+    EXPECT_EQ(window->DelayedAction, 0);
+    EXPECT_FALSE(window->IsClosed());
+}
