@@ -1,0 +1,147 @@
+#include "ShellTestSupport.h"
+
+#include "app/App.h"
+#include "controls/ButtonList.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/core/Testing.h"
+#include "mainwindow/MainWindow.h"
+#include "model/FoldersCatalog.h"
+#include "model/LaunchPassword.h"
+#include "model/Veilnest.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+// The launch and quit of the application, end to end, in a HOME of its own.
+class AppLaunchTest : public ShellTest {
+protected:
+    void TearDown() override {
+        if (app && app->mWin) {
+            app->Kill = true;
+            app->mWin->Close();
+        }
+        ShellTest::TearDown();
+        app.reset();
+    }
+
+    // Writes a catalog of folders made in the scratch folder, as an earlier run would.
+    void WriteCatalog(const QStringList& names, const QString& password = {}) {
+        App writer;
+        for (const QString& name : names) {
+            QDir().mkpath(scratch.FilePath(name));
+            writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
+        }
+        writer.RequirePassword = !password.isEmpty();
+        writer.Password = password.isEmpty() ? QString() : LaunchPassword::Hash(password);
+        ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+    }
+
+    QStringList Rows() const {
+        QStringList rows;
+        for (int i = 0; i < app->mWin->FoldersList->ListCount(); ++i) rows << app->mWin->FoldersList->Cell(i, 0);
+        return rows;
+    }
+
+    static void AnswerPassword(const QString& typed, const QString& button) {
+        fw::testing::AnswerNextModal([typed, button](fw::testing::Modal& modal) {
+            auto* field = modal.widget->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, typed);
+            EXPECT_TRUE(modal.Click(button));
+        });
+    }
+
+    testsupport::TemporaryHome home;
+    testsupport::ScratchFolder scratch;
+    std::unique_ptr<App> app;
+};
+
+}  // namespace
+
+TEST_F(AppLaunchTest, TheCatalogsItemsAreShownAndTheQuitSavesThem) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha", "Beta", "Gamma"}));
+    app = std::make_unique<App>();
+    app->Open();
+    ASSERT_NE(app->mWin, nullptr);
+    EXPECT_TRUE(app->mWin->Visible());
+    EXPECT_EQ(Rows(), QStringList({"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(app->mWin->FoldersList->ListIndex(), 0);
+    EXPECT_EQ(fw::testing::ModalCount(), 0);  // no password asked
+    EXPECT_NE(app->AppIcon, nullptr);
+    EXPECT_FALSE(app->ShowOnDoubleClick);  // the settings' value replaced the launch default
+
+    app->mWin->FoldersList->SetListIndex(2);
+    EXPECT_TRUE(app->Quit());
+    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->SelectedItem, 2);
+
+    // What the quit saved is what the next launch reads.
+    app.reset();
+    App next;
+    FoldersManagement::GetFoldersInfo();
+    ASSERT_EQ(next.sf.size(), 3u);
+    EXPECT_EQ(next.sf[2]->FolderTitle(), "Gamma");
+    next.ReadPrefs();
+    EXPECT_EQ(next.SelectedItem, 2);
+    EXPECT_EQ(next.launchedTimes, 1);
+}
+
+TEST_F(AppLaunchTest, ARequiredPasswordIsAskedBeforeTheWindowShows) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha"}, "sesame"));
+    app = std::make_unique<App>();
+    AnswerPassword("sesame", "OK");
+    app->Open();
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+    EXPECT_FALSE(app->Kill);
+    ASSERT_NE(app->mWin, nullptr);
+    EXPECT_TRUE(app->mWin->Visible());
+    EXPECT_EQ(Rows(), QStringList({"Alpha"}));
+}
+
+TEST_F(AppLaunchTest, ACancelledPasswordQuitsAndSavesNothing) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha"}, "sesame"));
+    const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+    QFile before(catalog);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    app = std::make_unique<App>();
+    AnswerPassword("wrong", "Cancel");
+    app->Open();
+    EXPECT_TRUE(app->Kill);
+    EXPECT_TRUE(app->QuitRequested());
+    ASSERT_NE(app->mWin, nullptr);
+    EXPECT_FALSE(app->mWin->Visible());
+    EXPECT_TRUE(app->mWin->IsClosed());  // closed by the quit, never shown
+    QFile after(catalog);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST_F(AppLaunchTest, ADamagedCatalogIsReportedAndTheListStartsEmpty) {
+    const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+    {
+        QFile file(catalog);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("this is not a catalog at all, just some words and \x01\x02\x03 bytes");
+    }
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        texts = modal.Texts();
+        EXPECT_TRUE(modal.Click("OK"));
+    });
+    app = std::make_unique<App>();
+    app->Open();
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+    EXPECT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(app->CatalogLoadFailed);
+    ASSERT_NE(app->mWin, nullptr);
+    EXPECT_EQ(app->mWin->FoldersList->ListCount(), 0);
+    EXPECT_EQ(app->mWin->FolderPanel->Value(), 1);
+    // The quit writes no new catalog over the damaged one set aside.
+    EXPECT_TRUE(app->Quit());
+    EXPECT_FALSE(QFile::exists(catalog));
+}
