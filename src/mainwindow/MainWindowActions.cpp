@@ -1,71 +1,182 @@
-// Placeholder bodies for the window's item actions (hiding and showing,
-// adding, removing, saving, file manager commands, clipboard, the password
-// box); their real versions replace this file.
+// Hiding and showing: the switch that turns the current item invisible or
+// visible, the passes over the whole list, and the message for each refusal.
+// Nothing here writes the catalog; it records the new states at its next save.
 #include "mainwindow/MainWindow.h"
 
+#include "app/App.h"
+#include "app/Dranul_Error_Hadling.h"
+#include "controls/ButtonList.h"
+#include "controls/FolderDescription.h"
+#include "controls/Switch.h"
 #include "framework/core/CriticalSection.h"
-#include "model/FoldersCatalog.h"
+#include "framework/core/Yield.h"
+#include "framework/ui/MessageDialog.h"
+#include "model/Veilnest.h"
+
+#include <algorithm>
+
+namespace {
+
+// Where the record stands in the list now, -1 once it has been removed.
+int IndexOf(const std::shared_ptr<Veilnest>& item) {
+    const auto& items = theApp().sf;
+    const auto found = std::find(items.begin(), items.end(), item);
+    return found == items.end() ? -1 : int(found - items.begin());
+}
+
+}  // namespace
+
+bool MainWindow::SwitchButton_Action(bool value) {
+    // While the panel puts the switch into the item's state the switch only moves.
+    if (Initing) return false;
+    return !HideAndShowFolder(!value);
+}
+
+bool MainWindow::HideAndShowFolder(bool hide) {
+    try {
+        const std::shared_ptr<Veilnest> item = mVeilnest;
+        qint32 code = Veilnest::kDone;
+        if (hide && item->FolderVisible()) {
+            code = item->Hide();
+            if (code == Veilnest::kDone) foldericon->Hide();
+        } else if (!hide && !item->FolderVisible()) {
+            code = item->Show();
+            if (code == Veilnest::kDone) foldericon->Show();
+        }
+        if (code != Veilnest::kDone) {
+            FolderError(item, code, hide);
+            return false;
+        }
+        // The row of the item that changed follows it now: a selection changed
+        // during the cross-fade would otherwise leave it showing the old state.
+        const int row = IndexOf(item);
+        if (row >= 0) UpdateListItem(row);
+        return true;
+    } catch (...) {
+        Dranul_Error_Hadling::CatchAndHandleTheError(std::current_exception());
+        return false;
+    }
+}
 
 void MainWindow::foldericon_AnimationComplete() { UpdateListItem(); }
-bool MainWindow::SwitchButton_Action(bool value) {
-    (void)value;
-    return false;
-}
-bool MainWindow::HideAndShowFolder(bool hide) {
-    (void)hide;
-    return true;
-}
-void MainWindow::HideFolder(const VeilnestPtr& item) { (void)item; }
-void MainWindow::ShowFolder(const VeilnestPtr& item) { (void)item; }
-void MainWindow::HideFolders() {}
-void MainWindow::ShowFolders() {}
-void MainWindow::FolderError(qint32 code) { (void)code; }
-void MainWindow::FolderError(const VeilnestPtr& item, qint32 code) {
-    (void)item;
-    (void)code;
+
+void MainWindow::HideFolder(const std::shared_ptr<Veilnest>& item) {
+    try {
+        const qint32 code = item->Hide();
+        if (code != Veilnest::kDone) FolderError(item, code, true);
+    } catch (...) {
+        Dranul_Error_Hadling::CatchAndHandleTheError(std::current_exception());
+    }
 }
 
-void MainWindow::FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& items, int x, int y) {
-    (void)items;
-    (void)x;
-    (void)y;
+void MainWindow::ShowFolder(const std::shared_ptr<Veilnest>& item) {
+    try {
+        const qint32 code = item->Show();
+        if (code != Veilnest::kDone) FolderError(item, code, false);
+    } catch (...) {
+        Dranul_Error_Hadling::CatchAndHandleTheError(std::current_exception());
+    }
 }
-void MainWindow::AddButton_Action() {}
-bool MainWindow::AddFolder(const fw::FolderItemPtr& item) {
-    (void)item;
-    return false;
-}
-bool MainWindow::CheckFolder(const fw::FolderItemPtr& item) {
-    (void)item;
-    return false;
-}
-fw::FolderItemPtr MainWindow::ChooseFolder() { return nullptr; }
-void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) { (void)items; }
 
-void MainWindow::foldericon_DraggedOut() {}
-void MainWindow::FoldersList_Delete() {}
-void MainWindow::RemoveButton_Action() {}
-bool MainWindow::ConfirmRemove() { return false; }
-void MainWindow::doRemove() {}
-void MainWindow::RemoveFolder() {}
-void MainWindow::SaveData() {
-    fw::CriticalSectionGuard hold(*Busy);
-    FoldersManagement::SetFoldersInfo();
+void MainWindow::HideFolders() { ChangeAllFolders(true); }
+
+void MainWindow::ShowFolders() { ChangeAllFolders(false); }
+
+void MainWindow::ChangeAllFolders(bool hide) {
+    const fw::CriticalSectionGuard busy(*Busy);
+    // The pass walks the list as it stood when it began: an item removed
+    // while the pass waits in a dialog or yields is skipped, and no index can
+    // run past the end of the shortened list.
+    const std::vector<std::shared_ptr<Veilnest>> items = theApp().sf;
+    for (const std::shared_ptr<Veilnest>& item : items) {
+        const int row = IndexOf(item);
+        if (row >= 0 && item->FolderVisible() == hide) {
+            if (row == FoldersList->ListIndex() && SwitchButton->Value() == hide) {
+                // The selected item goes through the switch, with its animations.
+                SwitchButton->SetValue(!hide);
+            } else {
+                // Also the selected item when the switch already stands where the
+                // pass is going (the item changed outside the program): setting
+                // the switch would change nothing, and the item would be missed.
+                if (hide) {
+                    HideFolder(item);
+                } else {
+                    ShowFolder(item);
+                }
+                const int now = IndexOf(item);
+                if (now >= 0) UpdateListItem(now);
+                if (item == mVeilnest) foldericon->Update();
+            }
+        }
+        fw::Yield();
+    }
+    // A last try for the selected item when its hiding was refused; with no
+    // current item this only turns the switch off.
+    if (hide) SwitchButton->SetValue(false);
 }
-void MainWindow::Saveit() {}
 
-void MainWindow::foldericon_Action() {}
-void MainWindow::foldericon_MouseOver() {}
-void MainWindow::foldericon_MouseOutside() {}
-void MainWindow::foldericon_MouseExit() {}
-void MainWindow::FoldersList_DoubleClick(qint32 modifier) { (void)modifier; }
-bool MainWindow::FoldersList_Copy() { return false; }
-void MainWindow::FoldersList_ButtonAction(qint32 row) { (void)row; }
-bool MainWindow::_MENUFileReveal_Action() { return false; }
-void MainWindow::ShowInFinder() {}
-void MainWindow::RevealInFinder() {}
-void MainWindow::RevealInFinder(const fw::FolderItemPtr& item) { (void)item; }
+void MainWindow::FolderError(qint32 code) { FolderError(mVeilnest, code); }
 
-void MainWindow::VersionCheckEventNotificator1_EventFired(const QString& name) { (void)name; }
-void MainWindow::FolderPanel_Change() {}
-void MainWindow::RequirePasswordcheckbox_Action() {}
+void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code) { FolderError(item, code, false); }
+
+void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code, bool hiding) {
+    fw::MessageDialog d;
+    QString message;
+    QString explanation;
+    switch (code) {
+    case Veilnest::kNoItem:
+        message = kMacAliasRecordErrorExplain1() + QStringLiteral("“") + (item ? item->FolderTitle() : QString()) +
+                  QStringLiteral("”.");
+        explanation = kMacAliasRecordErrorExplain2();
+        if (item && !item->NoticeMissingFolder) {
+            item->NoticeMissingFolder = true;
+            SwitchButton->Enable(false);
+            RefreshWin();
+            foldericon->Update();
+        }
+        break;
+    case Veilnest::kDotNameExists:
+        message = KFolderExistsExplain1();
+        explanation = KFolderExistsExplain2();
+        break;
+    case Veilnest::kAccessDenied:
+        message = kPermissionsAlertBoxExplain1();
+        explanation = kPermissionsAlertBoxExplain2();
+        break;
+    case Veilnest::kLocked:
+        message = kLockedAlertBoxExplain1();
+        explanation = kLockedAlertBoxExplain2();
+        break;
+    case Veilnest::kRootLevel:
+        message = kRootFolderAlertBoxExplain1();
+        explanation = kRootFolderAlertBoxExplain2();
+        break;
+    case Veilnest::kNotChangedParentLocked:
+        message = hiding ? QStringLiteral("Sorry, you cannot make this item invisible because it is inside a folder "
+                                          "that has been locked.")
+                         : QStringLiteral("Sorry, you cannot make this item visible because it is inside a folder that "
+                                          "has been locked after it had been hidden.");
+        explanation = kLockedAlertBoxExplain2();
+        break;
+    case Veilnest::kNotChangedParentUnlocked:
+    default:
+        message = QStringLiteral("Sorry, some unexpected error prevented changing the visible status of this item.");
+        break;
+    case Veilnest::kNameTooLongToHide:
+        message = kNameTooLongExplain1();
+        explanation = kNameTooLongExplain2();
+        break;
+    case Veilnest::kNoFreeNameToShow:
+        message = kNoFreeNameExplain1();
+        explanation = kNoFreeNameExplain2();
+        break;
+    case Veilnest::kHoldsApplication:
+        message = kHideappfoldererroralertexplanation1();
+        explanation = kHideappfoldererroralertexplanation2();
+        break;
+    }
+    d.ActionButton().caption = QStringLiteral("OK");
+    d.SetMessage(message);
+    d.SetExplanation(explanation);
+    d.ShowModal(this);
+}

@@ -1,0 +1,429 @@
+#include "../framework/ui/UiTestSupport.h"
+
+#include "app/App.h"
+#include "app/EnterPasswordWindow.h"
+#include "controls/ButtonList.h"
+#include "controls/FolderDescription.h"
+#include "controls/PictButton.h"
+#include "controls/Switch.h"
+#include "framework/core/CriticalSection.h"
+#include "framework/core/Testing.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/PagePanel.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/SaveThread.h"
+#include "model/AEFinder.h"
+#include "model/DranulPrefs.h"
+#include "model/FoldersCatalog.h"
+#include "model/Veilnest.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+QString HiddenList(const QString& folder) {
+    QFile file(QDir(folder).filePath(QStringLiteral(".hidden")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+
+// The list or the detail view, whichever the open dialog shows.
+QAbstractItemView* ShownView(QWidget* dialog) {
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name));
+        if (view != nullptr && view->isVisible()) return view;
+    }
+    return nullptr;
+}
+
+// Goes to the folder in the open dialog, clicks the names there (Ctrl adds to
+// the selection) and then its Open button.
+void Choose(const fw::testing::Modal& modal, const QString& folder, const QStringList& names) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(folder);
+    QAbstractItemView* view = ShownView(dialog);
+    ASSERT_NE(view, nullptr);
+    const auto find = [&](const QString& name) {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            if (index.data().toString() == name) return index;
+        }
+        return QModelIndex();
+    };
+    for (const QString& name : names) {
+        QModelIndex found;
+        (void)QTest::qWaitFor([&] { return (found = find(name)).isValid(); }, 3000);
+        ASSERT_TRUE(found.isValid()) << name.toStdString();
+        view->scrollTo(found);
+        const Qt::KeyboardModifiers keys = name == names.front() ? Qt::NoModifier : Qt::ControlModifier;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(found).center());
+    }
+    EXPECT_TRUE(modal.Click(QStringLiteral("Open")));
+}
+
+// Drops the addresses on the list as a file manager would.
+void Drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+}
+
+class MainWindowActionsTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        mApp = std::make_unique<App>();
+        const QDir folder(scratch.Path());
+        folder.mkpath(QStringLiteral("Letters"));
+        MakeFile(QStringLiteral("note.txt"));
+    }
+    void TearDown() override {
+        AEFinder::SetSendHook(nullptr);
+        if (window) {
+            (void)fw::testing::RunThreadsUntilIdle();
+            window->Inited = false;
+        }
+        UiTest::TearDown();
+        window.reset();
+        fw::testing::KillAllThreads();
+        mApp.reset();
+    }
+
+    App& app() { return *mApp; }
+    QString Path(const QString& name) const { return scratch.FilePath(name); }
+    void MakeFile(const QString& name) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // The window over a list of items from the scratch folder, shown and active.
+    void Open(const QStringList& names, int selected = 0) {
+        for (const QString& name : names) {
+            app().sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
+        }
+        app().SelectedItem = selected;
+        window = std::make_shared<MainWindow>();
+        app().mWin = window.get();
+        window->InitWin();
+        // The info panel is not what these tests look at: closed, it computes
+        // nothing in the background while items come and go on disk.
+        window->InfoTriangle->SetValue(false);
+        ShowActive(*window);
+    }
+
+    // Queues the answer "OK" for the next message and records its texts.
+    void AnswerOk(QStringList* texts, const QString& caption = QStringLiteral("OK")) {
+        fw::testing::AnswerNextModal([texts, caption](fw::testing::Modal& modal) {
+            if (texts) *texts = modal.Texts();
+            EXPECT_TRUE(modal.Click(caption));
+        });
+    }
+
+    // Waits for the save thread to end.
+    void WaitForSave() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->st == nullptr; }, 5000));
+    }
+
+    // The titles the catalog file holds now.
+    static QStringList SavedTitles() {
+        const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
+        if (!file || !file->Exists()) return {QStringLiteral("<no catalog>")};
+        DranulPrefs store(*file, QStringLiteral("520"));
+        QStringList titles;
+        const qint32 count = store.getIntValue(QStringLiteral("KeyHowManyFolders"));
+        for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(&store, n)->FolderTitle();
+        return titles;
+    }
+
+    QString Status(int row) const { return window->FoldersList->Cell(row, 1); }
+
+    testsupport::ScratchFolder scratch;
+    std::shared_ptr<MainWindow> window;
+
+private:
+    std::unique_ptr<App> mApp;
+};
+
+TEST_F(MainWindowActionsTest, TurningTheSwitchHidesAndShowsTheSelectedItemOnDisk) {
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt")});
+    ASSERT_TRUE(window->SwitchButton->Value());
+    fw::testing::Click(*window->SwitchButton);
+    EXPECT_FALSE(window->SwitchButton->Value());
+    EXPECT_TRUE(QDir(Path(QStringLiteral(".Letters"))).exists());
+    EXPECT_FALSE(QDir(Path(QStringLiteral("Letters"))).exists());
+    EXPECT_TRUE(HiddenList(scratch.Path()).split(u'\n').contains(QStringLiteral(".Letters")));
+    EXPECT_EQ(Status(0), "Invisible");
+    EXPECT_EQ(Status(1), "Visible");
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+
+    (void)QTest::qWaitFor([&] { return !window->SwitchButton->IsSliding(); }, 2000);
+    fw::testing::Click(*window->SwitchButton);
+    EXPECT_TRUE(window->SwitchButton->Value());
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Letters"))).exists());
+    EXPECT_FALSE(HiddenList(scratch.Path()).split(u'\n').contains(QStringLiteral(".Letters")));
+    EXPECT_EQ(Status(0), "Visible");
+}
+
+TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
+    const QString longName(255, QLatin1Char('n'));
+    MakeFile(longName);
+    struct Case {
+        QString item;
+        bool remove;  // the item goes before the switch is turned
+        QStringList texts;
+    } cases[] = {
+        {QStringLiteral("Letters"), true,
+         {QStringLiteral("Cannot find the item \u201cLetters\u201d."), MainWindow::kMacAliasRecordErrorExplain2()}},
+        {longName, false, {MainWindow::kNameTooLongExplain1(), MainWindow::kNameTooLongExplain2()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.left(20).toStdString());
+        app().sf.clear();
+        Open({c.item});
+        if (c.remove) {
+            ASSERT_TRUE(QDir(Path(c.item)).removeRecursively());
+        }
+        QStringList texts;
+        AnswerOk(&texts);
+        fw::testing::Click(*window->SwitchButton);
+        for (const QString& text : c.texts) EXPECT_TRUE(texts.contains(text)) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(window->SwitchButton->Value()) << "the switch stays on visible";
+        EXPECT_EQ(Status(0), "Visible");
+        if (!c.remove) {
+            EXPECT_TRUE(QFile::exists(Path(c.item))) << "nothing changed on disk";
+        }
+        window->Close();
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {
+    MakeFile(QStringLiteral("third.txt"));
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt"), QStringLiteral("third.txt")}, 1);
+    // The switch already stands on invisible while the selected item is visible.
+    window->Initing = true;
+    window->SwitchButton->SetValue(false);
+    window->Initing = false;
+
+    window->HideFolders();
+    for (const char* name : {".Letters", ".note.txt", ".third.txt"}) {
+        EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
+    }
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(row), "Invisible") << row;
+    EXPECT_FALSE(window->SwitchButton->Value());
+    EXPECT_FALSE(window->Busy->IsHeld());
+
+    window->ShowFolders();
+    for (const char* name : {"Letters", "note.txt", "third.txt"}) {
+        EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
+    }
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(row), "Visible") << row;
+    EXPECT_TRUE(window->SwitchButton->Value());
+    EXPECT_TRUE(HiddenList(scratch.Path()).trimmed().isEmpty());
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
+    Open({});
+    EXPECT_EQ(window->FolderPanel->Value(), 1);
+    fw::testing::AnswerNextModal(
+        [&](fw::testing::Modal& modal) { Choose(modal, scratch.Path(), {QStringLiteral("Letters"), QStringLiteral("note.txt")}); });
+    fw::testing::Click(*window->AddButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->FoldersList->ListCount() == 2; }, 5000));
+    EXPECT_EQ(window->FoldersList->ListIndex(), 1) << "the row added last is selected";
+    EXPECT_EQ(window->FolderPanel->Value(), 0);
+    EXPECT_TRUE(window->RemoveButton->Enabled());
+    EXPECT_EQ(app().sf.size(), 2u);
+    EXPECT_EQ(window->cfm, nullptr);
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt"}));
+}
+
+TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
+    QDir(scratch.Path()).mkpath(QStringLiteral("Tool.app"));
+    Open({QStringLiteral("Letters")});
+    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("note.txt")))});
+    ASSERT_EQ(window->FoldersList->ListCount(), 2);
+    EXPECT_EQ(window->FoldersList->Cell(1, 0), "note.txt");
+    EXPECT_EQ(Status(1), "Visible");
+    EXPECT_EQ(window->FoldersList->ListIndex(), 1);
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt"}));
+
+    struct Case {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {Path(QStringLiteral("Letters")), MainWindow::kInListfolderselectederroralertexplanation1()},
+        {Path(QStringLiteral("Tool.app")), MainWindow::kAppSelectedErrorAlertExplanation()},
+    };
+    for (const Case& c : cases) {
+        QStringList texts;
+        AnswerOk(&texts);
+        Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(c.path)});
+        EXPECT_TRUE(texts.contains(c.reason)) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(MainWindow::kFolderSelectedErrorAlertExplanation2()));
+        EXPECT_EQ(window->FoldersList->ListCount(), 2);
+        EXPECT_EQ(window->st, nullptr) << "nothing added, nothing saved";
+    }
+    // A volume only beeps.
+    fw::testing::ResetBeepCount();
+    const int modals = fw::testing::ModalCount();
+    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(QStringLiteral("/"))});
+    EXPECT_EQ(fw::testing::BeepCount(), 1);
+    EXPECT_EQ(fw::testing::ModalCount(), modals);
+    EXPECT_EQ(window->FoldersList->ListCount(), 2);
+}
+
+TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 1);
+    fw::testing::Click(*window->RemoveButton);
+    ASSERT_EQ(window->FoldersList->ListCount(), 1);
+    EXPECT_EQ(window->FoldersList->ListIndex(), 0);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("note.txt")))) << "removing touches nothing on disk";
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), QStringList{"Letters"});
+
+    // A hidden item that is there must be shown first.
+    fw::testing::Click(*window->SwitchButton);
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral(".Letters"))));
+    QStringList texts;
+    AnswerOk(&texts);
+    fw::testing::Click(*window->RemoveButton);
+    EXPECT_TRUE(texts.contains(MainWindow::KRemoveHiddenFolderAlert()));
+    EXPECT_TRUE(texts.contains(MainWindow::kRemoveHiddenFolderExplanation()));
+    EXPECT_EQ(window->FoldersList->ListCount(), 1);
+
+    // A hidden item that is gone asks; Cancel keeps it, Remove forgets it.
+    ASSERT_TRUE(QDir(Path(QStringLiteral(".Letters"))).removeRecursively());
+    window->mVeilnest->FolderMissing = true;
+    AnswerOk(&texts, QStringLiteral("Cancel"));
+    fw::testing::Click(*window->RemoveButton);
+    EXPECT_TRUE(texts.contains(MainWindow::KRemoveMissingFolderAlert()));
+    EXPECT_TRUE(texts.contains(MainWindow::kRemoveMissingFolderExplanation()));
+    EXPECT_EQ(window->FoldersList->ListCount(), 1);
+    AnswerOk(&texts, QStringLiteral("Remove"));
+    fw::testing::Click(*window->RemoveButton);
+    EXPECT_EQ(window->FoldersList->ListCount(), 0);
+    EXPECT_EQ(window->FolderPanel->Value(), 1) << "the empty-list page";
+    EXPECT_FALSE(window->RemoveButton->Enabled());
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), QStringList());
+}
+
+TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
+    std::vector<AEFinder::AppleEvent> sent;
+    bool deliver = true;
+    AEFinder::SetSendHook([&](const AEFinder::AppleEvent& event) {
+        sent.push_back(event);
+        return deliver;
+    });
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 1);
+    const auto requests = [&] {
+        QStringList out;
+        for (const auto& e : sent) {
+            out << QString::fromLatin1(e.eventClass + "/" + e.eventID) + QLatin1Char(' ') +
+                       (e.directObject ? e.directObject->Name() : QString());
+        }
+        sent.clear();
+        return out;
+    };
+
+    // Over the preview's picture the pointer shows that a click opens the
+    // item; the click opens it; off the picture the cursor is the usual one.
+    QWidget* preview = window->foldericon->Widget();
+    const QPoint icon(preview->width() / 2, 64);
+    fw::testing::MoveMouse(preview, icon);
+    EXPECT_EQ(preview->cursor().shape(), Qt::PointingHandCursor);
+    fw::testing::Click(preview, icon);
+    EXPECT_EQ(requests(), (QStringList{"misc/actv ", "aevt/odoc note.txt"}));
+    fw::testing::MoveMouse(preview, QPoint(1, preview->height() - 1));
+    EXPECT_NE(preview->cursor().shape(), Qt::PointingHandCursor);
+
+    // The Reveal button of the other row reveals that row's item and leaves the selection.
+    QWidget* viewport = window->FoldersList->Viewport();
+    const int y = window->FoldersList->DefaultRowHeight() / 2 + fw::ListBox::kHeadingHeight;
+    std::optional<QPoint> button;
+    for (int x = viewport->width() - 1; x > 0 && !button; --x) {
+        if (window->FoldersList->isOverButton(x, y)) button = QPoint(x - 3, y);
+    }
+    ASSERT_TRUE(button.has_value());
+    fw::testing::Click(viewport, *button);
+    EXPECT_EQ(requests(), (QStringList{"misc/actv ", "misc/mvis Letters", "misc/slct Letters"}));
+    EXPECT_EQ(window->FoldersList->ListIndex(), 1);
+
+    // A request that doesn't go out only beeps.
+    deliver = false;
+    fw::testing::ResetBeepCount();
+    window->_MENUFileReveal_Action();
+    EXPECT_EQ(requests(), QStringList{"misc/actv "});
+    EXPECT_EQ(fw::testing::BeepCount(), 1);
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+TEST_F(MainWindowActionsTest, CopyPutsTheItemsPathOnTheClipboard) {
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 1);
+    fw::Clipboard::SetText(QStringLiteral("before"));
+    EXPECT_TRUE(window->FoldersList->HandleMenuCommand(QStringLiteral("EditCopy")));
+    EXPECT_EQ(fw::Clipboard::Text(), QDir::cleanPath(Path(QStringLiteral("note.txt"))));
+}
+
+TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) {
+    Open({QStringLiteral("Letters")});
+    ASSERT_FALSE(window->RequirePasswordcheckbox->Value());
+    // Cancel unticks the box again.
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        EXPECT_NE(dynamic_cast<EnterPasswordWindow*>(modal.window), nullptr);
+        EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+    });
+    fw::testing::Click(*window->RequirePasswordcheckbox);
+    EXPECT_FALSE(window->RequirePasswordcheckbox->Value());
+    EXPECT_FALSE(app().RequirePassword);
+
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        auto* sheet = dynamic_cast<EnterPasswordWindow*>(modal.window);
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            fw::testing::TypeText(sheet->PasswordFLD.Widget(), QStringLiteral("word"));
+            fw::testing::PressKey(sheet->PasswordFLD.Widget(), Qt::Key_Return);
+        }
+    });
+    fw::testing::Click(*window->RequirePasswordcheckbox);
+    EXPECT_TRUE(window->RequirePasswordcheckbox->Value());
+    EXPECT_TRUE(app().RequirePassword);
+    EXPECT_FALSE(app().Password.isEmpty());
+    EXPECT_NE(app().Password, "word") << "only the hash is kept";
+    EXPECT_TRUE(FoldersManagement::GetFolderInfoCatalog()->Exists()) << "saved at once";
+}
+
+TEST_F(MainWindowActionsTest, ASaveAskedForDuringASaveWritesTheLaterChangeToo) {
+    MakeFile(QStringLiteral("third.txt"));
+    Open({QStringLiteral("Letters")});
+    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("note.txt")))});
+    const std::shared_ptr<SaveThread> first = window->st;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->State(), fw::Thread::Running);
+    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("third.txt")))});
+    EXPECT_EQ(window->st, first) << "no second save thread";
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt", "third.txt"}));
+    EXPECT_FALSE(window->Busy->IsHeld());
+}
+
+}  // namespace
