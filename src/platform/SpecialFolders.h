@@ -39,13 +39,14 @@
 //   Pictures           XDG PICTURES (~/Pictures)
 //   Sites              ~/public_html
 //   DeveloperApps      -
-// and the Linux folders the Finder has no name for:
+// and folders only Linux desktops have:
 //   Downloads          XDG DOWNLOAD (~/Downloads)
 //   Templates          XDG TEMPLATES (~/Templates)
 //   FileSystemRoot     / (system domain)
 namespace plat::SpecialFolders {
 
-// The Folder Manager's domain codes, in the order the admission test asks them.
+// Domains, in the order the admission test looks at them; the numbers are
+// the codes callers pass around.
 enum class Domain : int {
     Classic = -32762,
     User = -32763,
@@ -80,7 +81,8 @@ enum class Kind {
     Templates,
     FileSystemRoot,
 };
-// The folders compared with the item itself (Public: its parent), in test order.
+// The folders compared with the item itself (Public: its parent), in the
+// order they are compared.
 inline constexpr std::array<Kind, 17> kItemFolders = {
     Kind::Desktop,  Kind::SystemDesktop, Kind::Users,          Kind::Public,    Kind::SharedUserData,
     Kind::CurrentUser, Kind::CurrentUserRemote, Kind::Applications, Kind::Documents, Kind::Movies,

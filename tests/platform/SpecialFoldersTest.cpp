@@ -72,8 +72,8 @@ TEST_F(SpecialFoldersTest, SystemAndLocalDomains) {
     }
 }
 
-TEST_F(SpecialFoldersTest, DomainCodesFollowTheTestOrder) {
-    for (std::size_t i = 0; i < sf::kDomains.size(); ++i) {
-        EXPECT_EQ(int(sf::kDomains[i]), -32761 - int(i + 1));
-    }
+TEST_F(SpecialFoldersTest, DomainsComeInTheOrderTheyAreAsked) {
+    const int expected[] = {-32762, -32763, -32764, -32765, -32766, -32767, -32768};
+    ASSERT_EQ(sf::kDomains.size(), std::size(expected));
+    for (std::size_t i = 0; i < sf::kDomains.size(); ++i) EXPECT_EQ(int(sf::kDomains[i]), expected[i]);
 }
