@@ -20,6 +20,7 @@ using namespace prefsfile;
 namespace {
 
 constexpr qsizetype kMaxNameBytes = 255;
+constexpr qint64 kSmallestRecord = 3;  // empty key, type code, one-byte Boolean
 
 quint64 bitsOf(double v) {
     quint64 bits;
@@ -420,7 +421,7 @@ void DranulPrefs::removeAllValues() {
 }
 
 // The new file: the other sections byte for byte and in their order (those
-// without bytes, and every old copy of this one, drop out), this section's
+// too short for a record, and every old copy of this one, drop out), this section's
 // records, then the directory.
 void DranulPrefs::writeToFile() {
     indexPending();  // a key set twice is written once
@@ -434,7 +435,12 @@ void DranulPrefs::writeToFile() {
         }
         if (auto entries = readDirectory(old, old.size())) {
             for (DirectoryEntry& entry : *entries) {
-                if (!fw::TextEquals(entry.name, mVersion) && entry.end > entry.start) others.push_back(std::move(entry));
+                // The smallest record takes 3 bytes: a shorter section holds no value, and
+                // a file of only such sections would end its records before offset 3,
+                // which the reader refuses.
+                if (!fw::TextEquals(entry.name, mVersion) && entry.end - entry.start >= kSmallestRecord) {
+                    others.push_back(std::move(entry));
+                }
             }
         }
         qint64 othersSize = 0;

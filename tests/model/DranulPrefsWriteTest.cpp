@@ -56,6 +56,7 @@ TEST_F(DranulPrefsWrite, DirectoryEntriesForTheCurrentNameOrWithoutBytesAreDropp
         {"current name listed twice", fileOf({{"520", recInt("N", 1)}, {"310", mOlder}, {"520", recInt("N", 2)}})},
         {"current name in other case", fileOf({{"310", mOlder}, {"520", recInt("N", 1)}})},
         {"empty other section", fileOf({{"264", {}}, {"310", mOlder}, {"2.4.2", {}}})},
+        {"other section too short for a record", fileOf({{"264", QByteArray("\x01\x02", 2)}, {"310", mOlder}})},
     };
     for (const auto& [what, content] : cases) {
         SCOPED_TRACE(what);
@@ -78,10 +79,14 @@ TEST_F(DranulPrefsWrite, EmptyStoreLeavesOnlyTheOtherSections) {
 }
 
 TEST_F(DranulPrefsWrite, EmptyStoreAloneGivesAnEmptyFileThatReadsBackEmpty) {
-    save(path(), fileOf({{"520", recInt("N", 1)}}));
-    writeSection(QStringLiteral("520"), [](DranulPrefs&) {});
-    EXPECT_EQ(load(path()), QByteArray());
-    EXPECT_TRUE(DranulPrefs(file(), QStringLiteral("520")).isEmpty());
+    // With only a section too short for any record beside it, too: kept, its
+    // records would end before the 3 bytes every readable file starts with.
+    for (const QByteArray& content : {fileOf({{"520", recInt("N", 1)}}), fileOf({{"", QByteArray(1, '\x01')}, {"520", recInt("N", 1)}})}) {
+        save(path(), content);
+        writeSection(QStringLiteral("520"), [](DranulPrefs&) {});
+        EXPECT_EQ(load(path()), QByteArray());
+        EXPECT_TRUE(DranulPrefs(file(), QStringLiteral("520")).isEmpty());
+    }
 }
 
 TEST_F(DranulPrefsWrite, EveryKindIsWrittenInItsOwnForm) {
