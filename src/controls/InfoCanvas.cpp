@@ -109,26 +109,30 @@ int InfoCanvas::Draw(fw::Graphics& g) {
 }
 
 void InfoCanvas::RefreshImage() {
-    p = fw::Picture::Create(1, 1, 32);
+    // Draw yields, and meanwhile another refresh may replace p: this one draws
+    // into pictures it holds itself and hands the finished table over at the end.
+    const fw::PicturePtr measure = fw::Picture::Create(1, 1, 32);
     int h = 0;
-    if (p) {
-        fw::Graphics measuring = p->Graphics();
+    if (measure) {
+        fw::Graphics measuring = measure->Graphics();
         h = Draw(measuring);
     }
+    fw::PicturePtr finished = measure;
     if (h > 0) {
         if (fw::PicturePtr table = fw::Picture::Create(Width(), h, 32)) {
-            p = table;
-            fw::Graphics colour = p->Graphics();
+            fw::Graphics colour = table->Graphics();
             colour.SetForeColor(Enabled() ? QColor(0, 0, 0) : kDisabledText);
-            colour.FillRect(0, 0, p->Width(), p->Height());
+            colour.FillRect(0, 0, table->Width(), table->Height());
             // The text is cut out of the fill through the mask.
-            fw::Graphics shape = p->Mask()->Graphics();
+            fw::Graphics shape = table->Mask()->Graphics();
             shape.SetForeColor(QColor(255, 255, 255));
-            shape.FillRect(0, 0, p->Width(), p->Height());
+            shape.FillRect(0, 0, table->Width(), table->Height());
             shape.SetForeColor(QColor(0, 0, 0));
             Draw(shape);
+            finished = table;
         }
     }
+    p = finished;
     scHeight = h;
     Invalidate();
 }

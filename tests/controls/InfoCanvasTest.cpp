@@ -2,6 +2,8 @@
 
 #include "controls/CanvasScrollBar.h"
 #include "controls/InfoCanvas.h"
+#include "framework/core/Testing.h"
+#include "framework/core/Thread.h"
 
 #include <QWheelEvent>
 
@@ -180,6 +182,26 @@ TEST_F(InfoCanvasTest, ScrollsThroughTheCachedPicture) {
     table.ResetScrollBars();
     EXPECT_FALSE(bar.Visible()) << "content that fits gives the bar's room back";
     EXPECT_EQ(table.Width(), 250 + 14);
+}
+
+// The info computation redraws the table from a thread while the window may
+// redraw it too; a refresh that yields half-way must not find the picture it
+// draws into replaced and freed by the other.
+TEST_F(InfoCanvasTest, RefreshesInterleavingAtYieldsEachFinishAWholeTable) {
+    FillFolderRows("/home/someone");
+    table.RefreshImage();
+    const int wholeHeight = table.scHeight;
+    const QImage whole = Grab(table.Widget());
+
+    const fw::testing::TimeSliceScope everyYieldSwitches(std::chrono::nanoseconds(0));
+    std::vector<std::shared_ptr<fw::Thread>> refreshes;
+    for (int i = 0; i < 3; ++i) {
+        refreshes.push_back(std::make_shared<fw::Thread>([this] { table.RefreshImage(); }));
+        refreshes.back()->Start();
+    }
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    EXPECT_EQ(table.scHeight, wholeHeight);
+    EXPECT_EQ(Grab(table.Widget()), whole);
 }
 
 }  // namespace
