@@ -7,6 +7,8 @@
 #include "framework/core/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 
 namespace {
 
@@ -45,6 +47,9 @@ void _NewAppInstance() {
     QCoreApplication::setOrganizationName(QStringLiteral("Dranul"));
     QCoreApplication::setApplicationName(QStringLiteral("Veilnest"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEILNEST_VERSION));
+    // The desktop file's name lets the desktop match our windows to its entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("veilnest"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/veilnest.png")));
     // Before the menu bar is built, so its texts come in the user's language.
     Locales::LoadTranslations();
     s.app->SetMenuBar(MainMenu::Instance());

@@ -8,6 +8,7 @@
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -69,6 +70,9 @@ TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
         EXPECT_EQ(StartedApp(), &app);
         EXPECT_EQ(app.CurrentMenuBar(), MainMenu::Instance().get());
         EXPECT_EQ(fw::WindowList::WindowCount(), 0);
+        // Windows carry the program's icon and name the desktop entry it installs.
+        EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256).width(), 256);
+        EXPECT_EQ(QGuiApplication::desktopFileName(), "veilnest");
         fw::testing::UrlRecorder urls;
         for (const char* name : kHandlerNames) EXPECT_TRUE(app.HandleMenuCommand(name)) << name;
         AboutBox::Instance()->Close();

@@ -126,6 +126,9 @@ void DrawEverything(Writer& out) {
     const QImage cancel = art::CancelButton();
     out.Colours(QStringLiteral("CancelPict"), cancel, out.Mask(QStringLiteral("CancelPictMask"), {cancel}));
 
+    // The icon the desktop shows for the program (launcher, task bar, window).
+    out.WithAlpha(QStringLiteral("veilnest"), art::AppIcon(256));
+
     const QImage appIcon = art::AppIcon(64);
     const QImage appMask = out.Mask(QStringLiteral("AppAlertIconXMask"), {appIcon});
     out.Colours(QStringLiteral("AppAlertIconX"), appIcon, appMask, true);
