@@ -30,8 +30,16 @@ FolderDescription::~FolderDescription() = default;
 void FolderDescription::SetVeilnest(VeilnestPtr record) {
     if (record != mVeilnest) StopAnimation();
     mVeilnest = std::move(record);
+    ReadRecord();
     MakePicture();
     Invalidate();
+}
+
+void FolderDescription::ReadRecord() {
+    if (!mVeilnest) return;
+    mShownVisible = mVeilnest->FolderVisible();
+    mShownTitle = mVeilnest->FolderTitle();
+    mShownCount = mVeilnest->FolderDirectory ? mVeilnest->ItemCount() : 0;
 }
 
 void FolderDescription::SetTextFont(const QString& family) {
@@ -64,7 +72,10 @@ void FolderDescription::TextStyleChanged() {
     Invalidate();
 }
 
-void FolderDescription::Update() { MakePicture(); }
+void FolderDescription::Update() {
+    ReadRecord();
+    MakePicture();
+}
 
 void FolderDescription::Reset() {
     Name1.clear();
@@ -87,9 +98,9 @@ void FolderDescription::MakePicture() {
     fw::PicturePtr icon;
     if (mVeilnest->FolderMissing && mVeilnest->NoticeMissingFolder) {
         icon = mVeilnest->MissingIcon();
-        if (!mVeilnest->FolderVisible()) icon = GraphicModule::DimPicture(icon);
+        if (!mShownVisible) icon = GraphicModule::DimPicture(icon);
     } else {
-        icon = mVeilnest->FolderVisible() ? mVeilnest->FolderXImage : mVeilnest->FolderXImageDimmed;
+        icon = mShownVisible ? mVeilnest->FolderXImage : mVeilnest->FolderXImageDimmed;
     }
     MakePicture(icon);
 }
@@ -150,7 +161,7 @@ void FolderDescription::MakePicture(const fw::PicturePtr& p) {
 
 void FolderDescription::LayOutTitle(fw::Graphics& mask, const fw::PicturePtr& p) {
     const int W = Width();
-    const QString title = mVeilnest->FolderTitle();
+    const QString title = mShownTitle;
     Name1 = title;
     const QString fitted = FitString(mask, Name1, W);
     if (fitted != Name1) {
@@ -200,7 +211,7 @@ QString FolderDescription::TruncString(const QString& text, int width, bool midd
 QString FolderDescription::InfoText() {
     if (mVeilnest->FolderMissing && mVeilnest->NoticeMissingFolder) return StatusNotFound();
     if (!mVeilnest->FolderDirectory) return {};
-    const qint32 n = mVeilnest->ItemCount();
+    const qint32 n = mShownCount;
     if (n == 0) return kNoItems();
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? kItem() : kItems());
 }

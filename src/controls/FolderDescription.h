@@ -61,7 +61,10 @@ public:
     bool TextUnderline() const { return mTextUnderline; }
     void SetTextUnderline(bool on);
 
-    // Rebuilds the picture from the record without asking for a repaint.
+    // Reads the record again and rebuilds the picture, without asking for a
+    // repaint. Only this and SetVeilnest read the record's title, visibility
+    // and item count, which touch the disk: animation steps and text styles
+    // redraw from what they read, so drawing never waits on the disk.
     void Update();
     // The hide and show cross-fades; nothing without a record.
     void Hide();
@@ -161,6 +164,10 @@ protected:
     // The step the cross-fade has reached; 0 when none runs.
     int frame = 0;
     std::optional<QCursor> mLastCursor;
+    // The record's title, visibility and item count as last read.
+    QString mShownTitle;
+    bool mShownVisible = true;
+    qint32 mShownCount = 0;
 
 private:
     void Animate(bool hiding);
@@ -168,6 +175,7 @@ private:
     void TextStyleChanged();
     void LayOutTitle(fw::Graphics& mask, const fw::PicturePtr& p);
     QString InfoText();
+    void ReadRecord();
     void DragStep(int x, int y);
     void Drop(int x, int y);
     void StartDrag();

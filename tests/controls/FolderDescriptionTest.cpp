@@ -39,13 +39,24 @@ public:
         FolderXImageDimmed = GraphicModule::DimPicture(FolderXImage);
         FolderDirectory = folder;
     }
-    QString FolderTitle() override { return title; }
-    bool FolderVisible() override { return visible; }
-    qint32 ItemCount() override { return count; }
+    // Each of these reads the disk in a real record.
+    QString FolderTitle() override {
+        ++reads;
+        return title;
+    }
+    bool FolderVisible() override {
+        ++reads;
+        return visible;
+    }
+    qint32 ItemCount() override {
+        ++reads;
+        return count;
+    }
 
     QString title;
     bool visible = true;
     qint32 count = 0;
+    int reads = 0;
 };
 
 // Opens up the preview's layout and state to the tests.
@@ -440,6 +451,31 @@ TEST_F(FolderDescriptionTest, HideCrossFadesInFourSteps) {
     clock.Advance(400);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(preview->Info(), "2 Items") << "every step draws the texts too";
+}
+
+// Animation steps and text styles redraw what was read; a slow disk can't
+// hold up the cross-fade or the hover underline.
+TEST_F(FolderDescriptionTest, OnlyAssigningOrUpdatingReadsTheRecord) {
+    auto record = Show(QStringLiteral("Notes"), true, 2);
+    EXPECT_GT(record->reads, 0);
+    record->reads = 0;
+    record->title = QStringLiteral("Renamed");
+    record->count = 5;
+    fw::testing::ManualClock clock;
+    preview->Hide();
+    clock.Advance(4 * FolderDescription::kAnimationPeriod);
+    preview->SetTextUnderline(true);
+    preview->SetTextUnderline(false);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(record->reads, 0);
+    EXPECT_EQ(preview->Name1, "Notes");
+    EXPECT_EQ(preview->Info(), "2 Items");
+
+    record->visible = false;
+    preview->Update();
+    EXPECT_GT(record->reads, 0);
+    EXPECT_EQ(preview->Name1, "Renamed");
+    EXPECT_EQ(preview->Info(), "5 Items");
 }
 
 TEST_F(FolderDescriptionTest, ShowDuringAHideGoesOnFromTheStepReached) {
