@@ -103,6 +103,12 @@ DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, con
 
 DranulPrefs::~DranulPrefs() {
     if (!mChanged) return;
+    // Released by an error (or a killed thread) part-way through setting the
+    // values: writing them would put a half-made section over a whole one.
+    if (std::uncaught_exceptions() > mUncaughtAtStart) {
+        qWarning("%s was not saved: its values were left half set by an error", qPrintable(mFile.NativePath()));
+        return;
+    }
     try {
         writeToFile();
     } catch (const std::exception& e) {

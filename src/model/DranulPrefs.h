@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -38,8 +39,9 @@ public:
     // As above; when that section is empty, imports `olderVersion` (written by
     // earlier versions with 16-bit string counts) and writes it as `version` at once.
     DranulPrefs(const fw::FolderItem& file, const QString& version, const QString& olderVersion);
-    // Writes when changed. A destructor can't throw, so a failed write here is
-    // only logged; callers that must know call writeToFile() first.
+    // Writes when changed, unless it is released by an error or a killed
+    // thread unwinding past it. A destructor can't throw, so a failed write
+    // here is only logged; callers that must know call writeToFile() first.
     ~DranulPrefs();
     DranulPrefs(const DranulPrefs&) = delete;
     DranulPrefs& operator=(const DranulPrefs&) = delete;
@@ -128,5 +130,8 @@ private:
     mutable size_t mNear = 0;  // just after the record the last lookup found
     bool mChanged = false;
     bool mImported = false;
+    // Errors already on their way when the store was made; one more at release
+    // means the caller's work was cut short.
+    int mUncaughtAtStart = std::uncaught_exceptions();
     std::optional<mode_t> mFileMode;
 };

@@ -3,6 +3,8 @@
 #include "DranulPrefsTestFiles.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/Testing.h"
+#include "framework/core/Thread.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <functional>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +163,55 @@ TEST_F(DranulPrefsWrite, ChangedStoreIsWrittenOnceOnRelease) {
     // Every write puts a new file in place; the same inode means no second write.
     EXPECT_EQ(statOf(path()).st_ino, written);
     EXPECT_EQ(load(path()), fileOf({{"520", recInt("N", 2)}}));
+}
+
+// A save cut short (an error while the values are set, or the saving thread
+// killed at quit) must leave the whole old section, not half a new one.
+TEST_F(DranulPrefsWrite, StoreReleasedByAnUnwindingErrorWritesNothing) {
+    const QByteArray content = fileOf({{"520", recInt("KeyHowManyFolders", 2) + recInt("N", 1)}});
+    save(path(), content);
+    EXPECT_THROW(
+        {
+            DranulPrefs prefs(file(), QStringLiteral("520"));
+            prefs.removeAllValues();
+            prefs.setValue(QStringLiteral("KeyHowManyFolders"), 2);
+            throw std::runtime_error("the second item failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(load(path()), content);
+
+    bool reachedSleep = false;
+    auto saver = std::make_shared<fw::Thread>([&] {
+        DranulPrefs prefs(file(), QStringLiteral("520"));
+        prefs.removeAllValues();
+        prefs.setValue(QStringLiteral("KeyHowManyFolders"), 2);
+        reachedSleep = true;
+        fw::Thread::Current()->Sleep(60000);
+        prefs.setValue(QStringLiteral("N"), 2);
+    });
+    saver->Start();
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    ASSERT_TRUE(reachedSleep);
+    saver->Kill();
+    EXPECT_FALSE(saver->IsRunning());
+    EXPECT_EQ(load(path()), content);
+
+    // A store made and released within cleanup that runs while an error
+    // unwinds is whole, and is written.
+    struct SavesWhenReleased {
+        fw::FolderItem file;
+        ~SavesWhenReleased() {
+            DranulPrefs prefs(file, QStringLiteral("520"));
+            prefs.setValue(QStringLiteral("N"), 3);
+        }
+    };
+    EXPECT_THROW(
+        {
+            SavesWhenReleased cleanup{file()};
+            throw std::runtime_error("unrelated");
+        },
+        std::runtime_error);
+    EXPECT_EQ(load(path()), fileOf({{"520", recInt("KeyHowManyFolders", 2) + recInt("N", 3)}}));
 }
 
 TEST_F(DranulPrefsWrite, PermissionsAreKeptOrSet) {
