@@ -31,7 +31,15 @@ Veilnest::~Veilnest() = default;
 
 fw::FolderItemPtr Veilnest::Folder() {
     if (!mFolder || !mFolder->Exists()) {
-        if (Attempts % 10 == 0) mFolder = GetFolder(true);
+        if (Attempts % 10 == 0) {
+            mFolder = GetFolder(true);
+            // The catalog keeps the location as Mac OS Roman text, which has no
+            // room for most scripts; where the item was found is the truth.
+            if (mFolder && mFolder->Exists()) {
+                const fw::FolderItemPtr parent = mFolder->Parent();
+                if (parent) FolderPath = parent->AbsolutePath();
+            }
+        }
         Attempts = Attempts == std::numeric_limits<qint32>::max() ? 0 : Attempts + 1;
     } else {
         Attempts = 0;

@@ -159,6 +159,28 @@ TEST_F(FoldersCatalogTest, EveryKeyOfFiftyItemsSurvivesSaveAndLoad) {
     }
 }
 
+// Texts go into the catalog as Mac OS Roman, which can't hold Cyrillic or
+// Greek: once the item is found again its title and location come from the
+// disk, not from the '?' the catalog kept.
+TEST_F(FoldersCatalogTest, ItemsInFoldersNamedInOtherScriptsShowTheirRealNamesAfterALoad) {
+    testsupport::ScratchFolder scratch;
+    const QString parent = scratch.FilePath(QStringLiteral("\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b"));
+    const QString path = parent + QStringLiteral("/\u03a6\u03ac\u03ba\u03b5\u03bb\u03bf\u03c2");
+    ASSERT_TRUE(QDir().mkpath(path));
+    state->sf = {std::make_shared<Veilnest>(fw::FolderItem::FromPath(path))};
+    ASSERT_EQ(state->sf[0]->FolderPath, parent);
+    ASSERT_TRUE(FM::SetFoldersInfo());
+
+    AppState& next = relaunch();
+    FM::GetFoldersInfo();
+    ASSERT_EQ(next.sf.size(), 1u);
+    Veilnest& loaded = *next.sf[0];
+    Veilnest::Attempts = 0;  // the shared schedule looks for a missing item now
+    ASSERT_NE(loaded.Folder(), nullptr);
+    EXPECT_EQ(loaded.FolderPath, parent);
+    EXPECT_EQ(loaded.FolderTitle(), QStringLiteral("\u03a6\u03ac\u03ba\u03b5\u03bb\u03bf\u03c2"));
+}
+
 TEST_F(FoldersCatalogTest, ItemNumbersAreDecimalWithoutLeadingZeros) {
     state->sf = sampleItems(10);
     ASSERT_TRUE(FM::SetFoldersInfo());
