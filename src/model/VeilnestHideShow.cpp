@@ -59,9 +59,10 @@ qint32 Veilnest::Hide() {
     if (FoldersManagement::ContainsApplication(mFolder)) return kHoldsApplication;
 
     const QString name = mFolder->Name();
+    // Already hidden, however long: no dot has to fit.
+    if (name.startsWith(kDot)) return kDone;
     // Linux counts a name's length in bytes: the dot must still fit.
     if (name.size() >= kMaxNameBytes || name.toUtf8().size() >= kMaxNameBytes) return kNameTooLongToHide;
-    if (name.startsWith(kDot)) return kDone;
     const fw::FolderItemPtr parent = mFolder->Parent();
     const QString hiddenName = kDot + name;
     if (childExists(parent, hiddenName)) return kDotNameExists;

@@ -103,6 +103,14 @@ TEST_F(HideShowTest, HideLeavesADottedNameAsItIs) {
     EXPECT_TRUE(exists(Path(".Notes")));
     EXPECT_FALSE(exists(Path("..Notes")));
     EXPECT_FALSE(listed(dir.Path(), QStringLiteral(".Notes")));
+
+    // Also at the longest name, which hiding a 254-character name makes:
+    // it is hidden already, not too long to hide.
+    const QString longest = QLatin1Char('.') + QString(254, QLatin1Char('n'));
+    ASSERT_TRUE(WriteFile(Path(longest), "x"));
+    Veilnest hidden(itemAt(Path(longest)));
+    EXPECT_EQ(hidden.Hide(), Veilnest::kDone);
+    EXPECT_TRUE(exists(Path(longest)));
 }
 
 TEST_F(HideShowTest, HideRefusesWhenTheDottedNameIsTaken) {
