@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,27 @@ TEST_F(FoldersManagementTest, FilesAreRefusedOnlyInsideLibraryAndSystemFolders) 
     if (QFileInfo::exists(QStringLiteral("/etc/hostname"))) {
         EXPECT_EQ(Test(QStringLiteral("/etc/hostname")), fm::kSystemFolder);
     }
+}
+
+// Some systems keep homes in /var (/var/home): what lies above the home
+// folder must not refuse everything in it.
+TEST(FoldersManagementHomes, AHomeInsideASystemFolderHoldsItemsThatMayBeAdded) {
+    if (!QFileInfo(QStringLiteral("/var/tmp")).isWritable()) GTEST_SKIP() << "/var/tmp can't be written here";
+    testsupport::HomeScope home(QStringLiteral("/var/tmp"));
+    AppState app;
+    const QString projects = home.In(QStringLiteral("Projects"));
+    const QString data = home.In(QStringLiteral(".local/share/stuff"));
+    ASSERT_TRUE(QDir().mkpath(projects));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(WriteFile(home.In(QStringLiteral("note.txt")), "x"));
+    EXPECT_EQ(fm::TestPath(itemAt(projects)), fm::kMayBeAdded);
+    EXPECT_EQ(fm::TestPath(itemAt(home.In(QStringLiteral("note.txt")))), fm::kMayBeAdded);
+    EXPECT_EQ(fm::TestPath(itemAt(data)), fm::kSystemFolder) << "the home's own library stays refused";
+    EXPECT_EQ(fm::TestPath(itemAt(home.Home())), fm::kSystemFolder);
+    // Beside the home, /var still holds the system's files.
+    const QString beside = QFileInfo(home.Home()).path() + QStringLiteral("/beside");
+    ASSERT_TRUE(QDir().mkpath(beside));
+    EXPECT_EQ(fm::TestPath(itemAt(beside)), fm::kSystemFolder);
 }
 
 TEST_F(FoldersManagementTest, FoldersReachedThroughLinks) {

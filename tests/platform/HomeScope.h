@@ -17,7 +17,10 @@ namespace testsupport {
 
 class HomeScope {
 public:
-    HomeScope() {
+    // The home folder lies in a temporary folder inside `base` when given.
+    explicit HomeScope(const QString& base = {})
+        : mDir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/veilnest-home-XXXXXX")
+                              : base + QStringLiteral("/veilnest-home-XXXXXX")) {
         // Never go on without the folder: every path below would lead into "/".
         if (!mDir.isValid()) std::abort();
         const QString home = Home();
@@ -45,7 +48,7 @@ private:
         qputenv(name, QFile::encodeName(path));
     }
 
-    QTemporaryDir mDir{QDir::tempPath() + QStringLiteral("/veilnest-home-XXXXXX")};
+    QTemporaryDir mDir;
     QList<QPair<QByteArray, QByteArray>> mSaved;
 };
 
