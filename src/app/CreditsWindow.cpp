@@ -1,5 +1,6 @@
 #include "app/CreditsWindow.h"
 
+#include "controls/DrawTextUtils.h"
 #include "framework/core/Graphics.h"
 
 namespace {
@@ -16,17 +17,6 @@ int Scaled(int textHeight, double factor) { return static_cast<int>(textHeight *
 void DrawCentred(fw::Graphics& g, const QString& line, int y) {
     const int x = static_cast<int>((g.Width() - g.StringWidth(line)) / 2.0);
     g.DrawString(line, x, y);
-}
-
-// A block of text wrapped to the whole width, every line centred, the first
-// baseline at y; lines that would reach past the bottom edge are left out.
-void DrawCentredBlock(fw::Graphics& g, const QString& text, int y) {
-    const int descent = g.TextHeight() - g.TextAscent();
-    for (const QString& line : g.WrapLines(text, g.Width())) {
-        if (y + descent > g.Height()) return;
-        DrawCentred(g, line, y);
-        y += g.TextHeight();
-    }
 }
 
 }  // namespace
@@ -85,7 +75,9 @@ void CreditsWindow::DrawCredits(fw::Graphics& g) {
     g.SetBold(false);
 
     y += Scaled(g.TextHeight(), 1.2);
-    DrawCentredBlock(g, kThanksRecipients() + kBetaTestersMention(), y);
+    // Centred lines to the canvas's right and bottom edges, a paragraph at each CR.
+    QString thanks = kThanksRecipients() + kBetaTestersMention();
+    DrawTextUtils::DrawBlock(g, thanks, 0, y, 0, 0, QString(), 1, true);
 }
 
 void CreditsWindow::CreditCanvas_Paint(fw::Graphics& g) { DrawCredits(g); }

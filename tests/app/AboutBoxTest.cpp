@@ -143,7 +143,8 @@ public:
         return result;
     }
     void DrawString(const QString& text, int x, int y, int wrapWidth, bool condensed) override {
-        EXPECT_EQ(wrapWidth, 0);
+        // Every line is laid out before it is drawn: none wraps again.
+        EXPECT_TRUE(wrapWidth == 0 || StringWidth(text) <= wrapWidth) << text.toStdString();
         EXPECT_FALSE(condensed);
         lines.push_back({text, x, y, Bold()});
     }
