@@ -96,6 +96,7 @@ void EnterPasswordWindow::OkBtn_Action() {
     }
     // The second entry, with its own letter case, is what is kept.
     if (AppState::Exists()) AppState::Instance().Password = KeptForm(PasswordFLD.Text());
+    mStored = true;
     Close();
 }
 
@@ -114,6 +115,11 @@ void EnterPasswordWindow::UntickRequirePassword() {
 }
 
 void EnterPasswordWindow::Closing() {
+    // However the sheet goes away (the desktop's close, a quit), without a
+    // confirmed new password it counts as Cancel: left ticked, the box would
+    // make the main window require the old password, which may be empty or
+    // forgotten, and lock the user out.
+    if (!mStored) UntickRequirePassword();
     // Nothing typed outlives the sheet.
     PasswordFLD.SetText(QString());
     newpassword.fill(QChar(0));

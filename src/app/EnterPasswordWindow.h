@@ -12,8 +12,9 @@
 
 // The sheet that sets the launch password: the new password is asked twice,
 // and only two equal entries (A-Z case ignored) become the launch password,
-// which is kept as its hash, never as typed. Cancel unticks the main window's
-// require-password check box and leaves the password as it was.
+// which is kept as its hash, never as typed. Cancel, and any other close
+// without a confirmed password, unticks the main window's require-password
+// check box and leaves the password as it was.
 class EnterPasswordWindow : public fw::Window {
 public:
     EnterPasswordWindow();
@@ -50,4 +51,7 @@ protected:
 private:
     void ComposePadlock(const fw::PicturePtr& padlock);
     void UntickRequirePassword();
+
+    // Set once a confirmed new password has been stored.
+    bool mStored = false;
 };

@@ -150,6 +150,42 @@ TEST_F(EnterPasswordWindowTest, CancelInEitherStepKeepsThePasswordAndUnticksTheC
     }
 }
 
+TEST_F(EnterPasswordWindowTest, ClosingTheSheetAnyOtherWayCountsAsCancel) {
+    enum class How { DesktopClose, Quit };
+    struct Case {
+        const char* name;
+        int step;
+        How how;
+    };
+    // A quit ends the application object, so it comes last.
+    const Case cases[] = {
+        {"desktop close, first step", 1, How::DesktopClose},
+        {"desktop close, second step", 2, How::DesktopClose},
+        {"quit, second step", 2, How::Quit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = std::make_shared<OwnerWindow>();
+        ShowActive(*owner);
+        const QString before = LaunchPassword::Hash("before");
+        app().Password = before;
+        std::shared_ptr<EnterPasswordWindow> sheet = RunSheet([&](EnterPasswordWindow& s) {
+            Enter(s, "new one");
+            if (c.step == 2) Enter(s, "new one ");  // a mismatch: still nothing confirmed
+            if (c.how == How::DesktopClose) {
+                // The window manager's close (Alt+F4) reaches the sheet's close event.
+                s.Widget()->close();
+            } else {
+                EXPECT_TRUE(app().Quit());
+            }
+        });
+        EXPECT_TRUE(sheet->IsClosed());
+        EXPECT_EQ(app().Password, before);
+        EXPECT_FALSE(owner->requirePassword.Value());
+        EXPECT_TRUE(sheet->newpassword.isEmpty());
+    }
+}
+
 TEST_F(EnterPasswordWindowTest, ASheetShownAgainStartsAfresh) {
     RunSheet([&](EnterPasswordWindow& s) {
         Enter(s, "first");
