@@ -7,66 +7,57 @@
 #include <new>
 #include <regex>
 #include <stdexcept>
-#include <system_error>
 #include <typeinfo>
 
 namespace Dranul_Error_Hadling {
 
 namespace {
 
-// The alerts have always spelt these two kinds this way.
-QString ShownName(const QString& className) {
-    if (className == QLatin1String("IllegalCastException")) return QStringLiteral("illegalCastException");
-    if (className == QLatin1String("RegExException") || className == QLatin1String("RegExSearchPatternException")) {
-        return QStringLiteral("RegexException");
-    }
-    return className;
-}
-
-// The name the user is shown for an exception. Names of the framework's own
-// classes come from the exception itself; the standard library's are given
-// the framework's name of the same kind of failure.
-QString KindOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const fw::RuntimeException& e) {
-        return ShownName(QString::fromLatin1(e.ClassName()));
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("OutOfMemoryException");
-    } catch (const std::bad_cast&) {
-        return QStringLiteral("illegalCastException");
-    } catch (const std::regex_error&) {
-        return QStringLiteral("RegexException");
-    } catch (const std::out_of_range&) {
-        return QStringLiteral("OutOfBoundsException");
-    } catch (const std::invalid_argument&) {
-        return QStringLiteral("InvalidArgumentException");
-    } catch (const std::system_error&) {
-        return QStringLiteral("IOException");
-    } catch (...) {
-        return QStringLiteral("RuntimeException");
-    }
-}
-
-bool StartsWithVowel(const QString& name) {
-    return !name.isEmpty() && QStringLiteral("AEIOUaeiou").contains(name.front());
+QString Because(const char* kind) {
+    return QStringLiteral("This action couldn't be completed because ") + QLatin1String(kind) +
+           QStringLiteral(" error occured.");
 }
 
 }  // namespace
 
 QString MessageFor(std::exception_ptr error) {
-    if (!error) return QStringLiteral("This action couldn't be completed.");
-    const QString kind = KindOf(error);
-    return QStringLiteral("This action couldn't be completed because %1 \"%2\" error occured.")
-        .arg(StartsWithVowel(kind) ? QStringLiteral("an") : QStringLiteral("a"), kind);
+    if (!error) return QString();
+    // Only these kinds of failure are named, each with its long-standing
+    // spelling; where the framework has no class of its own for a kind, the
+    // standard library's failure of that kind stands for it. A stack
+    // overflow cannot be caught, and nothing here runs a shell, so those two
+    // kinds never arrive.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_cast&) {
+        return Because("an \"illegalCastException\"");
+    } catch (const fw::OutOfBoundsException&) {
+        return Because("an \"OutOfBoundsException\"");
+    } catch (const std::out_of_range&) {
+        return Because("an \"OutOfBoundsException\"");
+    } catch (const fw::TypeMismatchException&) {
+        return Because("a \"TypeMismatchException\"");
+    } catch (const fw::NilObjectException&) {
+        return Because("a \"NilObjectException\"");
+    } catch (const std::regex_error&) {
+        return Because("a \"RegexException\"");
+    } catch (const fw::KeyNotFoundException&) {
+        return Because("a \"KeyNotFoundException\"");
+    } catch (const std::bad_alloc&) {
+        return Because("an \"OutOfMemoryException\"");
+    } catch (...) {
+        // Any other kind, the program's own included, is not named.
+        return QString();
+    }
 }
 
 QString Explanation() { return QStringLiteral("Please quit and relaunch the application."); }
 
 void CatchAndHandleTheError(std::exception_ptr error) {
     fw::MessageDialog alert;
+    // Without a named kind the alert keeps its own (empty) message.
+    if (const QString message = MessageFor(error); !message.isEmpty()) alert.SetMessage(message);
     alert.SetIcon(fw::MessageDialog::Icon::Note);
-    alert.SetMessage(MessageFor(error));
     alert.SetExplanation(Explanation());
     alert.ActionButton() = {QStringLiteral("OK"), true};
     alert.CancelButton().visible = false;
