@@ -1,7 +1,9 @@
 #include "ShellTestSupport.h"
 
 #include "app/App.h"
+#include "app/AppStartup.h"
 #include "framework/core/Exceptions.h"
+#include "prefswindow/PrefsWindow.h"
 
 #include <QAction>
 
@@ -96,4 +98,27 @@ TEST_F(MainMenuTest, ItemAccessorsLookInTheApplicationsCurrentBar) {
     for (const auto& [accessor, name] : accessors) EXPECT_EQ(accessor(), nullptr) << name;
     app.SetMenuBar(nullptr);
     for (const auto& [accessor, name] : accessors) EXPECT_THROW(accessor(), fw::NilObjectException) << name;
+}
+
+TEST_F(MainMenuTest, CtrlCommaOpensThePreferences) {
+    fw::MenuBar::SetCurrent(nullptr);  // start-up sets its own
+    ASSERT_EQ(_Startup(), 0);
+    // Whatever the outcome, the windows close and start-up's objects go.
+    struct Release {
+        ~Release() {
+            for (fw::Window* window : fw::WindowList::Windows()) window->Close();
+            QApplication::processEvents();
+            _ReleaseApp();
+        }
+    } release;
+    auto window = std::make_shared<RecordingMenuWindow>("Veilnest");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    ASSERT_EQ(theApp().mPrefsWin, nullptr);
+    QTest::keyClick(window->Widget(), Qt::Key_Comma, Qt::ControlModifier);
+    PrefsWindow* prefs = theApp().mPrefsWin;
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_TRUE(prefs->Visible());
+    EXPECT_FALSE(window->IsClosed());
+    prefs->Close();
+    EXPECT_EQ(theApp().mPrefsWin, nullptr);
 }
