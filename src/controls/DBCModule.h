@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/FolderItem.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ namespace DBCModule {
 
 // Never set by the program; kept so reports can be switched on while debugging.
 inline bool LogExceptionsToConsole = false;
+// Where older systems sent reports; nothing sets it, and this system never uses it.
+inline fw::FolderItemPtr LogFile;
 
 // Raise a new RequireException / EnsureException, with nothing set on it, when
 // the condition is false.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace {
 
@@ -80,6 +83,8 @@ TEST(DBCModule, ExceptionNamesComeFromTheTableFirstMatchFirst) {
         {[] { throw OwnRequireException(); }, "RequireException"},  // a subclass counts as its base
         {[] { throw EnsureException(); }, "EnsureException"},
         {[] { throw CheckException(); }, "Assertion Exception"},
+        {[] { throw std::bad_cast(); }, "IllegalCastException"},
+        {[] { throw std::regex_error(std::regex_constants::error_brack); }, "RegExException"},
         {[] { throw fw::IOException(); }, "RuntimeException"},  // outside the table
         {[] { throw fw::RuntimeException(); }, "RuntimeException"},
         {[] { throw std::runtime_error("plain"); }, "RuntimeException"},
