@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "framework/ui/MessageDialog.h"
 #include "model/AppSettings.h"
 
 #include <QtGlobal>
@@ -13,11 +14,10 @@ void App::ReadPrefs() {
         // Settings read so far stay; the launch goes on with the rest as they were.
         qWarning("The settings could not be read: %s", e.what());
     }
-    // The window layer finishes the read: the main window places itself from
-    // winLeft, winTop, winWidth and winHeight (fitted to the screens), its info
-    // triangle takes AppSettings::StoredInfoTriangle, and the update timer
-    // repeats when autocheckforupdates is on. Neither the window nor the
-    // timer exists before that layer does.
+    // LoadPrefs finishes the read: it places the main window from winLeft,
+    // winTop, winWidth and winHeight (fitted to the screens), gives its info
+    // triangle AppSettings::StoredInfoTriangle, and sets the update timer
+    // repeating when autocheckforupdates is on.
 }
 
 bool App::SavePrefs() {
@@ -30,8 +30,9 @@ bool App::SavePrefs() {
 
 void App::CheckOldPrefs() {
     if (AppSettings::MigrateOldSettings(*this, AppSettings::Domain()) == AppSettings::MigrationOutcome::SyncFailed) {
-        // Shown in a message box by the window layer; the launch goes on.
-        qWarning("%s", AppSettings::kCantUpdatePreferences);
+        // The copied values and the marker stay in the domain for this run and
+        // reach the disk with the next sync that succeeds; the launch goes on.
+        fw::MsgBox(QString::fromLatin1(AppSettings::kCantUpdatePreferences));
     }
 }
 

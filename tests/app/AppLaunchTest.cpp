@@ -5,9 +5,11 @@
 #include "framework/ui/PagePanel.h"
 #include "framework/core/Testing.h"
 #include "mainwindow/MainWindow.h"
+#include "model/AppSettings.h"
 #include "model/FoldersCatalog.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
+#include "platform/PreferenceDomain.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -44,6 +46,17 @@ protected:
         QStringList rows;
         for (int i = 0; i < app->mWin->FoldersList->ListCount(); ++i) rows << app->mWin->FoldersList->Cell(i, 0);
         return rows;
+    }
+
+    // Settings a failed sync left pending in the application's domain reach
+    // this test's HOME, so none is carried into the next test.
+    static void FlushSettings() {
+        QDir(AppSettings::Domain().FilePath()).removeRecursively();
+        ASSERT_TRUE(AppSettings::Domain().Sync());
+    }
+
+    static plat::PreferenceDomain StoredSettings() {
+        return plat::PreferenceDomain(QStringLiteral("Dranul"), QStringLiteral("Veilnest"));
     }
 
     static void AnswerPassword(const QString& typed, const QString& button) {
@@ -144,4 +157,28 @@ TEST_F(AppLaunchTest, ADamagedCatalogIsReportedAndTheListStartsEmpty) {
     // The quit writes no new catalog over the damaged one set aside.
     EXPECT_TRUE(app->Quit());
     EXPECT_FALSE(QFile::exists(catalog));
+}
+
+TEST_F(AppLaunchTest, ASettingsTakeOverThatCannotBeWrittenIsShownAndTheLaunchGoesOn) {
+    // A folder where the settings file goes: the domain can't be written.
+    ASSERT_TRUE(QDir().mkpath(AppSettings::Domain().FilePath()));
+    app = std::make_unique<App>();
+    QStringList texts;
+    bool windowShownAtMessage = true;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        texts = modal.Texts();
+        windowShownAtMessage = app->mWin == nullptr || app->mWin->Visible();
+        EXPECT_TRUE(modal.Click("OK"));
+    });
+    app->Open();
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+    EXPECT_TRUE(texts.contains("Can't update the application preferences.")) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(windowShownAtMessage);  // told while the launch takes over the settings
+    ASSERT_NE(app->mWin, nullptr);
+    EXPECT_TRUE(app->mWin->Visible());
+
+    // The marker waited in the domain and reaches the disk with the next sync that works.
+    EXPECT_FALSE(StoredSettings().BooleanValue("Updated"));
+    ASSERT_NO_FATAL_FAILURE(FlushSettings());
+    EXPECT_TRUE(StoredSettings().BooleanValue("Updated"));
 }
