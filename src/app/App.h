@@ -22,7 +22,8 @@ public:
     static App& Instance();
 
     // Settings (AppPrefs.cpp). ReadPrefs never raises. SavePrefs writes the
-    // catalog, then the settings, and returns false when either failed.
+    // catalog, then the settings; when either failed it tells the user which
+    // and returns false.
     void ReadPrefs();
     bool SavePrefs();
     // Takes over the settings file of older versions once; never raises.

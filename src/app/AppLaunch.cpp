@@ -104,5 +104,6 @@ void App::Close() {
         }
     }
     if (Kill || CatalogLoadFailed) return;
-    if (!SavePrefs()) fw::MsgBox(QString::fromLatin1(AppSettings::kCantWritePreferences));
+    // Tells the user itself what could not be written.
+    SavePrefs();
 }

@@ -22,9 +22,9 @@ void App::ReadPrefs() {
 
 bool App::SavePrefs() {
     const AppSettings::SaveReport report = AppSettings::SaveAll(*this, AppSettings::Domain());
-    // The window layer shows report.failure in a message box; until a window
-    // exists it can only go to the log.
-    if (!report.ok()) qWarning("%s", qPrintable(report.failure));
+    // Says which of the two writes failed: a list of items that wasn't saved
+    // is lost at quit, so the user must hear of it, not only the log.
+    if (!report.ok()) fw::MsgBox(report.failure);
     return report.ok();
 }
 

@@ -1,5 +1,6 @@
 #include "model/AppSettings.h"
 
+#include "framework/core/Exceptions.h"
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
@@ -91,6 +92,14 @@ void copyOldKey(const DranulPrefs& store, const OldKey& key, plat::PreferenceDom
     }
 }
 
+// Why a write failed, in words for the user: the framework's exceptions carry
+// their class name in what(), which means nothing to them.
+QString reasonOf(const std::exception& e) {
+    const auto* framework = dynamic_cast<const fw::RuntimeException*>(&e);
+    if (framework && !framework->Message().isEmpty()) return framework->Message();
+    return QString::fromUtf8(e.what());
+}
+
 }  // namespace
 
 plat::PreferenceDomain& Domain() {
@@ -134,7 +143,7 @@ SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain) {
     try {
         report.catalogWritten = FoldersManagement::SetFoldersInfo();
     } catch (const std::exception& e) {
-        report.failure = QStringLiteral("The list of items could not be saved: %1").arg(QString::fromUtf8(e.what()));
+        report.failure = QStringLiteral("The list of items could not be saved: %1").arg(reasonOf(e));
     }
     report.settingsWritten = WriteSettings(app, domain);
     if (!report.settingsWritten) {

@@ -10,6 +10,7 @@
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/PreferenceDomain.h"
+#include "platform/XdgFolders.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -46,6 +47,14 @@ protected:
         QStringList rows;
         for (int i = 0; i < app->mWin->FoldersList->ListCount(); ++i) rows << app->mWin->FoldersList->Cell(i, 0);
         return rows;
+    }
+
+    // Answers the next message box with OK and keeps every text it showed.
+    static void ReadNextMessage(QStringList& texts) {
+        fw::testing::AnswerNextModal([&texts](fw::testing::Modal& modal) {
+            texts = modal.Texts();
+            EXPECT_TRUE(modal.Click("OK"));
+        });
     }
 
     // Settings a failed sync left pending in the application's domain reach
@@ -181,4 +190,45 @@ TEST_F(AppLaunchTest, ASettingsTakeOverThatCannotBeWrittenIsShownAndTheLaunchGoe
     EXPECT_FALSE(StoredSettings().BooleanValue("Updated"));
     ASSERT_NO_FATAL_FAILURE(FlushSettings());
     EXPECT_TRUE(StoredSettings().BooleanValue("Updated"));
+}
+
+TEST_F(AppLaunchTest, AFailedSaveAtQuitSaysWhatWasNotWritten) {
+    const QString listNotSaved = QStringLiteral("The list of items could not be saved");
+    const QString settingsNotSaved = QString::fromLatin1(AppSettings::kCantWritePreferences);
+    const struct {
+        const char* name;
+        bool catalogFails;
+        bool settingsFail;
+    } cases[] = {{"catalog", true, false}, {"settings", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome caseHome;
+        fw::testing::ResetModalCount();
+        app = std::make_unique<App>();
+        app->Open();
+        ASSERT_NE(app->mWin, nullptr);
+        if (c.catalogFails) {
+            // A file where the catalog's folders should be.
+            const QString maker = plat::Xdg::DataHome() + QStringLiteral("/Dranul");
+            ASSERT_TRUE(QDir(maker).removeRecursively());
+            QFile blocker(maker);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        if (c.settingsFail) {
+            QFile::remove(AppSettings::Domain().FilePath());
+            ASSERT_TRUE(QDir().mkpath(AppSettings::Domain().FilePath()));
+        }
+        QStringList texts;
+        ReadNextMessage(texts);
+        EXPECT_TRUE(app->Quit());
+        EXPECT_EQ(fw::testing::ModalCount(), 1);
+        // One box; the settings' failure stands as a sentence of its own.
+        const QString shown = texts.join(u'\n');
+        const QStringList lines = shown.split(u'\n');
+        EXPECT_EQ(shown.contains(listNotSaved), c.catalogFails) << shown.toStdString();
+        EXPECT_EQ(lines.contains(settingsNotSaved), c.settingsFail) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("Exception")) << shown.toStdString();
+        ASSERT_NO_FATAL_FAILURE(FlushSettings());
+        app.reset();
+    }
 }
