@@ -24,16 +24,15 @@ namespace {
 void InstallUpdateTimer(App& app) { Cron::Install(app); }
 
 // The unreadable catalog was set aside and the list starts empty: the user
-// learns why, and where the old file is.
+// learns why and where the old file is (the problem's message says both), and
+// that this run saves nothing, so work done in it would be lost.
 void TellCatalogProblem() {
     const std::optional<FoldersManagement::CatalogLoadProblem> problem = FoldersManagement::LastLoadProblem();
     if (!problem) return;
     fw::MessageDialog dialog;
     dialog.SetIcon(fw::MessageDialog::Icon::Caution);
     dialog.SetMessage(problem->message);
-    if (!problem->keptAsidePath.isEmpty()) {
-        dialog.SetExplanation(QStringLiteral("The damaged file was kept as \u201c%1\u201d.").arg(problem->keptAsidePath));
-    }
+    dialog.SetExplanation(QStringLiteral("Changes made in this session will not be saved."));
     dialog.ShowModal();
 }
 

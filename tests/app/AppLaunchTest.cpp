@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -151,15 +152,18 @@ TEST_F(AppLaunchTest, ADamagedCatalogIsReportedAndTheListStartsEmpty) {
         file.write("this is not a catalog at all, just some words and \x01\x02\x03 bytes");
     }
     QStringList texts;
-    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
-        texts = modal.Texts();
-        EXPECT_TRUE(modal.Click("OK"));
-    });
+    ReadNextMessage(texts);
     app = std::make_unique<App>();
     app->Open();
     EXPECT_EQ(fw::testing::ModalCount(), 1);
-    EXPECT_FALSE(texts.isEmpty());
     EXPECT_TRUE(app->CatalogLoadFailed);
+    // The user learns that nothing of this run is kept, and once where the old file went.
+    const QString shown = texts.join(u'\n');
+    EXPECT_TRUE(shown.contains("Changes made in this session will not be saved.")) << shown.toStdString();
+    const QStringList keptAside = QDir(QFileInfo(catalog).absolutePath())
+                                      .entryList({QFileInfo(catalog).fileName() + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(keptAside.size(), 1);
+    EXPECT_EQ(shown.count(keptAside.first()), 1) << shown.toStdString();
     ASSERT_NE(app->mWin, nullptr);
     EXPECT_EQ(app->mWin->FoldersList->ListCount(), 0);
     EXPECT_EQ(app->mWin->FolderPanel->Value(), 1);
