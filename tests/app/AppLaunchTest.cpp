@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/App.h"
+#include "app/RecentItems.h"
 #include "controls/ButtonList.h"
 #include "framework/ui/PagePanel.h"
 #include "framework/core/Testing.h"
@@ -233,6 +234,41 @@ TEST_F(AppLaunchTest, AFailedSaveAtQuitSaysWhatWasNotWritten) {
         EXPECT_EQ(lines.contains(settingsNotSaved), c.settingsFail) << shown.toStdString();
         EXPECT_FALSE(shown.contains("Exception")) << shown.toStdString();
         ASSERT_NO_FATAL_FAILURE(FlushSettings());
+        app.reset();
+    }
+}
+
+TEST_F(AppLaunchTest, TheQuitEmptiesTheRecentFilesOnlyWhenAsked) {
+    const QByteArray recent =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">\n"
+        "  <bookmark href=\"file:///home/user/hidden/plan.txt\" added=\"2024-01-01T00:00:00Z\"/>\n"
+        "</xbel>\n";
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "option set" : "option unset");
+        testsupport::TemporaryHome caseHome;
+        const QString store = RecentItems::StorePath();
+        {
+            QFile file(store);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(recent);
+        }
+        app = std::make_unique<App>();
+        app->Open();
+        ASSERT_NE(app->mWin, nullptr);
+        app->ClearRecentsAtQuit = clear;
+        EXPECT_TRUE(app->Quit());
+
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (clear) {
+            EXPECT_FALSE(after.contains("plan.txt"));
+            EXPECT_TRUE(after.contains("<xbel"));
+        } else {
+            EXPECT_EQ(after, recent);
+        }
+        EXPECT_EQ(StoredSettings().BooleanValue("ClearRecentsAtQuit"), clear);
         app.reset();
     }
 }
