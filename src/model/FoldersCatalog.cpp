@@ -245,7 +245,7 @@ void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& 
     const QString name = QStringLiteral("\u201C%1\u201D");
     if (problem.keptAsidePath.isEmpty()) {
         problem.message = QStringLiteral("The list of items could not be read from %1. The list starts empty, "
-                                         "and the file is left as it is: nothing will be saved over it.")
+                                         "and the file is left as it is.")
                               .arg(name.arg(file.NativePath()));
     } else {
         problem.message = QStringLiteral("The list of items could not be read, so the list starts empty. "
@@ -290,7 +290,7 @@ void GetFoldersInfo() {
         app.CatalogLoadFailed = true;
         gLastProblem = CatalogLoadProblem{
             QStringLiteral("The list of items could not be taken over from the older version: %1. "
-                           "The list starts empty, and nothing will be saved.")
+                           "The list starts empty.")
                 .arg(QString::fromUtf8(e.what())),
             QString()};
         return;
