@@ -110,8 +110,10 @@ bool isItemFolder(const fw::FolderItemPtr& item, sf::Domain domain, sf::Kind kin
 }
 
 bool isSystemOrReserved(const fw::FolderItemPtr& item) {
-    const std::vector<std::optional<FileId>> chain = enclosingFolders(item);
     const bool directory = item->Directory();
+    // A folder's list of hidden names: shown, it would stop hiding every item it names.
+    if (!directory && item->Name() == QLatin1String(".hidden")) return true;
+    const std::vector<std::optional<FileId>> chain = enclosingFolders(item);
     for (const sf::Domain domain : sf::kDomains) {
         if (insideAny(chain, sf::Folders(domain, sf::Kind::Library))) return true;
         if (insideAny(chain, sf::Folders(domain, sf::Kind::System))) return true;

@@ -137,6 +137,10 @@ TEST_F(FoldersManagementTest, FilesAreRefusedOnlyInsideLibraryAndSystemFolders) 
     EXPECT_EQ(Test(catalog), fm::kSystemFolder);
     EXPECT_EQ(Test(InHome(QStringLiteral("Documents/letter.txt"))), fm::kMayBeAdded);
     EXPECT_EQ(Test(InHome(QStringLiteral("note.txt"))), fm::kMayBeAdded);  // files aren't compared with home
+    // A folder's list of hidden names is the file managers', not an item.
+    ASSERT_TRUE(WriteFile(InHome(QStringLiteral("Documents/.hidden")), "letter.txt\n"));
+    EXPECT_EQ(Test(InHome(QStringLiteral("Documents/.hidden"))), fm::kSystemFolder);
+    EXPECT_EQ(Test(Folder(QStringLiteral("Documents/.hidden-not"))), fm::kMayBeAdded);
     if (QFileInfo::exists(QStringLiteral("/etc/hostname"))) {
         EXPECT_EQ(Test(QStringLiteral("/etc/hostname")), fm::kSystemFolder);
     }
