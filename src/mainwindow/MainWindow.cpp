@@ -196,6 +196,10 @@ void MainWindow::_CreateControls0() {
     FoldersList->SetHeading(0, QStringLiteral("Items"));
     FoldersList->SetHeading(1, QStringLiteral("Status"));
     FoldersList->SetScrollBarVertical(true);
+    // The current item stays current: clicking the empty part of the list
+    // doesn't take away the preview, the switch and the info.
+    FoldersList->SetRequiresSelection(true);
+    FoldersList->SetFocusRing(false);
     FoldersList->OnOpen = [this] { FoldersList_Open(); };
     FoldersList->OnDoubleClick = [this](int modifier) { FoldersList_DoubleClick(modifier); };
     FoldersList->OnChange = [this] { FoldersList_Change(); };

@@ -17,6 +17,7 @@
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/SaveThread.h"
+#include "model/AppSettings.h"
 #include "model/FoldersCatalog.h"
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
@@ -210,7 +211,7 @@ void MainWindow::SaveData() {
         SaveAgain = false;
         // Told on the event loop: a dialog opened on the save thread would
         // hold up every other thread until it is closed.
-        const QString failure = QStringLiteral("The list of items could not be saved: %1").arg(QString::fromUtf8(e.what()));
+        const QString failure = AppSettings::CatalogSaveFailure(e);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [failure] { fw::MsgBox(failure); }, Qt::QueuedConnection);
     }
 }

@@ -56,8 +56,9 @@ void MainWindow::FoldersList_ButtonAction(int row) {
 }
 
 void MainWindow::FoldersList_DoubleClick(int modifier) {
-    // Without a selected row there is no item to open.
-    if (FoldersList->ListIndex() < 0) return;
+    // Without a selected row there is no item to open; and once everything
+    // was hidden for the quit, nothing may come back into view before it.
+    if (FoldersList->ListIndex() < 0 || DelayedAction == 2) return;
     if (!mVeilnest->FolderVisible() && theApp().ShowOnDoubleClick) {
         SwitchButton->SetValue(true);
         if (DelayedAction == 0 || DelayedAction == 3) {
@@ -109,8 +110,7 @@ void MainWindow::RequirePasswordcheckbox_Action() {
     app.RequirePassword = RequirePasswordcheckbox->Value();
     // The catalog writer waits for a save thread that is writing, so the two
     // writes of the file never overlap.
-    const AppSettings::SaveReport report = AppSettings::SaveAll(app, AppSettings::Domain());
-    if (!report.ok()) fw::MsgBox(report.failure);
+    app.SavePrefs();
 }
 
 void MainWindow::FolderPanel_Change() {}

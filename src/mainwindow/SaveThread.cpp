@@ -16,9 +16,13 @@ void SaveThread::Run() {
     // st is cleared, so a failed save blocks neither later saves nor a bulk
     // hide; the failure itself goes on to the unhandled-exception handler.
     struct Done {
-        MainWindow* w;
-        ~Done() { w->st = nullptr; }
-    } done{w};
+        SaveThread* self;
+        // A newer save may have been started beside this one meanwhile: that
+        // one stays known, so a quit still waits for it.
+        ~Done() {
+            if (self->w->st.get() == self) self->w->st = nullptr;
+        }
+    } done{this};
     fw::CriticalSectionGuard hold(*w->Busy);
     w->SaveData();
 }

@@ -102,6 +102,10 @@ QString reasonOf(const std::exception& e) {
 
 }  // namespace
 
+QString CatalogSaveFailure(const std::exception& e) {
+    return QStringLiteral("The list of items could not be saved: %1").arg(reasonOf(e));
+}
+
 plat::PreferenceDomain& Domain() {
     static plat::PreferenceDomain domain(FoldersManagement::kMakerFolderName, FoldersManagement::kProductFolderName);
     return domain;
@@ -143,7 +147,7 @@ SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain) {
     try {
         report.catalogWritten = FoldersManagement::SetFoldersInfo();
     } catch (const std::exception& e) {
-        report.failure = QStringLiteral("The list of items could not be saved: %1").arg(reasonOf(e));
+        report.failure = CatalogSaveFailure(e);
     }
     report.settingsWritten = WriteSettings(app, domain);
     if (!report.settingsWritten) {

@@ -49,6 +49,8 @@ struct SaveReport {
 // other from being written. Nothing at all is written, and nothing reported,
 // when this launch could not read the catalog (AppState::CatalogLoadFailed).
 SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain);
+// What the user is told when the list of items could not be written.
+QString CatalogSaveFailure(const std::exception& e);
 
 // The settings file of older versions: "Preferences" in
 // $XDG_CONFIG_HOME/Dranul/Veilnest, whether or not it exists; nullptr when

@@ -1,10 +1,19 @@
 #include "MainWindowTestSupport.h"
 
 #include "controls/ButtonList.h"
+#include "controls/FolderDescription.h"
+#include "framework/core/CriticalSection.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/MenuDispatch.h"
+#include "framework/ui/Testing.h"
+#include "mainwindow/SaveThread.h"
+#include "platform/XdgFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -102,6 +111,63 @@ TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
     EXPECT_EQ(window->DelayedAction, 0);
     EXPECT_EQ(app->mWin, nullptr);
     EXPECT_TRUE(app->QuitRequested());  // the window's own close quit again
+}
+
+TEST_F(MainWindowTest, ADoubleClickWhileClosingAfterHidingAllShowsNothing) {
+    AddItem(QStringLiteral("One"));
+    app->AllInvisibleAtQuit = true;
+    app->ShowOnDoubleClick = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    window->FoldersList->SetListIndex(0);
+    EXPECT_FALSE(app->Quit());
+    ASSERT_EQ(window->DelayedAction, 2);
+    ASSERT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One"))));
+    QTest::mouseDClick(window->FoldersList->Viewport(), Qt::LeftButton, Qt::NoModifier,
+                       window->FoldersList->CellBounds(0, 0).center());
+    EXPECT_EQ(window->DelayedAction, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One")))) << "still hidden when the program ends";
+    EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
+}
+
+TEST_F(MainWindowTest, AClickOnTheEmptyPartOfTheListKeepsTheCurrentItem) {
+    AddItem(QStringLiteral("One"));
+    AddItem(QStringLiteral("Two"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    fw::testing::Click(window->FoldersList->Viewport(), window->FoldersList->CellBounds(1, 0).center());
+    ASSERT_EQ(window->FoldersList->ListIndex(), 1);
+    ASSERT_EQ(window->mVeilnest, app->sf[1]);
+    const QPoint below(20, window->FoldersList->Viewport()->height() - 5);
+    ASSERT_LT(window->FoldersList->RowFromXY(below.x(), below.y()), 0);
+    fw::testing::Click(window->FoldersList->Viewport(), below);
+    EXPECT_EQ(window->FoldersList->ListIndex(), 1);
+    EXPECT_EQ(window->mVeilnest, app->sf[1]);
+    EXPECT_TRUE(window->foldericon->Visible());
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsToldInWordsAndFreesTheList) {
+    AddItem(QStringLiteral("One"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // A file where the catalog's folders should be.
+    const QString maker = plat::Xdg::DataHome() + QStringLiteral("/Dranul");
+    ASSERT_TRUE(QDir(maker).removeRecursively());
+    QFile blocker(maker);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        texts = modal.Texts();
+        EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+    });
+    window->Saveit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+    const QString shown = texts.join(u'\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("The list of items could not be saved: "))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
+    EXPECT_EQ(window->st, nullptr);
+    EXPECT_FALSE(window->Busy->IsHeld());
+    QFile::remove(maker);
 }
 
 TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {

@@ -184,7 +184,7 @@ private:
     void PaintFrame() {
         QPainter painter(this);
         const QRect all = rect();
-        const bool focused = hasFocus() && isEnabled();
+        const bool focused = (mOwner == nullptr || mOwner->mFocusRing) && hasFocus() && isEnabled();
         if (focused) {
             painter.fillRect(all, kFocusColour);
         } else {
@@ -460,6 +460,11 @@ void ListBox::SetSelected(int row, bool selected) {
     RaiseChange();
 }
 
+void ListBox::SetFocusRing(bool on) {
+    mFocusRing = on;
+    Widget()->update();
+}
+
 int ListBox::SelCount() const {
     return static_cast<int>(std::count_if(mRows.begin(), mRows.end(), [](const Row& r) { return r.selected; }));
 }
@@ -573,7 +578,7 @@ void ListBox::Press(int x, int y, bool second) {
     }
     const int row = RowFromXY(x, y);
     if (row < 0) {
-        if (SelCount() > 0) {
+        if (!mRequiresSelection && SelCount() > 0) {
             SelectOnly(-1);
             RaiseChange();
         }

@@ -114,6 +114,12 @@ public:
     bool Selected(int row) const;
     void SetSelected(int row, bool selected);
     int SelCount() const;
+    // When set, a click below the rows keeps the selection instead of clearing it.
+    bool RequiresSelection() const { return mRequiresSelection; }
+    void SetRequiresSelection(bool on) { mRequiresSelection = on; }
+    // Whether the frame turns into a focus ring while the list has the focus.
+    bool FocusRing() const { return mFocusRing; }
+    void SetFocusRing(bool on);
 
     // Scrolling.
     int ScrollPosition() const;
@@ -230,6 +236,8 @@ private:
     int mAnchor = -1;
     SelectionKind mSelectionType = SelectionKind::Single;
     bool mScrollBarVertical = true;
+    bool mRequiresSelection = false;
+    bool mFocusRing = true;
     bool mAcceptsFiles = false;
     bool mPressClaimed = false;
     int mDragCandidate = -1;

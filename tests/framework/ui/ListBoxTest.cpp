@@ -168,6 +168,32 @@ TEST_F(ListBoxTest, DoubleClickOnlyOnARow) {
     EXPECT_EQ(doubles, 1) << "a double click below the rows selects nothing and opens nothing";
 }
 
+TEST_F(ListBoxTest, AClickBelowTheRowsClearsTheSelectionUnlessOneIsRequired) {
+    list->DeleteAllRows();
+    list->AddRow("one");
+    list->AddRow("two");
+    const QPoint below(20, 150);
+    for (const bool required : {false, true}) {
+        SCOPED_TRACE(required);
+        list->SetRequiresSelection(required);
+        fw::testing::Click(list->Viewport(), RowPoint(1));
+        ASSERT_EQ(list->ListIndex(), 1);
+        changes = 0;
+        fw::testing::Click(list->Viewport(), below);
+        EXPECT_EQ(list->ListIndex(), required ? 1 : -1);
+        EXPECT_EQ(changes, required ? 0 : 1);
+    }
+}
+
+TEST_F(ListBoxTest, TheFrameBecomesAFocusRingOnlyWhenAsked) {
+    list->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 2000));
+    const auto corner = [&] { return list->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFFu; };
+    EXPECT_EQ(corner(), 0x6A98E0u);
+    list->SetFocusRing(false);
+    EXPECT_EQ(corner(), 0xA6AAB0u);
+}
+
 TEST_F(ListBoxTest, KeysMoveTheSelectionUnlessKeyDownTakesThem) {
     list->SetFocus();
     QStringList keys;
