@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 void InfoThread::Run() {
-    // The window may have closed since the thread was started.
-    if (MainWindow* w = theApp().mWin) w->ProcessInfo();
+    // The window may have closed, or even gone, since the thread was started.
+    const std::shared_ptr<MainWindow> w = mWindow.lock();
+    if (w && !w->IsClosed() && theApp().mWin == w.get()) w->ProcessInfo();
 }

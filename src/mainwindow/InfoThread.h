@@ -2,8 +2,20 @@
 
 #include "framework/core/Thread.h"
 
+#include <memory>
+
+class MainWindow;
+
 // Computes the current item's info for the main window's info panel.
 class InfoThread : public fw::Thread {
+public:
+    // For the window that asks; a window gone or replaced by the time the
+    // thread runs gets nothing computed.
+    explicit InfoThread(std::weak_ptr<MainWindow> window) : mWindow(std::move(window)) {}
+
 protected:
     void Run() override;
+
+private:
+    std::weak_ptr<MainWindow> mWindow;
 };

@@ -80,6 +80,8 @@ public:
     // (cfm, the open dialog while it is open, comes from ChooseFolderItemsParent.)
     // Held while the catalog is written and while all items are hidden or shown.
     std::unique_ptr<fw::CriticalSection> Busy;
+    // Counts the info tables put up (every ResetInfo).
+    quint64 InfoTable = 0;
     // The save thread while one runs.
     std::shared_ptr<SaveThread> st;
     // The window has been activated once.

@@ -69,6 +69,7 @@ bool Walk(plat::DirectorySize& walk, const fw::FolderItemPtr& folder, bool recur
 }  // namespace
 
 void MainWindow::ResetInfo(bool dir) {
+    ++InfoTable;
     TooManyFolders = false;
     FolderInfo->Data = InfoCanvas::Rows();
     const QString none = kNoInfoAvailable();
@@ -129,8 +130,11 @@ void MainWindow::UpdateFolderInfos(bool show) {
                 data.SetValue(kSize(), item->FolderSizeText());
                 data.SetValue(kWhere(), item->FolderPath);
             } else {
+                // Until the computation gets to it, the table says nothing
+                // rather than showing the item shown before.
+                ResetInfo(item->FolderDirectory);
                 // Nothing keeps the thread: the scheduler holds it until it ends.
-                std::make_shared<InfoThread>()->Start();
+                std::make_shared<InfoThread>(std::dynamic_pointer_cast<MainWindow>(weak_from_this().lock()))->Start();
             }
         }
     }
@@ -197,7 +201,11 @@ void MainWindow::ProcessInfo() {
         }
     } finish{*this, walk};
 
-    const auto current = [&] { return mVeilnest == item; };
+    // Another table may have been put up since, also for this same item
+    // (another item shown from its stored info in between, then this one
+    // again): this computation writes only into the table it reset.
+    quint64 table = 0;
+    const auto current = [&] { return mVeilnest == item && InfoTable == table; };
     const auto setRow = [&](const QString& key, const QString& value) {
         if (current()) FolderInfo->Data.SetValue(key, value);
     };
@@ -218,6 +226,7 @@ void MainWindow::ProcessInfo() {
         // The selection may have moved to no item while this one waited.
         if (!file || !file->Exists()) return;
         ResetInfo(file->Directory());
+        table = InfoTable;
         const fw::FolderItemPtr parent = file->Parent();
         setRow(kWhere(), parent ? parent->AbsolutePath() : QString());
 

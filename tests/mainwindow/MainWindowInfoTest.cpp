@@ -339,4 +339,35 @@ TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
     EXPECT_TRUE(big->InfoProcessed());
 }
 
+// A folder still being counted, another item shown from its stored info,
+// then the folder again: the table never mixes the two items' rows.
+TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherItemsRows) {
+    MakeBigTree(QStringLiteral("Big"));
+    Open(QStringLiteral("Big"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    const auto big = window->mVeilnest;
+
+    MakeFolder(Path(QStringLiteral("Counted")));
+    auto stored = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("Counted"))));
+    stored->SetInfoProcessed(true);
+    stored->FolderPath = QStringLiteral("/somewhere/else");
+    stored->CreationDate = QStringLiteral("long ago");
+    window->mVeilnest = stored;
+    window->UpdateFolderInfos(true);
+    ASSERT_EQ(Row(MainWindow::kWhere()), "/somewhere/else");
+
+    window->mVeilnest = big;
+    window->UpdateFolderInfos(true);
+    EXPECT_NE(Row(MainWindow::kWhere()), "/somewhere/else");
+    EXPECT_NE(Row(MainWindow::kCreated()), "long ago");
+    bool mixed = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        mixed = mixed || Row(MainWindow::kWhere()) == "/somewhere/else" || Row(MainWindow::kCreated()) == "long ago";
+        return fw::testing::RunningThreadCount() == 0 && window->fs == nullptr;
+    }, 15000));
+    EXPECT_FALSE(mixed);
+    EXPECT_EQ(Row(MainWindow::kWhere()), scratch.Path());
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "0 (+ 6000 in nested folders)");
+}
+
 }  // namespace
