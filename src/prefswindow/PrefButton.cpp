@@ -45,7 +45,9 @@ void PrefButton::MissingPictures() {
     fw::MsgBox(QStringLiteral("Button ") + Name() +
                QStringLiteral(" is missing one or all of the following: Icon or IconMask and cannot be drawn.  "
                               "This app will now quit."));
-    if (fw::Application* app = fw::Application::Instance()) app->Quit(0);
+    // The program can't go on without its pictures: that is a failure, not
+    // a normal end, for whoever started it.
+    if (fw::Application* app = fw::Application::Instance()) app->Quit(1);
 }
 
 void PrefButton::MouseEnter() {

@@ -3,6 +3,7 @@
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Testing.h"
 #include "model/BundlePictures.h"
+#include "prefswindow/PrefButton.h"
 
 namespace {
 
@@ -139,6 +140,25 @@ TEST_F(PrefsTest, APositionOffTheScreensIsPulledBack) {
     const QRect screen = fw::Screens::Geometry(0);
     EXPECT_EQ(prefs.Left(), screen.right() + 1 - 20);
     EXPECT_EQ(prefs.Top(), fw::Screens::AvailableGeometry(0).top() + 21);
+}
+
+TEST_F(PrefsTest, AToolbarButtonWithoutItsPicturesTellsAndQuitsAsAFailure) {
+    class Bare : public fw::Window {
+    public:
+        Bare() : Window(Kind::Document) { SetBounds(80, 80, 200, 100); }
+    } window;
+    auto& button = window.Make<PrefButton>();
+    button.SetName(QStringLiteral("GeneralButton"));
+    button.SetBounds(4, 0, 80, 50);
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        texts = modal.Texts();
+        EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+    });
+    window.Show();
+    EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("Button GeneralButton is missing"))) << texts.join(u' ').toStdString();
+    EXPECT_TRUE(app().QuitRequested());
+    EXPECT_EQ(app().ExitStatus(), 1);
 }
 
 TEST_F(PrefsTest, AStoredPaneNoButtonStandsForLeavesTheWindowOnGeneralUntitled) {

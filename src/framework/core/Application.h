@@ -51,6 +51,8 @@ public:
     bool Quit(int status = 0);
     bool IsQuitting() const { return mQuitting; }
     bool QuitRequested() const { return mQuitRequested; }
+    // The status the last quit asked to end with.
+    int ExitStatus() const { return mExitStatus; }
 
     // Lets threads run and events be handled: once when ms <= 0, else for ms
     // milliseconds. Inside a thread it gives way instead (for ms at least);
