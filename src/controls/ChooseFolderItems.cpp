@@ -1,5 +1,7 @@
 #include "controls/ChooseFolderItems.h"
 
+#include "framework/core/Application.h"
+
 #include "framework/core/Yield.h"
 #include "framework/ui/ForeignModal.h"
 #include "framework/ui/Window.h"
@@ -145,7 +147,13 @@ private:
         std::shared_ptr<ChooseFolderItems> owner = std::move(cf);
         std::optional<QStringList> chosen;
         if (result == QDialog::Accepted && mDialog) chosen = mDialog->Chosen();
-        if (owner) owner->Done(chosen);
+        try {
+            if (owner) owner->Done(chosen);
+        } catch (...) {
+            // Nothing may leave a Qt signal handler; the failure is reported
+            // the way every event's is.
+            fw::Application::ReportUnhandledException(std::current_exception());
+        }
         Close();
     }
 
@@ -177,8 +185,14 @@ void ChooseFolderItems::Done(const std::optional<QStringList>& result) {
         }
     }
     if (Parent == nullptr) return;
+    // The window forgets the dialog even when adding the items fails, or its
+    // add button would stay waiting for a dialog that is gone. Last thing
+    // done: it may release this object.
+    struct Forget {
+        ChooseFolderItemsParent* parent;
+        ~Forget() { parent->cfm.reset(); }
+    } forget{Parent};
     Parent->AddFolderItems(Selection);
-    Parent->cfm.reset();
 }
 
 QFileDialog* ChooseFolderItems::Dialog() const { return n ? n->Dialog() : nullptr; }

@@ -1,6 +1,8 @@
 #include "ControlsTestSupport.h"
 
 #include "controls/ChooseFolderItems.h"
+#include "framework/core/Application.h"
+#include "framework/core/Exceptions.h"
 #include "framework/ui/Keyboard.h"
 #include "support/TestEnvironment.h"
 
@@ -21,10 +23,12 @@ public:
     }
     void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override {
         ++calls;
+        if (failAdding) throw fw::IOException(QStringLiteral("the list could not take them"));
         added.clear();
         for (const auto& item : items) added << item->NativePath();
     }
     int calls = 0;
+    bool failAdding = false;
     QStringList added;
 };
 
@@ -133,6 +137,30 @@ TEST_F(ChooseFolderItemsTest, FilesAndFoldersAreChosenTogetherAsASheet) {
     EXPECT_EQ(window.cfm, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(chooser.expired()) << "nothing holds the dialog's object after it ended";
+}
+
+TEST_F(ChooseFolderItemsTest, AddingThatFailsIsReportedAndTheWindowForgetsTheDialog) {
+    window.failAdding = true;
+    QStringList reported;
+    fw::Application::SetUnhandledExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported << QString::fromUtf8(e.what());
+        }
+    });
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+        ASSERT_NE(dialog, nullptr);
+        ListedNames(dialog, QStringLiteral("a.txt"));
+        Choose(modal, {QStringLiteral("a.txt")});
+    });
+    Add();
+    WaitForTheEnd();
+    fw::Application::SetUnhandledExceptionHandler(nullptr);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.front().contains(QStringLiteral("could not take them")));
+    EXPECT_EQ(window.cfm, nullptr) << "the add button isn't left waiting for a dialog that is gone";
 }
 
 TEST_F(ChooseFolderItemsTest, HiddenItemsAreListedOnlyWithOption) {
