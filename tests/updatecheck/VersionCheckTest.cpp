@@ -191,6 +191,23 @@ TEST_F(VersionCheckTest, ARefusedConnectionIsCode101) {
     EXPECT_EQ(outcomes.codes, std::vector<int>{fw::TCPSocket::kOpenFailed});
 }
 
+TEST_F(VersionCheckTest, AConnectionRefusedAtOnceEndsWithOneOutcomeAndReleasesTheCheck) {
+    // The kernel turns down a TCP connection to the broadcast address inside
+    // the connect call, so nothing is sent.
+    auto check = std::make_shared<RecordingCheck>(outcomes);
+    check->siteHost = "255.255.255.255";
+    check->siteTimeout = 300;
+    check->CheckForUpdate();
+    EXPECT_EQ(outcomes.count(), 0);  // nothing before CheckForUpdate has returned
+    std::weak_ptr<RecordingCheck> released = check;
+    check.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 5000));
+    QTest::qWait(450);  // past the time-out, were it still armed
+    EXPECT_EQ(outcomes.codes, std::vector<int>{fw::TCPSocket::kOpenFailed});
+    EXPECT_EQ(outcomes.updates, 0);
+    EXPECT_TRUE(released.expired());
+}
+
 TEST_F(VersionCheckTest, AnUnknownHostIsCode103) {
     Run(80, 10000, "veilnest-update.invalid");
     EXPECT_EQ(outcomes.codes, std::vector<int>{fw::TCPSocket::kHostNotFound});

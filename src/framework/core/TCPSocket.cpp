@@ -40,23 +40,46 @@ void TCPSocket::Connect() {
     mSocket = new QTcpSocket();
     QTcpSocket* socket = mSocket;
     std::weak_ptr<bool> alive = mAlive;
-    QObject::connect(socket, &QTcpSocket::connected, socket, [this, alive] {
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this, alive, socket] {
         if (alive.expired() || !*alive.lock()) return;
-        mWasConnected = true;
-        Raise(&TCPSocket::Connected);
+        Deliver(socket, [this] {
+            mWasConnected = true;
+            Raise(&TCPSocket::Connected);
+        });
     });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive] {
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive, socket] {
         if (alive.expired() || !*alive.lock()) return;
-        Raise(&TCPSocket::DataAvailable);
+        Deliver(socket, [this] { Raise(&TCPSocket::DataAvailable); });
     });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, alive](QAbstractSocket::SocketError error) {
-        if (alive.expired() || !*alive.lock()) return;
-        QtError(static_cast<int>(error));
-    });
-    // Qt may report a failure (an unusable port, say) from inside
-    // connectToHost; the Error event still comes from the event loop, as the
-    // signal is only delivered once control gets back there.
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
+                     [this, alive, socket](QAbstractSocket::SocketError error) {
+                         if (alive.expired() || !*alive.lock()) return;
+                         Deliver(socket, [this, error] { QtError(static_cast<int>(error)); });
+                     });
+    // Qt reports some failures (an unreachable network, a proxy it cannot
+    // use, a failed lookup it remembers) from inside connectToHost; Deliver
+    // holds those back until the event loop, as callers rely on Connect
+    // returning before any event.
+    mInConnect = true;
     socket->connectToHost(mAddress, static_cast<quint16>(mPort));
+    mInConnect = false;
+}
+
+void TCPSocket::Deliver(QTcpSocket* socket, std::function<void()> event) {
+    if (!mInConnect) {
+        event();
+        return;
+    }
+    std::weak_ptr<bool> alive = mAlive;
+    // Posted to the Qt socket, so it is dropped with it; a Close or a new
+    // Connect meanwhile makes it stale too.
+    QMetaObject::invokeMethod(
+        socket,
+        [this, alive, socket, event = std::move(event)] {
+            if (alive.expired() || !*alive.lock() || mSocket != socket) return;
+            event();
+        },
+        Qt::QueuedConnection);
 }
 
 void TCPSocket::QtError(int qtError) {

@@ -69,12 +69,16 @@ private:
     class Link;
     void Release();
     void Raise(void (TCPSocket::*event)());
+    // Runs the handling of a Qt signal now, or on the next turn of the event
+    // loop when Qt emitted it from inside Connect.
+    void Deliver(QTcpSocket* socket, std::function<void()> event);
     void QtError(int qtError);
 
     QString mAddress;
     int mPort = 0;
     int mLastError = 0;
     bool mWasConnected = false;
+    bool mInConnect = false;  // Qt's connectToHost is running
     QTcpSocket* mSocket = nullptr;  // released with deleteLater: a signal may be on the stack
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
