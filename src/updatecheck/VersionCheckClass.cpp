@@ -29,12 +29,16 @@ void VersionCheckClass::SetDefaultSiteForTesting(const QString& host, qint32 por
     Override() = SiteOverride{host, port, timeoutMs};
 }
 
-void VersionCheckClass::CheckForUpdate() {
+void VersionCheckClass::FillInSiteDefaults() {
     const SiteOverride& site = Override();
     if (siteHost.isEmpty()) siteHost = site.host.isEmpty() ? MakerSite::Host() : site.host;
     if (siteAddress.isEmpty()) siteAddress = DefaultSiteAddress();
     if (sitePort == 0) sitePort = site.port != 0 ? site.port : kDefaultPort;
     if (siteTimeout == 0) siteTimeout = site.timeout != 0 ? site.timeout : kDefaultTimeout;
+}
+
+void VersionCheckClass::CheckForUpdate() {
+    FillInSiteDefaults();
     // shared_from_this throws when no shared_ptr owns the check: the socket
     // must be able to keep it alive.
     s = std::make_shared<CheckSocket>(shared_from_this());

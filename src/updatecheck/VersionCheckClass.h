@@ -51,6 +51,9 @@ public:
     static void SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs = 0);
 
 protected:
+    // The first step of CheckForUpdate: the site's unset parts get their
+    // defaults; nothing is connected.
+    void FillInSiteDefaults();
     virtual void doError(qint32 code) { (void)code; }
     virtual void doUpdateAvailable() {}
 

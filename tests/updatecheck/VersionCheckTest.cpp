@@ -1,5 +1,6 @@
 #include "VersionsServer.h"
 
+#include "app/MakerSite.h"
 #include "framework/core/TCPSocket.h"
 #include "updatecheck/CheckSocket.h"
 #include "updatecheck/VersionCheckClass.h"
@@ -30,6 +31,8 @@ public:
         productLocalization = "English";
         productTag = "veilnest";
     }
+
+    using VersionCheckClass::FillInSiteDefaults;
 
 protected:
     void doError(qint32 code) override { mOutcomes.codes.push_back(code); }
@@ -90,33 +93,40 @@ TEST_F(VersionCheckTest, ANewerVersionIsAnUpdateWithItsResultsAndTheSameVersionI
 
 TEST_F(VersionCheckTest, TheDefaultsFillOnlyWhatIsUnset) {
     Outcomes unused;
+    // The maker's own server is only looked at, never connected to.
+    auto plain = std::make_shared<RecordingCheck>(unused);
+    plain->FillInSiteDefaults();
+    EXPECT_EQ(plain->siteHost, MakerSite::Host());
+    EXPECT_FALSE(plain->siteHost.isEmpty());
+    EXPECT_EQ(plain->siteAddress, "version_checking/versions.txt");
+    EXPECT_EQ(plain->sitePort, 80);
+    EXPECT_EQ(plain->siteTimeout, 45000);
+    EXPECT_EQ(plain->s, nullptr);
+
+    // CheckForUpdate fills them in too, here with a local site in the maker's place.
     auto check = std::make_shared<RecordingCheck>(unused);
-    VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", VersionsServer::ClosedPort(), 0);
+    const quint16 closedPort = VersionsServer::ClosedPort();
+    VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", closedPort, 0);
     check->CheckForUpdate();
+    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
     EXPECT_EQ(check->siteAddress, "version_checking/versions.txt");
     EXPECT_EQ(check->siteTimeout, 45000);
     EXPECT_EQ(check->siteHost, "127.0.0.1");
-    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+    EXPECT_EQ(check->sitePort, closedPort);
+    EXPECT_NE(check->s, nullptr);
     check->s.reset();
 
     auto fresh = std::make_shared<RecordingCheck>(unused);
-    fresh->siteHost = "127.0.0.2";
+    fresh->siteHost = "127.0.0.1";
     fresh->siteAddress = "v.txt";
-    fresh->sitePort = 8080;
+    fresh->sitePort = closedPort;
     fresh->siteTimeout = 5;
     fresh->CheckForUpdate();
-    EXPECT_EQ(fresh->siteHost, "127.0.0.2");
+    EXPECT_EQ(fresh->siteHost, "127.0.0.1");
     EXPECT_EQ(fresh->siteAddress, "v.txt");
-    EXPECT_EQ(fresh->sitePort, 8080);
+    EXPECT_EQ(fresh->sitePort, closedPort);
     EXPECT_EQ(fresh->siteTimeout, 5);
     fresh->s.reset();
-
-    auto plain = std::make_shared<RecordingCheck>(unused);
-    plain->siteTimeout = 1;  // never reached: the socket goes at once
-    plain->CheckForUpdate();
-    EXPECT_EQ(plain->sitePort, 80);
-    EXPECT_FALSE(plain->siteHost.isEmpty());
-    plain->s.reset();
 }
 
 TEST_F(VersionCheckTest, BrokenOrOversizedRepliesEndWithOneErrorAndNeverHang) {
@@ -209,7 +219,8 @@ TEST_F(VersionCheckTest, AConnectionRefusedAtOnceEndsWithOneOutcomeAndReleasesTh
 }
 
 TEST_F(VersionCheckTest, AnUnknownHostIsCode103) {
-    Run(80, 10000, "veilnest-update.invalid");
+    // Qt rejects the malformed name itself, so no lookup leaves the machine.
+    Run(80, 10000, "veilnest-update..invalid");
     EXPECT_EQ(outcomes.codes, std::vector<int>{fw::TCPSocket::kHostNotFound});
 }
 
