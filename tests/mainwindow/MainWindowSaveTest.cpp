@@ -1,0 +1,153 @@
+#include "MainWindowTestSupport.h"
+
+#include "framework/core/CriticalSection.h"
+#include "framework/core/Testing.h"
+#include "framework/core/Thread.h"
+#include "framework/core/Yield.h"
+#include "mainwindow/SaveThread.h"
+#include "model/DranulPrefs.h"
+#include "model/FoldersCatalog.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+// Saving the list in the background while the user quits or everything is
+// hidden, in a HOME of its own so no catalog of another test is on disk.
+class MainWindowSaveTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        fw::testing::KillAllThreads();
+        MainWindowTest::TearDown();
+    }
+
+    static QString CatalogPath() { return FoldersManagement::GetFolderInfoCatalog()->NativePath(); }
+
+    static QStringList StoredTitles() {
+        DranulPrefs store(fw::FolderItem(CatalogPath()), QStringLiteral("520"));
+        QStringList titles;
+        const qint32 count = store.getIntValue(QStringLiteral("KeyHowManyFolders"));
+        for (qint32 n = 1; n <= count; ++n) {
+            titles << QString::fromLatin1(store.getStrValue(QStringLiteral("KeyFolderTitle%1").arg(n)));
+        }
+        return titles;
+    }
+
+    testsupport::TemporaryHome home;
+};
+
+// Calls a function when the watched widget is hidden, as closing a window does.
+class HideWatcher : public QObject {
+public:
+    explicit HideWatcher(std::function<void()> onHide) : mOnHide(std::move(onHide)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) mOnHide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> mOnHide;
+};
+
+}  // namespace
+
+TEST_F(MainWindowSaveTest, AQuitDuringASaveWaitsForItAndOnlyThenCloses) {
+    const struct {
+        const char* name;
+        bool lockHeldElsewhere;  // the save waits for Busy; otherwise it has not run at all yet
+    } cases[] = {{"save not yet run", false}, {"save waiting for the lock", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome caseHome;
+        app.reset();  // one application at a time
+        app = std::make_unique<App>();
+        AddItem(QStringLiteral("Letters"));
+        AddItem(QStringLiteral("Photos"));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+
+        std::shared_ptr<fw::Thread> holder;
+        if (c.lockHeldElsewhere) {
+            MainWindow* w = window.get();
+            holder = std::make_shared<fw::Thread>([w] {
+                const fw::CriticalSectionGuard hold(*w->Busy);
+                fw::Thread::Current()->Sleep(150);
+            });
+            holder->Start();
+            ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+            ASSERT_TRUE(window->Busy->IsHeld());
+        }
+        window->Saveit();
+        const std::shared_ptr<SaveThread> saver = window->st;
+        ASSERT_NE(saver, nullptr);
+        if (c.lockHeldElsewhere) {
+            ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+        }
+        ASSERT_TRUE(saver->IsRunning());
+        ASSERT_FALSE(QFile::exists(CatalogPath()));
+
+        bool hidden = false;
+        bool saveRunningAtClose = true;
+        HideWatcher watcher([&] {
+            hidden = true;
+            saveRunningAtClose = saver->IsRunning();
+        });
+        window->Widget()->installEventFilter(&watcher);
+        QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
+
+        EXPECT_TRUE(app->QuitRequested());
+        EXPECT_TRUE(window->IsClosed());
+        EXPECT_TRUE(hidden);
+        EXPECT_FALSE(saveRunningAtClose) << "the window closed before the save had ended";
+        EXPECT_EQ(saver->Priority(), 10);
+        EXPECT_FALSE(saver->IsRunning());
+        if (holder) {
+            EXPECT_FALSE(holder->IsRunning());
+        }
+        EXPECT_EQ(window->st, nullptr);
+        EXPECT_FALSE(window->Busy->IsHeld());
+        EXPECT_EQ(StoredTitles(), QStringList({"Letters", "Photos"}));
+
+        window->Widget()->removeEventFilter(&watcher);
+        window.reset();
+        app.reset();
+    }
+}
+
+TEST_F(MainWindowSaveTest, HidingAllWaitsUntilTheSaveHasLeftTheLock) {
+    AddItem(QStringLiteral("One"));
+    AddItem(QStringLiteral("Two"));
+    AddItem(QStringLiteral("Three"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // Every yield switches, so the save gives way after each item it writes.
+    const fw::testing::TimeSliceScope everyYield(std::chrono::nanoseconds(0));
+    window->Saveit();
+    const std::shared_ptr<SaveThread> saver = window->st;
+    ASSERT_NE(saver, nullptr);
+    ASSERT_TRUE(fw::WaitUntil([&] { return window->Busy->IsHeld(); }, 3000));
+    ASSERT_TRUE(saver->IsRunning());
+    ASSERT_FALSE(QFile::exists(CatalogPath())) << "the save should still be writing";
+
+    window->HideFolders();
+
+    EXPECT_FALSE(saver->IsRunning());
+    EXPECT_EQ(window->st, nullptr);
+    EXPECT_FALSE(window->Busy->IsHeld());
+    for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name))) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(name))) << name.toStdString();
+    }
+    // The save wrote the list as it was before anything was hidden: no item
+    // was hidden half-way through it.
+    EXPECT_EQ(StoredTitles(), QStringList({"One", "Two", "Three"}));
+    DranulPrefs store(fw::FolderItem(CatalogPath()), QStringLiteral("520"));
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(store.getBoolValue(QStringLiteral("KeyFolderVisible%1").arg(n))) << n;
+    }
+}
