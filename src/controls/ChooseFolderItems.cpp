@@ -1,7 +1,6 @@
 #include "controls/ChooseFolderItems.h"
 
 #include "framework/core/Application.h"
-
 #include "framework/core/Yield.h"
 #include "framework/ui/ForeignModal.h"
 #include "framework/ui/Window.h"
@@ -147,13 +146,9 @@ private:
         std::shared_ptr<ChooseFolderItems> owner = std::move(cf);
         std::optional<QStringList> chosen;
         if (result == QDialog::Accepted && mDialog) chosen = mDialog->Chosen();
-        try {
-            if (owner) owner->Done(chosen);
-        } catch (...) {
-            // Nothing may leave a Qt signal handler; the failure is reported
-            // the way every event's is.
-            fw::Application::ReportUnhandledException(std::current_exception());
-        }
+        // Nothing may leave a Qt signal handler: a failure is reported the
+        // way every event's is.
+        if (owner) fw::Application::Guard([&] { owner->Done(chosen); });
         Close();
     }
 

@@ -64,15 +64,10 @@ bool isOneOf(const std::optional<FileId>& id, const std::vector<FileId>& ids) {
 // The folders that hold the item, from the item itself (when it is a folder)
 // up to "/". The parent's links are resolved first: an item reached through a
 // link lives where the link leads, and that is what must not be hidden.
-// What lies above these says nothing of the items inside them: some systems
-// keep homes in /var (/var/home) and mount removable drives in /run
-// (/run/media/<user>), and both /var and /run hold the system's own files.
-bool isUserBoundary(const QString& dir) {
-    if (dir == QStringLiteral("/run/media")) return true;
-    const QString home = QFileInfo(plat::Xdg::Home()).canonicalFilePath();
-    return !home.isEmpty() && dir == home;
-}
-
+// The walk stops at the home folder and at /run/media: what lies above them
+// says nothing of the items inside (some systems keep homes in /var/home and
+// mount removable drives in /run/media/<user>, while /var and /run hold the
+// system's own files).
 std::vector<std::optional<FileId>> enclosingFolders(const fw::FolderItemPtr& item) {
     std::vector<std::optional<FileId>> chain;
     if (item->Directory()) chain.push_back(plat::IdentityOf(item->NativePath(), false));
@@ -80,9 +75,11 @@ std::vector<std::optional<FileId>> enclosingFolders(const fw::FolderItemPtr& ite
     if (!parent) return chain;
     QString dir = QFileInfo(parent->NativePath()).canonicalFilePath();
     if (dir.isEmpty()) dir = parent->NativePath();
+    const QString home = QFileInfo(plat::Xdg::Home()).canonicalFilePath();
+    const QString media = QStringLiteral("/run/media");
     for (;;) {
         chain.push_back(plat::IdentityOf(dir, true));
-        if (dir == QStringLiteral("/") || isUserBoundary(dir)) break;
+        if (dir == QStringLiteral("/") || dir == media || (!home.isEmpty() && dir == home)) break;
         const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
         dir = slash <= 0 ? QStringLiteral("/") : dir.left(slash);
     }

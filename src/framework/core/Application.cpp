@@ -145,6 +145,14 @@ void Application::SetUnhandledExceptionHandler(UnhandledExceptionHandler handler
     Handler() = std::move(handler);
 }
 
+void Application::Guard(const std::function<void()>& event) {
+    try {
+        event();
+    } catch (...) {
+        ReportUnhandledException(std::current_exception());
+    }
+}
+
 void Application::ReportUnhandledException(std::exception_ptr error) {
     if (!error) return;
     // The handler may itself fail; that must not escape into the scheduler or

@@ -70,6 +70,8 @@ public:
     // Application object too (threads and timers report through it).
     static void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
     static void ReportUnhandledException(std::exception_ptr error);
+    // Runs an event raised by the event loop, reporting what it throws there.
+    static void Guard(const std::function<void()>& event);
 
     // Raised before each menu opens and before a shortcut fires.
     virtual void EnableMenuItems() {}

@@ -26,11 +26,7 @@ void TCPSocket::Release() {
 void TCPSocket::Raise(void (TCPSocket::*event)()) {
     // A handler may close or even destroy this socket: nothing here touches
     // it after the event.
-    try {
-        (this->*event)();
-    } catch (...) {
-        Application::ReportUnhandledException(std::current_exception());
-    }
+    Application::Guard([this, event] { (this->*event)(); });
 }
 
 void TCPSocket::Connect() {

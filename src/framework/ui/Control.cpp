@@ -84,13 +84,7 @@ Control* Control::FromWidget(QWidget* widget) {
     return nullptr;
 }
 
-void Control::Guard(const std::function<void()>& event) {
-    try {
-        event();
-    } catch (...) {
-        Application::ReportUnhandledException(std::current_exception());
-    }
-}
+void Control::Guard(const std::function<void()>& event) { Application::Guard(event); }
 
 void Control::SetBounds(int left, int top, int width, int height) {
     mLeft = left;

@@ -27,14 +27,6 @@ namespace {
 
 int gNextHandle = 1000;
 
-void Report(const std::function<void()>& event) {
-    try {
-        event();
-    } catch (...) {
-        Application::ReportUnhandledException(std::current_exception());
-    }
-}
-
 QRect AvailableArea(const QPoint& near) {
     QScreen* screen = QGuiApplication::screenAt(near);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
@@ -61,7 +53,7 @@ protected:
     }
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
-        Report([this] { mWindow.Moved(); });
+        Application::Guard([this] { mWindow.Moved(); });
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (mWindow.WidgetKeyPress(*event)) return;
@@ -259,8 +251,8 @@ void Window::CloseNow(bool appQuitting) {
     for (Window* other : WindowList::Windows()) {
         if (other != this && other->mParentWindow == this && other->mKind == Kind::Sheet) other->CloseNow(appQuitting);
     }
-    for (Control* control : std::vector<Control*>(mControls)) Report([control] { control->RaiseClosing(); });
-    Report([this] { Closing(); });
+    for (Control* control : std::vector<Control*>(mControls)) Application::Guard([control] { control->RaiseClosing(); });
+    Application::Guard([this] { Closing(); });
     mClosed = true;
     mClosing = false;
     mWidget->hide();
@@ -273,16 +265,16 @@ void Window::CloseNow(bool appQuitting) {
 }
 
 void Window::WidgetCloseRequested() {
-    Report([this] { Close(); });
+    Application::Guard([this] { Close(); });
 }
 
 void Window::WidgetActivated(bool active) {
     if (mClosed) return;
     if (active) {
         WindowList::MoveToFront(this);
-        Report([this] { Activate(); });
+        Application::Guard([this] { Activate(); });
     } else {
-        Report([this] { Deactivate(); });
+        Application::Guard([this] { Deactivate(); });
     }
 }
 
@@ -295,7 +287,7 @@ void Window::WidgetResized() {
     mLastWidth = width;
     mLastHeight = height;
     RelayoutControls(oldWidth, oldHeight);
-    Report([this] {
+    Application::Guard([this] {
         Resizing();
         Resized();
     });
@@ -325,7 +317,7 @@ bool Window::WidgetKeyPress(QKeyEvent& event) {
     }
     bool handled = false;
     const QString text = KeyText(event);
-    Report([&] { handled = KeyDown(text, event); });
+    Application::Guard([&] { handled = KeyDown(text, event); });
     return handled;
 }
 
