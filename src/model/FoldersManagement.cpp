@@ -6,7 +6,7 @@
 #include "model/FileManager.h"
 #include "model/FolderItemExtensions.h"
 #include "platform/FileSystem.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ReservedFolders.h"
 #include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ namespace FoldersManagement {
 namespace {
 
 using plat::FileId;
-namespace sf = plat::SpecialFolders;
+namespace rf = plat::ReservedFolders;
 
 std::optional<QString>& executableOverride() {
     static std::optional<QString> path;
@@ -42,7 +42,7 @@ bool isApplication(const fw::FolderItemPtr& item) {
     return name.size() > ending.size() && fw::TextEquals(name.right(ending.size()), ending);
 }
 
-// A special folder matches both as the path names it and as what a link there
+// A reserved folder matches both as the path names it and as what a link there
 // leads to, so a Documents folder that is a link to elsewhere is still found.
 std::vector<FileId> identitiesOf(const QStringList& folders) {
     std::vector<FileId> ids;
@@ -96,10 +96,10 @@ bool insideAny(const std::vector<std::optional<FileId>>& chain, const QStringLis
     return false;
 }
 
-bool isItemFolder(const fw::FolderItemPtr& item, sf::Domain domain, sf::Kind kind) {
-    const QStringList folders = sf::Folders(domain, kind);
+bool isItemFolder(const fw::FolderItemPtr& item, rf::Domain domain, rf::Kind kind) {
+    const QStringList folders = rf::Folders(domain, kind);
     if (folders.isEmpty()) return false;
-    if (kind == sf::Kind::Public) {
+    if (kind == rf::Kind::Public) {
         const fw::FolderItemPtr parent = item->Parent();
         return parent && isOneOf(plat::IdentityOf(parent->NativePath(), true), identitiesOf(folders));
     }
@@ -111,11 +111,11 @@ bool isSystemOrReserved(const fw::FolderItemPtr& item) {
     // A folder's list of hidden names: shown, it would stop hiding every item it names.
     if (!directory && item->Name() == QLatin1String(".hidden")) return true;
     const std::vector<std::optional<FileId>> chain = enclosingFolders(item);
-    for (const sf::Domain domain : sf::kDomains) {
-        if (insideAny(chain, sf::Folders(domain, sf::Kind::Library))) return true;
-        if (insideAny(chain, sf::Folders(domain, sf::Kind::System))) return true;
+    for (const rf::Domain domain : rf::kDomains) {
+        if (insideAny(chain, rf::Folders(domain, rf::Kind::Library))) return true;
+        if (insideAny(chain, rf::Folders(domain, rf::Kind::System))) return true;
         if (directory) {
-            for (const sf::Kind kind : sf::kItemFolders) {
+            for (const rf::Kind kind : rf::kItemFolders) {
                 if (isItemFolder(item, domain, kind)) return true;
             }
         }

@@ -43,7 +43,7 @@
 //   Downloads          XDG DOWNLOAD (~/Downloads)
 //   Templates          XDG TEMPLATES (~/Templates)
 //   FileSystemRoot     / (system domain)
-namespace plat::SpecialFolders {
+namespace plat::ReservedFolders {
 
 // Domains, in the order the admission test looks at them; the numbers are
 // the codes callers pass around.
@@ -92,4 +92,4 @@ inline constexpr std::array<Kind, 17> kItemFolders = {
 // Absolute paths of that folder in that domain; empty when the domain has none.
 QStringList Folders(Domain domain, Kind kind);
 
-}  // namespace plat::SpecialFolders
+}  // namespace plat::ReservedFolders

@@ -1,10 +1,10 @@
-#include "platform/SpecialFolders.h"
+#include "platform/ReservedFolders.h"
 
 #include "platform/XdgFolders.h"
 
 #include <QDir>
 
-namespace plat::SpecialFolders {
+namespace plat::ReservedFolders {
 
 namespace {
 
@@ -85,4 +85,4 @@ QStringList Folders(Domain domain, Kind kind) {
     }
 }
 
-}  // namespace plat::SpecialFolders
+}  // namespace plat::ReservedFolders
