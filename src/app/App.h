@@ -63,6 +63,19 @@ public:
     void Open() override;
     bool LoadPrefs();
     void Close() override;
+    // The display went away: the main window hands over its state and the
+    // catalog and the settings are written as a quit would, without a word to
+    // the user (nothing can be shown). Nothing is written for a launch that
+    // was refused or never finished.
+    void DisplayLost() override;
+    // LoadPrefs has filled and shown the main window. A quit before that (a
+    // termination signal while the launch password is asked) counts as a
+    // refused launch: what was loaded was never the user's to keep or change.
+    bool Launched = false;
+    // Another copy was launched and handed over to this one: the window in
+    // front (the main window, or the launch password while it is asked)
+    // comes forward.
+    void AnotherCopyLaunched();
     // Owns the main window that mWin points to while it is open.
     std::shared_ptr<MainWindow> MainWindowOwner;
 

@@ -15,6 +15,7 @@
 
 #include <QtGlobal>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -53,9 +54,14 @@ void App::Open() {
 
 bool App::LoadPrefs() {
     try {
+        // A message of these steps waits for the user, and a quit may come
+        // meanwhile (a logout, a termination signal): it closed the main
+        // window and set Kill, and the launch ends there.
         CheckOldPrefs();
+        if (Kill) return false;
         FoldersManagement::GetFoldersInfo();
         TellCatalogProblem();
+        if (Kill) return false;
         ReadPrefs();
         // The steps of reading the settings that need the window and the timer.
         try {
@@ -75,6 +81,7 @@ bool App::LoadPrefs() {
         mWin->InitWin();
         InternalCall = true;
         mWin->Show();
+        Launched = true;
         return true;
     } catch (...) {
         // A launch that failed half-way must not write its half-loaded list,
@@ -102,7 +109,19 @@ void App::Close() {
             ClearRecentsAtQuit = false;
         }
     }
+    if (!Launched) Kill = true;
     if (Kill || CatalogLoadFailed) return;
     // Tells the user itself what could not be written.
     SavePrefs();
+}
+
+void App::DisplayLost() {
+    if (Kill || CatalogLoadFailed || !Launched) return;
+    if (mWin != nullptr) mWin->HandOverState();
+    const AppSettings::SaveReport report = AppSettings::SaveAll(*this, AppSettings::Domain());
+    if (!report.ok()) std::fprintf(stderr, "%s\n", qPrintable(report.failure));
+}
+
+void App::AnotherCopyLaunched() {
+    if (fw::Window* front = fw::WindowList::FrontWindow()) front->Show();
 }

@@ -5,6 +5,9 @@
 #include "app/Locales.h"
 #include "app/MainMenu.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/ReleaseLater.h"
+#include "framework/core/SessionEnd.h"
+#include "framework/core/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -82,6 +85,8 @@ int _Startup() {
 
 void _ReleaseApp() {
     StartupState& s = State();
+    // Closed windows still waiting for their release hold menu bars of ours.
+    fw::ReleasePending();
     if (s.app) s.app->SetMenuBar(nullptr);
     // The bar's menus are widgets: they go while the Qt application still exists.
     MainMenu::Release();
@@ -95,7 +100,17 @@ int _Main(int& argc, char** argv) {
     int status = 1;
     try {
         _Startup();
-        status = s.app->Run();
+        // Two copies would each write their own list and settings at quit,
+        // the last one winning: a later launch only brings this one forward.
+        fw::SingleInstance instance(QStringLiteral("veilnest"));
+        if (instance.Claim() == fw::SingleInstance::Role::Other) {
+            status = 0;
+        } else {
+            instance.Activated = [] { App::Instance().AnotherCopyLaunched(); };
+            fw::SessionEnd::Install();
+            status = s.app->Run();
+            fw::SessionEnd::Uninstall();
+        }
     } catch (...) {
         fw::Application::ReportUnhandledException(std::current_exception());
     }

@@ -152,6 +152,9 @@ public:
     bool _MENUFileclose_Action();
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
+    // The part of the close step that hands the window's state (selected row,
+    // frame, require-password box, info triangle) to the application object.
+    void HandOverState();
 
     // ---- Hiding and showing (MainWindowActions*.cpp) ---------------------------------
     void foldericon_AnimationComplete();

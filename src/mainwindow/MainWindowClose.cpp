@@ -62,6 +62,13 @@ void MainWindow::Event_Close() {
     if (app.Kill) return;
     if (fs) fs->Cancel();
     if (fn) fn->Unsubscribe();
+    HandOverState();
+    app.mWin = nullptr;
+    if (!AppQuit) app.Quit();
+}
+
+void MainWindow::HandOverState() {
+    App& app = theApp();
     app.SelectedItem = FoldersList->ListIndex();
     app.winLeft = Left();
     app.winTop = Top();
@@ -69,6 +76,4 @@ void MainWindow::Event_Close() {
     app.winHeight = Height();
     app.RequirePassword = RequirePasswordcheckbox->Value();
     app.InfoTriangleValue = InfoTriangle->Value();
-    app.mWin = nullptr;
-    if (!AppQuit) app.Quit();
 }

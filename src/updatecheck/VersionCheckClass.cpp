@@ -1,10 +1,9 @@
 #include "updatecheck/VersionCheckClass.h"
 
 #include "app/MakerSite.h"
+#include "framework/core/ReleaseLater.h"
 #include "updatecheck/CheckSocket.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 
 namespace {
 
@@ -53,8 +52,15 @@ void VersionCheckClass::Finished() {
     if (!socket) return;
     // The socket's event that raised the outcome is still on the stack; the
     // cycle check -> socket -> check is broken on the next turn instead.
-    QTimer::singleShot(0, QCoreApplication::instance(), [socket]() mutable {
-        std::shared_ptr<VersionCheckClass> check = std::move(socket->owner);
-        socket.reset();
-    });
+    struct CycleBreaker {
+        std::shared_ptr<CheckSocket> socket;
+        ~CycleBreaker() {
+            if (!socket) return;
+            const std::shared_ptr<VersionCheckClass> check = std::move(socket->owner);
+            socket.reset();
+        }
+    };
+    auto breaker = std::make_shared<CycleBreaker>();
+    breaker->socket = std::move(socket);
+    fw::ReleaseLater(std::move(breaker));
 }

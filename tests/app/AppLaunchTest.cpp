@@ -145,6 +145,87 @@ TEST_F(AppLaunchTest, ACancelledPasswordQuitsAndSavesNothing) {
     EXPECT_EQ(after.readAll(), bytes);
 }
 
+TEST_F(AppLaunchTest, AQuitBeforeTheLaunchHasFinishedSavesNothing) {
+    // A logout or a termination signal while the launch waits for the user.
+    const struct {
+        const char* name;
+        const char* password;
+        bool settingsUnwritable;  // the take-over of old settings then has to say so
+    } cases[] = {{"password prompt", "sesame", false}, {"settings take-over message", "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome caseHome;
+        ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha"}, QString::fromLatin1(c.password)));
+        const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+        QFile before(catalog);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        if (c.settingsUnwritable) {
+            ASSERT_TRUE(QDir().mkpath(AppSettings::Domain().FilePath()));
+        }
+        app = std::make_unique<App>();
+        fw::testing::AnswerNextModal([this](fw::testing::Modal&) { EXPECT_TRUE(app->Quit()); });
+        app->Open();
+        EXPECT_TRUE(app->QuitRequested());
+        EXPECT_TRUE(app->Kill);
+        EXPECT_FALSE(app->MainWindowOwner->Visible());
+        QFile after(catalog);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << "the catalog was written";
+        if (c.settingsUnwritable) {
+            ASSERT_NO_FATAL_FAILURE(FlushSettings());
+        } else {
+            EXPECT_FALSE(StoredSettings().IsNumber(QStringLiteral("LaunchedTimes"))) << "the settings were written";
+        }
+        app.reset();
+    }
+}
+
+TEST_F(AppLaunchTest, ALostDisplayWritesTheListAndTheSettingsOfALaunchThatWentThrough) {
+    const struct {
+        const char* name;
+        const char* typed;  // what the launch password prompt is given
+        bool written;
+    } cases[] = {{"launched", "sesame", true}, {"password refused", nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome caseHome;
+        ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha", "Beta"}, "sesame"));
+        const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+        QFile::remove(catalog + QStringLiteral(".before"));
+        ASSERT_TRUE(QFile::copy(catalog, catalog + QStringLiteral(".before")));
+        app = std::make_unique<App>();
+        AnswerPassword(QString::fromLatin1(c.typed ? c.typed : ""), c.typed ? "OK" : "Cancel");
+        app->Open();
+        if (c.written) {
+            ASSERT_TRUE(app->mWin->Visible());
+            app->mWin->FoldersList->SetListIndex(1);
+        }
+
+        app->DisplayLost();
+        if (app->mWin) {
+            app->Kill = true;  // the test's own teardown of the windows writes nothing
+            app->mWin->Close();
+        }
+        app.reset();
+
+        EXPECT_EQ(StoredSettings().IsNumber(QStringLiteral("LaunchedTimes")), c.written);
+        if (c.written) {
+            EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("SelectedItem")), 1);
+            App next;
+            FoldersManagement::GetFoldersInfo();
+            EXPECT_EQ(next.sf.size(), 2u);
+            EXPECT_TRUE(next.RequirePassword);
+        } else {
+            QFile before(catalog + QStringLiteral(".before"));
+            QFile after(catalog);
+            ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before.readAll());
+        }
+    }
+}
+
 TEST_F(AppLaunchTest, ADamagedCatalogIsReportedAndTheListStartsEmpty) {
     const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
     {

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -150,4 +151,48 @@ TEST_F(MainWindowSaveTest, HidingAllWaitsUntilTheSaveHasLeftTheLock) {
     for (int n = 1; n <= 3; ++n) {
         EXPECT_TRUE(store.getBoolValue(QStringLiteral("KeyFolderVisible%1").arg(n))) << n;
     }
+}
+
+TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
+    AddItem(QStringLiteral("Letters"));
+    AddItem(QStringLiteral("Photos"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // The save waits for Busy, held elsewhere a while, so the close box's wait lasts.
+    MainWindow* w = window.get();
+    auto holder = std::make_shared<fw::Thread>([w] {
+        const fw::CriticalSectionGuard hold(*w->Busy);
+        fw::Thread::Current()->Sleep(300);
+    });
+    holder->Start();
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    window->Saveit();
+    const std::shared_ptr<SaveThread> saver = window->st;
+    ASSERT_NE(saver, nullptr);
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    ASSERT_TRUE(saver->IsRunning());
+
+    bool closed = false;
+    bool saveRunningAtClose = false;
+    HideWatcher watcher([&] {
+        closed = true;
+        saveRunningAtClose = saver->IsRunning();
+    });
+    window->Widget()->installEventFilter(&watcher);
+    bool quitCameDuringTheWait = false;
+    QTimer::singleShot(50, window->Widget(), [&] {
+        quitCameDuringTheWait = saver->IsRunning();
+        QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    window->Widget()->close();  // the close box
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 5000));
+    EXPECT_TRUE(quitCameDuringTheWait);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(saveRunningAtClose) << "the quit closed the window before the save had ended";
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Letters"))));
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Photos"))));
+    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(StoredTitles(), QStringList({"Letters", "Photos"}));
+    window->Widget()->removeEventFilter(&watcher);
 }

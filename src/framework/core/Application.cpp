@@ -1,6 +1,7 @@
 #include "framework/core/Application.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/ReleaseLater.h"
 #include "framework/core/Scheduler.h"
 #include "framework/core/Thread.h"
 #include "framework/core/Yield.h"
@@ -52,6 +53,8 @@ Application::Application(std::unique_ptr<QCoreApplication> ownedApp) : mOwnedApp
 }
 
 Application::~Application() {
+    // Windows and checks waiting for their release go while Qt is whole.
+    ReleasePending();
     if (gInstance == this) gInstance = nullptr;
     // Deleting an owned Qt application object ends the running threads
     // (the scheduler's post routine) while Qt still exists.

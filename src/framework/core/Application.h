@@ -76,6 +76,10 @@ public:
     // Raised before each menu opens and before a shortcut fires.
     virtual void EnableMenuItems() {}
 
+    // The display is gone and the process is about to end: no window can be
+    // asked, drawn or closed any more. Write what can be written.
+    virtual void DisplayLost() {}
+
 protected:
     // Takes the given Qt application object (the window layer passes a
     // QApplication), or wraps the existing one when it is null.

@@ -1,5 +1,6 @@
 #include "framework/ui/MessageDialog.h"
 
+#include "framework/core/Application.h"
 #include "framework/ui/Testing.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
@@ -75,11 +76,25 @@ MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
         box.setEscapeButton(mActionButton);
 
     mBox = &box;
+    // A quit (a logout, a termination signal) must not wait for the user to
+    // answer: it closes the dialog as if nothing had been chosen.
+    class ClosedByQuit : public QuitParticipant {
+    public:
+        explicit ClosedByQuit(QMessageBox& box) : mBox(box) {}
+        bool CancelClose(bool) override { return false; }
+        void CloseForQuit() override { mBox.done(-1); }
+
+    private:
+        QMessageBox& mBox;
+    } quitHook(box);
+    Application* app = Application::Instance();
+    if (app != nullptr) app->AddQuitParticipant(&quitHook);
     testing::Modal modal;
     modal.widget = &box;
     modal.dialog = this;
     testing::detail::ModalOpened(modal, [&box] { box.done(-1); });
     box.exec();
+    if (app != nullptr && Application::Instance() == app) app->RemoveQuitParticipant(&quitHook);
     testing::detail::ModalClosed(&box);
     QAbstractButton* clicked = box.clickedButton();
     Result result = Result::None;

@@ -1,6 +1,7 @@
 #include "framework/ui/Window.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/ReleaseLater.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Control.h"
 #include "framework/ui/Keyboard.h"
@@ -15,11 +16,11 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace fw {
 
@@ -159,9 +160,8 @@ void Window::Retain() {
 
 void Window::ReleaseLater() {
     if (!mSelf) return;
-    std::shared_ptr<Window> keep = std::move(mSelf);
     // Not now: the window may be inside one of its own events.
-    QTimer::singleShot(0, QCoreApplication::instance(), [keep]() {});
+    fw::ReleaseLater(std::move(mSelf));
 }
 
 void Window::BringToFront() {
@@ -225,12 +225,23 @@ void Window::RunModalLoop() {
 
 void Window::Close() {
     if (mClosed || mClosing) return;
-    if (AskCancelClose(false)) return;
-    CloseNow(false);
+    const bool refused = AskCancelClose(false);
+    const bool quitAfter = std::exchange(mQuitAfterAnswer, false);
+    if (!refused) CloseNow(false);
+    if (quitAfter) {
+        if (Application* app = Application::Instance()) app->Quit();
+    }
 }
 
 bool Window::AskCancelClose(bool appQuitting) {
-    if (mClosed || mClosing) return false;
+    if (mClosed) return false;
+    if (mClosing) {
+        // Still deciding: the cancel-close step is waiting (for a save, say)
+        // and the quit came from inside that wait. The quit must not run
+        // ahead of the answer, so it is refused now and asked again after it.
+        if (appQuitting) mQuitAfterAnswer = true;
+        return appQuitting;
+    }
     struct Flag {
         bool& flag;
         explicit Flag(bool& f) : flag(f) { flag = true; }

@@ -218,6 +218,7 @@ private:
     MenuHandlers mMenuHandlers;
     QEventLoop* mModalLoop = nullptr;
     std::shared_ptr<Window> mSelf;  // keeps a shown window alive until it closes
+    bool mQuitAfterAnswer = false;  // a quit came while the window was deciding whether to close
     Window* mParentWindow = nullptr;
     QColor mBackColor;
     Placement mPlacement = Placement::Default;

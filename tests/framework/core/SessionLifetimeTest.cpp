@@ -1,0 +1,213 @@
+// How a program's life ends: references released after the event that
+// dropped them, the desktop's ways of ending a program turned into the
+// program's own quit, and one copy per session.
+#include "framework/core/Application.h"
+#include "framework/core/ReleaseLater.h"
+#include "framework/core/SessionEnd.h"
+#include "framework/core/SingleInstance.h"
+#include "framework/core/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct Tracked {
+    Tracked(Log& l, std::string n) : log(l), name(std::move(n)) {}
+    Log& log;
+    std::string name;
+    std::function<void()> onDestroy;
+    ~Tracked() {
+        log.push_back(name + " gone");
+        if (onDestroy) onDestroy();
+    }
+};
+
+class QuitLoggingApp : public fw::Application {
+public:
+    explicit QuitLoggingApp(Log& log) : mLog(log) {}
+
+protected:
+    void Close() override { mLog.push_back("Close"); }
+
+private:
+    Log& mLog;
+};
+
+void ProcessEventsFor(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+TEST(ReleaseLaterTest, DropsOnTheNextTurnAndAlsoWhatDestructorsQueue) {
+    Log log;
+    auto first = std::make_shared<Tracked>(log, "first");
+    first->onDestroy = [&log] { fw::ReleaseLater(std::make_shared<Tracked>(log, "queued by first")); };
+    fw::ReleaseLater(std::move(first));
+    EXPECT_TRUE(log.empty()) << "released inside the event that asked";
+
+    QCoreApplication::processEvents();
+    ProcessEventsFor(20);
+    EXPECT_EQ(log, (Log{"first gone", "queued by first gone"}));
+}
+
+TEST(ReleaseLaterTest, TheApplicationObjectDropsWhatIsStillQueuedWhileQtIsWhole) {
+    Log log;
+    {
+        QuitLoggingApp app(log);
+        fw::ReleaseLater(std::make_shared<Tracked>(log, "window"));
+        // No turn of the event loop: the application goes first.
+    }
+    EXPECT_EQ(log, (Log{"window gone"}));
+}
+
+TEST(SessionEndTest, TerminationSignalsAndQtsQuitEventRunTheProgramsQuit) {
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"SIGINT", [] { std::raise(SIGINT); }},
+        {"SIGHUP", [] { std::raise(SIGHUP); }},
+        {"Qt's quit event", [] {
+             QEvent quit(QEvent::Quit);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        QuitLoggingApp app(log);
+        fw::SessionEnd::Install();
+        c.end();
+        ProcessEventsFor(50);
+        fw::SessionEnd::Uninstall();
+        EXPECT_EQ(log, (Log{"Close"}));
+        EXPECT_TRUE(app.QuitRequested());
+        EXPECT_EQ(app.ExitStatus(), 0);
+    }
+}
+
+TEST(SessionEndTest, OnlyTheDisplaysOwnFarewellCountsAsALostDisplay) {
+    EXPECT_TRUE(fw::SessionEnd::IsDisplayLostMessage("The X11 connection broke (error 1). Did the X11 server die?"));
+    EXPECT_TRUE(fw::SessionEnd::IsDisplayLostMessage("The Wayland connection broke. Did the Wayland compositor die?"));
+    EXPECT_FALSE(fw::SessionEnd::IsDisplayLostMessage("QXcbConnection: XCB error: 3 (BadWindow)"));
+    EXPECT_FALSE(fw::SessionEnd::IsDisplayLostMessage(""));
+    EXPECT_FALSE(fw::SessionEnd::IsDisplayLostMessage(nullptr));
+}
+
+TEST(SessionEndTest, ALostDisplayWritesWhatItCanAndEndsWithoutTheStaticTeardown) {
+    // The end can't be watched from inside: a child process loses its display.
+    ASSERT_EXIT(
+        {
+            class SavingApp : public fw::Application {
+            public:
+                void DisplayLost() override { std::fputs("saved before the end\n", stderr); }
+            } app;
+            fw::SessionEnd::Install();
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::fputs("went on after the display was lost\n", stderr);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(1), "saved before the end");
+}
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+        previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", previous); }
+
+    // A later copy claims from a thread of its own, as another process would,
+    // while this one's event loop answers.
+    static fw::SingleInstance::Role ClaimElsewhere() {
+        auto later = std::async(std::launch::async, [] {
+            fw::SingleInstance other(QStringLiteral("program"));
+            return other.Claim();
+        });
+        while (later.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return later.get();
+    }
+
+    QTemporaryDir runtime;
+    QByteArray previous;
+};
+
+}  // namespace
+
+TEST_F(SingleInstanceTest, ALaterCopyHandsOverToTheFirstAndEnds) {
+    fw::SingleInstance first(QStringLiteral("program"));
+    int activations = 0;
+    first.Activated = [&activations] { ++activations; };
+    ASSERT_EQ(first.Claim(), fw::SingleInstance::Role::First);
+    EXPECT_EQ(first.LockPath(), runtime.path() + QStringLiteral("/program.lock"));
+
+    EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
+    ProcessEventsFor(50);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
+    ProcessEventsFor(50);
+    EXPECT_EQ(activations, 2);
+}
+
+TEST_F(SingleInstanceTest, WhatAnEndedCopyLeftBehindDoesNotBlockTheNextLaunch) {
+    {
+        fw::SingleInstance crashed(QStringLiteral("program"));
+        ASSERT_EQ(crashed.Claim(), fw::SingleInstance::Role::First);
+    }
+    // A copy killed outright leaves its lock file and its socket file.
+    QFile lock(runtime.path() + QStringLiteral("/program.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    const QByteArray socketPath = QFile::encodeName(runtime.path() + QStringLiteral("/program.socket"));
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stale, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(stale);
+
+    fw::SingleInstance next(QStringLiteral("program"));
+    int activations = 0;
+    next.Activated = [&activations] { ++activations; };
+    ASSERT_EQ(next.Claim(), fw::SingleInstance::Role::First);
+    EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
+    ProcessEventsFor(50);
+    EXPECT_EQ(activations, 1) << "the stale socket file was not replaced by a listening one";
+}
+
+TEST_F(SingleInstanceTest, ARuntimeFolderOthersCanEnterIsNotUsed) {
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                           QFileDevice::ExeOther));
+    EXPECT_NE(fw::SingleInstance::RuntimeFolder(), runtime.path());
+}
