@@ -209,6 +209,9 @@ public:
     // FolderError with the direction of the change, for the one message that
     // reads differently after a hide than after a show.
     void FolderError(const VeilnestPtr& item, qint32 code, bool hiding);
+    // A reveal or open went out, but later nothing could show the item; the
+    // window may be gone by then, so this needs none.
+    static void TellNotShown();
     // The pass of HideFolders (hide) and ShowFolders.
     void ChangeAllFolders(bool hide);
     // A save was asked for while the save thread was writing: it writes once more.

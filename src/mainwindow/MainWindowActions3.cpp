@@ -35,6 +35,7 @@ void MainWindow::RevealInFinder() {
 void MainWindow::RevealInFinder(const fw::FolderItemPtr& item) {
     if (!item) return;
     AEFinder finder;
+    finder.Undelivered = &MainWindow::TellNotShown;
     finder.RevealInFinder(item);
     if (!finder.Sent) fw::Beep();
 }
@@ -43,11 +44,22 @@ void MainWindow::ShowInFinder() {
     if (FastUpdateWithAliasRecord()) {
         // Opened as it is: a hidden item stays hidden.
         AEFinder finder;
+        finder.Undelivered = &MainWindow::TellNotShown;
         finder.OpenInFinder(f);
         if (!finder.Sent) fw::Beep();
     } else {
         FolderError(Veilnest::kNoItem);
     }
+}
+
+void MainWindow::TellNotShown() {
+    // The beep is for a request that couldn't go out; this one went out and
+    // came to nothing later, when the user may be doing something else.
+    fw::MessageDialog d;
+    d.SetIcon(fw::MessageDialog::Icon::Caution);
+    d.SetMessage(QStringLiteral("The item could not be shown in the file manager."));
+    d.SetExplanation(QStringLiteral("No file manager answered and no program is set to open folders."));
+    d.ShowModal();
 }
 
 void MainWindow::FoldersList_ButtonAction(int row) {

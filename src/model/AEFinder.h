@@ -13,10 +13,12 @@
 //
 // What each request does on this desktop:
 //   "misc"/"actv"  activate: succeeds when a reveal or open has somewhere to go
-//                  (the file manager is on the session bus, or the desktop can
-//                  open URLs). The file manager raises its own window.
-//   "misc"/"mvis"  make visible: FileManager1.ShowItems of the item, or its
-//                  parent folder opened when no file manager takes that.
+//                  (there is a session bus, or the desktop can open URLs). The
+//                  file manager raises its own window.
+//   "misc"/"mvis"  make visible: FileManager1.ShowItems of the item. The file
+//                  manager's answer isn't waited for: when it fails or doesn't
+//                  come, the parent folder is opened, and when that fails too
+//                  the request's `undelivered` is called.
 //   "misc"/"slct"  select: ShowItems already selects what it shows, so this
 //                  step only confirms the show went out; it stays its own step
 //                  so the chain keeps its shape.
@@ -27,6 +29,8 @@ public:
         QByteArray eventClass;
         QByteArray eventID;
         fw::FolderItemPtr directObject;  // the "----" parameter; null when the event has none
+        // The sending AEFinder's Undelivered, for a request whose outcome comes later.
+        std::function<void()> undelivered;
     };
 
     AEFinder() = default;
@@ -38,6 +42,11 @@ public:
     virtual void OpenInFinder(const fw::FolderItemPtr& item);
 
     bool Sent = false;
+    // Called later, from the event loop, when a request that went out reached
+    // nothing after all: the file manager didn't show the item and its folder
+    // could not be opened either. `Sent` can't tell that, as the answer comes
+    // after the chain has returned. Set it before the chain runs.
+    std::function<void()> Undelivered;
 
     // Carries out one request on the desktop; what a send does when no hook is set.
     static bool Deliver(const AppleEvent& event);
@@ -48,5 +57,5 @@ public:
     static void SetSendHook(SendHook hook);
 
 private:
-    static bool Send(const AppleEvent& event);
+    bool Send(const QByteArray& eventClass, const QByteArray& eventID, const fw::FolderItemPtr& item) const;
 };

@@ -4,14 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <optional>
 
@@ -26,11 +27,14 @@ const QString kObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
 const QString kInterface = QStringLiteral("org.freedesktop.FileManager1");
 
 // ShowItems may have to start the file manager first (bus activation), which
-// takes a few seconds on a cold start; a file manager that hangs must not
-// freeze us for the bus's own 25 s.
+// takes a few seconds on a cold start; a file manager that hangs gets its
+// folders opened well before the bus's own 25 s.
 constexpr int kShowItemsTimeoutMs = 10000;
-// Questions to the bus daemon itself are answered at once or not at all.
-constexpr int kBusQueryTimeoutMs = 2000;
+
+int& replyTimeoutMs() {
+    static int ms = kShowItemsTimeoutMs;
+    return ms;
+}
 
 FileManagerBridge::UrlOpener& urlOpener() {
     static FileManagerBridge::UrlOpener opener;
@@ -89,27 +93,6 @@ std::optional<QDBusConnection> sessionBus() {
     return connection;
 }
 
-bool fileManagerOnBus() {
-    const auto bus = sessionBus();
-    if (!bus) return false;
-    QDBusConnectionInterface* daemon = bus->interface();
-    if (!daemon) return false;
-    daemon->setTimeout(kBusQueryTimeoutMs);
-    const QDBusReply<bool> owned = daemon->isServiceRegistered(kService);
-    if (owned.isValid() && owned.value()) return true;
-    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(kService);
-}
-
-bool showItems(const QStringList& uris) {
-    const auto bus = sessionBus();
-    if (!bus) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObjectPath, kInterface, QStringLiteral("ShowItems"));
-    call << uris << QString();  // no startup id: we have no launch feedback to hand over
-    const QDBusMessage reply = bus->call(call, QDBus::Block, kShowItemsTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
-
 QString parentFolder(const QString& path) {
     return QFileInfo(QDir::cleanPath(path)).absolutePath();  // "/" is its own parent
 }
@@ -121,24 +104,9 @@ bool allAbsolute(const QStringList& paths) {
     return true;
 }
 
-}  // namespace
-
-QString FileManagerBridge::ItemUri(const QString& path) {
-    return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded));
-}
-
-bool FileManagerBridge::RevealItems(const QStringList& paths, RevealRoute* route) {
-    if (route) *route = RevealRoute::None;
-    if (paths.isEmpty() || !allAbsolute(paths)) return false;
-
-    QStringList uris;
-    for (const QString& path : paths) uris << ItemUri(path);
-    if (showItems(uris)) {
-        if (route) *route = RevealRoute::FileManager;
-        return true;
-    }
-
-    // No file manager took the request: at least show the folders the items are in.
+// What is left when no file manager takes the request: the folders the items
+// are in, each opened once. True when every one of them opened.
+bool openParentFolders(const QStringList& paths) {
     QStringList folders;
     for (const QString& path : paths) {
         const QString folder = parentFolder(path);
@@ -146,8 +114,50 @@ bool FileManagerBridge::RevealItems(const QStringList& paths, RevealRoute* route
     }
     bool opened = true;
     for (const QString& folder : folders) opened = openUrl(QUrl::fromLocalFile(folder)) && opened;
-    if (opened && route) *route = RevealRoute::ParentFolder;
     return opened;
+}
+
+using RevealRoute = FileManagerBridge::RevealRoute;
+
+// Sends ShowItems without waiting for it; the reply, an error or the
+// time-out is taken up by the event loop, which falls back to the folders.
+// False when there is no session bus to send it on.
+bool sendShowItems(const QStringList& paths, FileManagerBridge::RevealEnded ended) {
+    const auto bus = sessionBus();
+    if (!bus) return false;
+    QStringList uris;
+    for (const QString& path : paths) uris << FileManagerBridge::ItemUri(path);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObjectPath, kInterface, QStringLiteral("ShowItems"));
+    call << uris << QString();  // no startup id: we have no launch feedback to hand over
+    // Refused by our own connection, answered, failed or timed out: the
+    // watcher hears of every end from the event loop, never before we return.
+    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, replyTimeoutMs()));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, paths, ended = std::move(ended)](QDBusPendingCallWatcher*) {
+                         watcher->deleteLater();
+                         RevealRoute route = RevealRoute::FileManager;
+                         if (watcher->isError()) {
+                             route = openParentFolders(paths) ? RevealRoute::ParentFolder : RevealRoute::None;
+                         }
+                         if (ended) ended(route);
+                     });
+    return true;
+}
+
+}  // namespace
+
+QString FileManagerBridge::ItemUri(const QString& path) {
+    return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded));
+}
+
+bool FileManagerBridge::RevealItems(const QStringList& paths, RevealEnded ended) {
+    if (paths.isEmpty() || !allAbsolute(paths)) return false;
+    if (sendShowItems(paths, ended)) return true;
+    // No file manager could be asked: at least show the folders the items are in.
+    if (!openParentFolders(paths)) return false;
+    // Told from the event loop all the same, so a caller sees one order of events on every route.
+    if (ended) QTimer::singleShot(0, [ended = std::move(ended)] { ended(RevealRoute::ParentFolder); });
+    return true;
 }
 
 bool FileManagerBridge::OpenItem(const QString& path) {
@@ -156,11 +166,15 @@ bool FileManagerBridge::OpenItem(const QString& path) {
 }
 
 bool FileManagerBridge::ActivateFileManager() {
-    return canOpenUrls() || fileManagerOnBus();
+    return canOpenUrls() || sessionBus().has_value();
 }
 
 void FileManagerBridge::SetUrlOpener(UrlOpener opener) {
     urlOpener() = std::move(opener);
+}
+
+void FileManagerBridge::SetReplyTimeout(int ms) {
+    replyTimeoutMs() = ms > 0 ? ms : kShowItemsTimeoutMs;
 }
 
 }  // namespace plat

@@ -18,6 +18,8 @@
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
 #include "model/Veilnest.h"
+#include "platform/FileManagerBridge.h"
+#include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemView>
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -375,6 +378,40 @@ TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
     EXPECT_EQ(requests(), QStringList{"misc/actv "});
     EXPECT_EQ(fw::testing::BeepCount(), 1);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+// Through the desktop itself, on a bus where no file manager answers: the
+// reveal goes out, so nothing beeps, and the folder is opened instead; when
+// nothing can open folders either, the user is told so afterwards.
+TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
+    testsupport::PrivateBus bus;
+    START_PRIVATE_BUS_OR_SKIP(bus, scratch.Path());
+    QList<QUrl> opened;
+    bool openerWorks = true;
+    plat::FileManagerBridge::SetUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return openerWorks;
+    });
+    const auto restoreOpener = qScopeGuard([] { plat::FileManagerBridge::SetUrlOpener({}); });
+    Open({QStringLiteral("note.txt")});
+    const QList<QUrl> folder{QUrl::fromLocalFile(scratch.Path())};
+
+    window->_MENUFileReveal_Action();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, folder);
+    EXPECT_EQ(fw::testing::ModalCount(), 0) << "the folder stood in for the file manager";
+
+    opened.clear();
+    openerWorks = false;
+    QStringList texts;
+    AnswerOk(&texts);
+    window->_MENUFileReveal_Action();
+    EXPECT_TRUE(opened.isEmpty()) << "the file manager's answer comes later";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == 1; }, 5000));
+    EXPECT_EQ(opened, folder);
+    EXPECT_TRUE(texts.contains(QStringLiteral("The item could not be shown in the file manager.")))
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(fw::testing::BeepCount(), 0) << "the request went out";
 }
 
 TEST_F(MainWindowActionsTest, CopyPutsTheItemsPathOnTheClipboard) {

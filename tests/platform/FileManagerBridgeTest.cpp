@@ -4,98 +4,32 @@
 // nothing here reaches a real desktop.
 #include "platform/FileManagerBridge.h"
 
+#include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <csignal>
-#include <sys/prctl.h>
 
 using plat::FileManagerBridge;
 using RevealRoute = plat::FileManagerBridge::RevealRoute;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-
-// Our helpers must not outlive a test program that crashes.
-void dieWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-// Reads one line of a child's standard output, waiting at most kWaitMs.
-QByteArray readLine(QProcess& process) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.canReadLine()) {
-        const qint64 left = kWaitMs - clock.elapsed();
-        if (left <= 0 || !process.waitForReadyRead(int(left))) return {};
-    }
-    return process.readLine().trimmed();
-}
-
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.kill();
-    process.waitForFinished(kWaitMs);
-}
-
-// A session bus of our own: no service files, so nothing is ever activated.
-class PrivateBus {
-public:
-    ~PrivateBus() { stop(mDaemon); }
-
-    // An empty text on success, else what went wrong.
-    QString Start(const QString& folder) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (program.isEmpty()) return QStringLiteral("dbus-daemon is not installed");
-        const QString config = folder + QStringLiteral("/bus.conf");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("can't write ") + config;
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig>\n"
-                       "  <type>session</type>\n"
-                       "  <listen>unix:dir=%1</listen>\n"
-                       "  <auth>EXTERNAL</auth>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow eavesdrop=\"true\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n")
-                       .arg(folder)
-                       .toUtf8());
-        file.close();
-        dieWithParent(mDaemon);
-        mDaemon.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                                QStringLiteral("--nofork")});
-        if (!mDaemon.waitForStarted(kWaitMs)) return QStringLiteral("dbus-daemon did not start");
-        mAddress = QString::fromUtf8(readLine(mDaemon));
-        if (mAddress.isEmpty()) return QStringLiteral("dbus-daemon printed no address: ") + mDaemon.readAllStandardError();
-        return {};
-    }
-
-    QString Address() const { return mAddress; }
-    void Stop() { stop(mDaemon); }
-
-private:
-    QProcess mDaemon;
-    QString mAddress;
-};
+using testsupport::kChildWaitMs;
+using testsupport::WaitUntil;
 
 class FakeFileManager {
 public:
-    ~FakeFileManager() { stop(mProcess); }
+    ~FakeFileManager() { testsupport::StopProcess(mProcess); }
 
     bool Start(const QString& busAddress, const QString& recordFile, bool fail) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -103,10 +37,15 @@ public:
         mProcess.setProcessEnvironment(environment);
         QStringList args{recordFile};
         if (fail) args << QStringLiteral("--fail");
-        dieWithParent(mProcess);
+        testsupport::DieWithParent(mProcess);
         mProcess.start(QStringLiteral(FAKE_FILEMANAGER_PATH), args);
-        return mProcess.waitForStarted(kWaitMs) && readLine(mProcess) == "ready";
+        return mProcess.waitForStarted(kChildWaitMs) && testsupport::ReadLine(mProcess) == "ready";
     }
+
+    // A stopped file manager keeps its name on the bus, and calls to it queue
+    // up unanswered, as with one that hangs.
+    void Pause() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
+    void Resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
 
 private:
     QProcess mProcess;
@@ -114,6 +53,13 @@ private:
 
 class FileManagerBridgeTest : public ::testing::Test {
 protected:
+    // What a reveal's end reported, and how often the ticker had fired by then.
+    struct Ended {
+        int calls = 0;
+        RevealRoute route = RevealRoute::None;
+        int ticks = 0;
+    };
+
     void SetUp() override {
         mSavedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         // Never the real session: a test starts its own bus or has none.
@@ -122,24 +68,38 @@ protected:
             mOpened << url;
             return mOpenerWorks;
         });
+        QObject::connect(&mTicker, &QTimer::timeout, [this] {
+            ++*mTicks;
+            if (mOnTick) mOnTick(*mTicks);
+        });
     }
 
     void TearDown() override {
         FileManagerBridge::SetUrlOpener({});
+        FileManagerBridge::SetReplyTimeout(0);
         if (mSavedAddress.isNull()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         else qputenv("DBUS_SESSION_BUS_ADDRESS", mSavedAddress);
     }
 
-    // Starts a private bus and points the session bus variable at it. An empty
-    // text on success, else what went wrong.
-    QString StartBus() {
-        const QString problem = mBus.Start(mScratch.Path());
-        if (problem.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", mBus.Address().toUtf8());
-        return problem;
-    }
     bool StartFileManager(bool fail = false) {
         return mFileManager.Start(mBus.Address(), RecordFile(), fail);
     }
+
+    // The end is recorded in state of its own: a reply that comes after the
+    // test has finished must find nothing of the fixture.
+    bool Reveal(const QStringList& paths) {
+        mEnded = std::make_shared<Ended>();
+        return FileManagerBridge::RevealItems(paths, [ended = mEnded, ticks = mTicks](RevealRoute route) {
+            ++ended->calls;
+            ended->route = route;
+            ended->ticks = *ticks;
+        });
+    }
+    bool WaitForEnd() {
+        return WaitUntil([this] { return mEnded->calls > 0; });
+    }
+    // Fires every 10 ms while the event loop turns.
+    void StartTicker() { mTicker.start(10); }
 
     QString RecordFile() const { return mScratch.FilePath(QStringLiteral("shown.txt")); }
     QStringList Recorded() const {
@@ -151,21 +111,18 @@ protected:
     QString Folder() const { return mScratch.Path(); }
 
     testsupport::ScratchFolder mScratch;
-    PrivateBus mBus;
+    testsupport::PrivateBus mBus;
     FakeFileManager mFileManager;
     QList<QUrl> mOpened;
     bool mOpenerWorks = true;
     QByteArray mSavedAddress;
+    std::shared_ptr<Ended> mEnded = std::make_shared<Ended>();
+    std::shared_ptr<int> mTicks = std::make_shared<int>(0);
+    std::function<void(int)> mOnTick;
+    QTimer mTicker;
 };
 
-// Skips the test on a machine without dbus-daemon; any other trouble fails it.
-#define START_BUS_OR_SKIP()                                                              \
-    do {                                                                                 \
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())     \
-            GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";               \
-        const QString problem = StartBus();                                              \
-        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();                         \
-    } while (false)
+#define START_BUS_OR_SKIP() START_PRIVATE_BUS_OR_SKIP(mBus, mScratch.Path())
 
 TEST_F(FileManagerBridgeTest, ShowItemsSendsEncodedFileUris) {
     START_BUS_OR_SKIP();
@@ -188,57 +145,117 @@ TEST_F(FileManagerBridgeTest, ShowItemsSendsEncodedFileUris) {
         expected << QStringLiteral("file://") + Folder() + u'/' + c.encoded;
     }
 
-    RevealRoute route = RevealRoute::None;
-    EXPECT_TRUE(FileManagerBridge::RevealItems(paths, &route));
-    EXPECT_EQ(route, RevealRoute::FileManager);
+    EXPECT_TRUE(Reveal(paths));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(mEnded->route, RevealRoute::FileManager);
     EXPECT_EQ(Recorded(), expected);
     EXPECT_TRUE(mOpened.isEmpty()) << "no fallback when the file manager answered";
+}
+
+// A file manager that is stopped holds a call without answering. The reveal
+// must come back at once and leave the event loop turning; once the file
+// manager goes on, its answer still counts.
+TEST_F(FileManagerBridgeTest, AFileManagerThatAnswersLateHoldsNothingUp) {
+    START_BUS_OR_SKIP();
+    ASSERT_TRUE(StartFileManager());
+    mFileManager.Pause();
+    mOnTick = [this](int ticks) {
+        if (ticks == 5) mFileManager.Resume();
+    };
+    StartTicker();
+
+    EXPECT_TRUE(Reveal({Item(QStringLiteral("x"))}));
+    EXPECT_EQ(mEnded->calls, 0) << "the reply is not waited for";
+    EXPECT_TRUE(mOpened.isEmpty());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(mEnded->calls, 1);
+    EXPECT_EQ(mEnded->route, RevealRoute::FileManager);
+    EXPECT_GE(mEnded->ticks, 5) << "the file manager could only go on from the event loop";
+    EXPECT_EQ(Recorded().size(), 1);
+    EXPECT_TRUE(mOpened.isEmpty()) << "an answer, though late, needs no fallback";
+}
+
+TEST_F(FileManagerBridgeTest, NoReplyInTimeFallsBackToParentFolder) {
+    START_BUS_OR_SKIP();
+    ASSERT_TRUE(StartFileManager());
+    mFileManager.Pause();
+    FileManagerBridge::SetReplyTimeout(200);
+    StartTicker();
+    const struct {
+        bool openerWorks;
+        RevealRoute expected;
+    } cases[] = {{true, RevealRoute::ParentFolder}, {false, RevealRoute::None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.openerWorks ? "folders open" : "nothing opens folders");
+        mOpenerWorks = c.openerWorks;
+        mOpened.clear();
+        *mTicks = 0;
+        EXPECT_TRUE(Reveal({Item(QStringLiteral("x"))}));
+        EXPECT_EQ(mEnded->calls, 0) << "the reply is not waited for";
+        EXPECT_TRUE(mOpened.isEmpty());
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_GT(mEnded->ticks, 0) << "the event loop turned while the call was out";
+        EXPECT_EQ(mEnded->route, c.expected);
+        EXPECT_EQ(mOpened, QList<QUrl>{QUrl::fromLocalFile(Folder())});
+    }
 }
 
 TEST_F(FileManagerBridgeTest, ErrorReplyFallsBackToParentFolder) {
     START_BUS_OR_SKIP();
     ASSERT_TRUE(StartFileManager(/*fail=*/true));
-    RevealRoute route = RevealRoute::None;
-    EXPECT_TRUE(FileManagerBridge::RevealItems({Item(QStringLiteral("a b"))}, &route));
-    EXPECT_EQ(route, RevealRoute::ParentFolder);
-    EXPECT_EQ(Recorded().size(), 1) << "the file manager was asked first";
-    EXPECT_EQ(mOpened, QList<QUrl>{QUrl::fromLocalFile(Folder())});
+    const struct {
+        bool openerWorks;
+        RevealRoute expected;
+    } cases[] = {{true, RevealRoute::ParentFolder}, {false, RevealRoute::None}};
+    int asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.openerWorks ? "folders open" : "nothing opens folders");
+        mOpenerWorks = c.openerWorks;
+        mOpened.clear();
+        EXPECT_TRUE(Reveal({Item(QStringLiteral("a b"))}));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(mEnded->route, c.expected);
+        EXPECT_EQ(Recorded().size(), ++asked) << "the file manager was asked first";
+        EXPECT_EQ(mOpened, QList<QUrl>{QUrl::fromLocalFile(Folder())});
+    }
 }
 
 TEST_F(FileManagerBridgeTest, NoServiceOnBusOpensEachParentFolderOnce) {
     START_BUS_OR_SKIP();
     QDir(Folder()).mkdir(QStringLiteral("sub folder"));
     const QString sub = Item(QStringLiteral("sub folder"));
-    RevealRoute route = RevealRoute::None;
-    EXPECT_TRUE(FileManagerBridge::RevealItems(
-        {Item(QStringLiteral("one")), Item(QStringLiteral("two")), sub + QStringLiteral("/three")}, &route));
-    EXPECT_EQ(route, RevealRoute::ParentFolder);
-    EXPECT_EQ(mOpened, (QList<QUrl>{QUrl::fromLocalFile(Folder()), QUrl::fromLocalFile(sub)}));
+    EXPECT_TRUE(Reveal({Item(QStringLiteral("one")), Item(QStringLiteral("two")), sub + QStringLiteral("/three")}));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(mEnded->route, RevealRoute::ParentFolder);
+    ASSERT_EQ(mOpened, (QList<QUrl>{QUrl::fromLocalFile(Folder()), QUrl::fromLocalFile(sub)}));
     EXPECT_EQ(mOpened.at(1).toEncoded(), QByteArray("file://") + Folder().toUtf8() + "/sub%20folder");
 }
 
 TEST_F(FileManagerBridgeTest, NoBusAtAllFallsBack) {
-    RevealRoute route = RevealRoute::FileManager;
-    EXPECT_TRUE(FileManagerBridge::RevealItems({Item(QStringLiteral("x"))}, &route));
-    EXPECT_EQ(route, RevealRoute::ParentFolder);
+    EXPECT_TRUE(Reveal({Item(QStringLiteral("x"))}));
     EXPECT_EQ(mOpened, QList<QUrl>{QUrl::fromLocalFile(Folder())});
+    EXPECT_EQ(mEnded->calls, 0) << "the end is told from the event loop on this route too";
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(mEnded->route, RevealRoute::ParentFolder);
 }
 
 TEST_F(FileManagerBridgeTest, BusThatWentAwayFallsBack) {
     START_BUS_OR_SKIP();
     ASSERT_TRUE(StartFileManager());
-    EXPECT_TRUE(FileManagerBridge::RevealItems({Item(QStringLiteral("x"))}));
+    EXPECT_TRUE(Reveal({Item(QStringLiteral("x"))}));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(mEnded->route, RevealRoute::FileManager);
     mBus.Stop();  // the bridge must not keep using its dead connection
-    RevealRoute route = RevealRoute::None;
-    EXPECT_TRUE(FileManagerBridge::RevealItems({Item(QStringLiteral("y"))}, &route));
-    EXPECT_EQ(route, RevealRoute::ParentFolder);
+    EXPECT_TRUE(Reveal({Item(QStringLiteral("y"))}));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(mEnded->route, RevealRoute::ParentFolder);
 }
 
 TEST_F(FileManagerBridgeTest, FailedFallbackReportsNothingSent) {
     mOpenerWorks = false;
-    RevealRoute route = RevealRoute::FileManager;
-    EXPECT_FALSE(FileManagerBridge::RevealItems({Item(QStringLiteral("x"))}, &route));
-    EXPECT_EQ(route, RevealRoute::None);
+    EXPECT_FALSE(Reveal({Item(QStringLiteral("x"))}));
+    // The caller learnt it from the answer; no end follows.
+    EXPECT_FALSE(WaitUntil([this] { return mEnded->calls > 0; }, 100));
 }
 
 TEST_F(FileManagerBridgeTest, RefusesEmptyAndRelativePaths) {
@@ -261,13 +278,14 @@ TEST_F(FileManagerBridgeTest, OpenItemHandsOverFileUrl) {
     EXPECT_FALSE(FileManagerBridge::OpenItem(path));
 }
 
-TEST_F(FileManagerBridgeTest, ActivateNeedsFileManagerOrDesktop) {
+TEST_F(FileManagerBridgeTest, ActivateNeedsABusOrTheDesktop) {
     // Without the seam this core-only test program has no desktop to open URLs.
     FileManagerBridge::SetUrlOpener({});
     EXPECT_FALSE(FileManagerBridge::ActivateFileManager()) << "no bus, no desktop";
     START_BUS_OR_SKIP();
-    EXPECT_FALSE(FileManagerBridge::ActivateFileManager()) << "a bus without a file manager";
-    ASSERT_TRUE(StartFileManager());
+    EXPECT_TRUE(FileManagerBridge::ActivateFileManager()) << "a bus carries the reveal, whoever answers it";
+    // A bus daemon that answers nothing is not asked anything.
+    ::kill(pid_t(mBus.ProcessId()), SIGSTOP);
     EXPECT_TRUE(FileManagerBridge::ActivateFileManager());
 
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
