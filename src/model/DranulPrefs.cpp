@@ -129,15 +129,19 @@ void DranulPrefs::clearValues() {
 void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) {
     clearValues();
     // A file that is missing or can't be read holds no values, like an absent
-    // section; damage in what was read raises.
-    QFile file(mFile.NativePath());
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // section; damage in what was read raises, and so does something that is
+    // no file at all (a FIFO, a device, a folder), which is never opened.
+    ReadFile file;
+    if (const int error = file.open(mFile.NativePath())) {
+        if (isNotAFile(error)) notAFile(mFile.NativePath());
+        return;
+    }
     const qint64 length = file.size();
     if (length < 4) return;
     try {
         const auto directory = readDirectory(file, length);
         if (!directory) {
-            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file.fileName()));
+            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file.path()));
         }
         for (const DirectoryEntry& entry : *directory) {
             if (!fw::TextEquals(entry.name, section)) continue;
@@ -434,10 +438,12 @@ void DranulPrefs::writeToFile() {
     std::vector<DirectoryEntry> others;
     QByteArray carried;  // their bytes, back to back
     if (mFile.Exists()) {
-        // Other sections are carried over, so a file that can't be read can't be replaced.
-        QFile old(mFile.NativePath());
-        if (!old.open(QIODevice::ReadOnly)) {
-            throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(old.fileName(), old.errorString()));
+        // Other sections are carried over, so a file that can't be read can't be
+        // replaced; nor can something that is no file, which is never opened.
+        ReadFile old;
+        if (const int error = old.open(mFile.NativePath())) {
+            if (isNotAFile(error)) notAFileToWrite(QFile::encodeName(mFile.NativePath()), error);
+            ioFailure(QStringLiteral("Cannot read"), QFile::encodeName(mFile.NativePath()), error);
         }
         if (auto entries = readDirectory(old, old.size())) {
             for (DirectoryEntry& entry : *entries) {

@@ -27,11 +27,14 @@
 // Reading checks every length, count, bound and offset against the file before
 // using it: a damaged file raises fw::UnsupportedFormatException, never reads
 // out of bounds or allocates what the file merely claims. A file that doesn't
-// exist or can't be opened reads as an empty section.
+// exist or can't be opened reads as an empty section. Something that is no
+// regular file (a FIFO, a device, a folder) is never opened: reading it raises
+// fw::UnsupportedFormatException, and writing never replaces it.
 //
 // Writing puts the new file (the other sections byte for byte, this section
 // last, a fresh directory) beside the old one, fsynced, then renames it over,
-// so a failed write leaves the old file whole.
+// so a failed write leaves the old file whole; what killed writes left beside
+// it goes at the next write.
 class DranulPrefs {
 public:
     // Reads section `version` of `file`; the file need not exist.
@@ -46,9 +49,10 @@ public:
     DranulPrefs(const DranulPrefs&) = delete;
     DranulPrefs& operator=(const DranulPrefs&) = delete;
 
-    // Raises fw::IOException when the file can't be written (the old file is
-    // then left as it was and the store stays changed), and
-    // fw::UnsupportedFormatException when the existing file's directory is damaged.
+    // Raises fw::IOException when the file can't be written or something that
+    // is no regular file stands at its name (the old file is then left as it
+    // was and the store stays changed), and fw::UnsupportedFormatException when
+    // the existing file's directory is damaged.
     void writeToFile();
 
     // Getters answer from memory and give the default for a missing key or a

@@ -3,6 +3,9 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Thread.h"
 #include "framework/core/Yield.h"
+#include "platform/StoredFile.h"
+
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,15 +57,45 @@ bool inThread() { return fw::Thread::Current() != nullptr; }
     throw fw::UnsupportedFormatException(QStringLiteral("Damaged key/value file: %1").arg(what));
 }
 
-void readAt(QFile& file, qint64 at, char* into, qint64 n) {
-    if (n == 0) return;
-    if (!file.seek(at) || file.read(into, n) != n) {
-        throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+ReadFile::~ReadFile() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+int ReadFile::open(const QString& path) {
+    mPath = path;
+    int error = 0;
+    struct stat info {};
+    mFd = plat::StoredFile::OpenRegular(QFile::encodeName(path), error, &info);
+    mSize = mFd >= 0 ? qint64(info.st_size) : 0;
+    return error;
+}
+
+void ReadFile::openOrRaise(const QString& path) {
+    const int error = open(path);
+    if (isNotAFile(error)) notAFile(path);
+    if (error != 0) ioFailure(QStringLiteral("Cannot read"), QFile::encodeName(path), error);
+}
+
+[[noreturn]] void notAFile(const QString& path) {
+    throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a file").arg(path));
+}
+
+[[noreturn]] void notAFileToWrite(const QByteArray& path, int error) {
+    throw fw::IOException(QStringLiteral("%1 is not a file, so it is not written over").arg(QFile::decodeName(path)),
+                          error);
+}
+
+void readAt(const ReadFile& file, qint64 at, char* into, qint64 n) {
+    for (qint64 done = 0; done < n;) {
+        const ssize_t r = ::pread(file.descriptor(), into + done, size_t(n - done), off_t(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) ioFailure(QStringLiteral("Cannot read"), QFile::encodeName(file.path()), r < 0 ? errno : EIO);
+        done += r;
     }
 }
 
 // The walk only ever moves forward, so it ends.
-std::optional<std::vector<DirectoryEntry>> readDirectory(QFile& file, qint64 length) {
+std::optional<std::vector<DirectoryEntry>> readDirectory(const ReadFile& file, qint64 length) {
     if (length < 8) return std::nullopt;
     char last[4];
     readAt(file, length - 4, last, 4);
@@ -115,12 +148,14 @@ void replaceFile(const QString& path, std::optional<mode_t> mode, const std::fun
     }
     struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) notAFileToWrite(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
     const mode_t newMode = mode ? *mode : existed ? (old.st_mode & 07777) : kNewFileMode;
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    QByteArray temporary = folder + "/." + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    plat::StoredFile::RemoveLeftoverTemporaries(target);
+    QByteArray temporary;
+    const int fd = plat::StoredFile::CreateTemporaryBeside(target, kNewFileMode, temporary);
     if (fd < 0) ioFailure(QStringLiteral("Cannot create a file beside"), target, errno);
 
     auto fail = [&](const QString& what, int error) {
@@ -143,16 +178,10 @@ void replaceFile(const QString& path, std::optional<mode_t> mode, const std::fun
     }
     if (::fchmod(fd, newMode) != 0) fail(QStringLiteral("Cannot set the permissions of"), errno);
     if (::fsync(fd) != 0) fail(QStringLiteral("Cannot flush"), errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        ioFailure(QStringLiteral("Cannot write"), target, error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        ioFailure(QStringLiteral("Cannot replace"), target, error);
-    }
+    // Closed only after the rename: until then its lock tells other writes it
+    // is no leftover. Its bytes are on disk already, so the close can't lose any.
+    if (::rename(temporary.constData(), target.constData()) != 0) fail(QStringLiteral("Cannot replace"), errno);
+    ::close(fd);
     // Make the rename itself durable; the data already is, so a failure here loses nothing.
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {

@@ -6,12 +6,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 #include <QtEndian>
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -74,13 +74,46 @@ struct DirectoryEntry {
     qint64 end = 0;
 };
 
+// A regular file open for reading. Nothing else is ever opened, so nothing
+// waits: a FIFO, a device or a folder is refused before it is opened.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ~ReadFile();
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    // 0, or ENOENT, EISDIR, EINVAL (no regular file) or the error of the open.
+    int open(const QString& path);
+    // Opens `path` or raises: fw::UnsupportedFormatException for something that
+    // is no regular file, fw::IOException when it can't be opened.
+    void openOrRaise(const QString& path);
+
+    const QString& path() const { return mPath; }
+    qint64 size() const { return mSize; }
+    int descriptor() const { return mFd; }
+
+private:
+    int mFd = -1;
+    qint64 mSize = 0;
+    QString mPath;
+};
+
+// Raise for something at `path` that is no regular file: reading it finds a
+// damaged file (fw::UnsupportedFormatException), writing can't replace it
+// (fw::IOException with `error`).
+[[noreturn]] void notAFile(const QString& path);
+[[noreturn]] void notAFileToWrite(const QByteArray& path, int error);
+// Whether ReadFile::open refused `path` as no regular file.
+inline bool isNotAFile(int error) { return error == EISDIR || error == EINVAL; }
+
 // Reads exactly `n` bytes at `at`, or raises.
-void readAt(QFile& file, qint64 at, char* into, qint64 n);
+void readAt(const ReadFile& file, qint64 at, char* into, qint64 n);
 // The directory of a file of `length` bytes. Nothing when its last four bytes
 // don't point at a directory (too short a file, or an offset outside
 // 3 .. length-5). Raises when an entry runs past the file or a section end
 // lies outside the sections.
-std::optional<std::vector<DirectoryEntry>> readDirectory(QFile& file, qint64 length);
+std::optional<std::vector<DirectoryEntry>> readDirectory(const ReadFile& file, qint64 length);
 
 // Hands bytes to a file through a buffer small enough to stay in the cache,
 // rather than building a copy of the whole file first.
@@ -130,6 +163,8 @@ private:
 
 // Has `content` write a new file beside `path` and renames it over `path`, so
 // a crash, a full disk or any failure on the way leaves the old file whole.
+// What killed writes of `path` left beside it goes first. Something at `path`
+// that is no regular file (a FIFO, a device) is never written over.
 void replaceFile(const QString& path, std::optional<mode_t> mode, const std::function<void(Writer&)>& content);
 
 }  // namespace prefsfile

@@ -7,6 +7,7 @@
 #include "framework/core/Yield.h"
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
+#include "model/DranulPrefsFile.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/AppFolders.h"
@@ -17,10 +18,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <unordered_map>
@@ -149,15 +148,13 @@ fw::FolderItemPtr ensureFolder(const fw::FolderItemPtr& folder) {
 
 // Copies the catalog an older version left in the Preferences folder. The copy
 // goes through a temporary file, so a failure leaves no half catalog behind.
-bool copyOlderCatalog(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) return false;
-    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return target.write(bytes) == bytes.size() && target.commit();
+// Something there that is no file is never opened: it can't be taken over.
+void copyOlderCatalog(const QString& from, const QString& to) {
+    prefsfile::ReadFile source;
+    source.openOrRaise(from);
+    QByteArray bytes(source.size(), Qt::Uninitialized);
+    prefsfile::readAt(source, 0, bytes.data(), bytes.size());
+    prefsfile::replaceFile(to, mode_t(0600), [&](prefsfile::Writer& writer) { writer.bytes(bytes); });
 }
 
 // --- Reading the file -------------------------------------------------------------
@@ -191,12 +188,13 @@ void convertOldestItems(DranulPrefs& store, qint32 count) {
 // nullopt when the file holds no catalog. Raises when the file can't be read
 // or is damaged.
 std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
-    QFile probe(file.NativePath());
-    if (!probe.open(QIODevice::ReadOnly)) {
-        throw fw::IOException(QStringLiteral("Cannot read %1: %2").arg(file.NativePath(), probe.errorString()));
+    // Something that is no file (a FIFO, a device, a folder) counts as damaged.
+    qint64 fileSize = 0;
+    {
+        prefsfile::ReadFile probe;
+        probe.openOrRaise(file.NativePath());
+        fileSize = probe.size();
     }
-    const qint64 fileSize = probe.size();
-    probe.close();
 
     DranulPrefs current(file, kCurrentSection, kOlderSection);
     DranulPrefs* store = &current;
@@ -272,11 +270,9 @@ fw::FolderItemPtr GetFolderInfoCatalog() {
 
     const QString older = plat::AppFolders::Preferences(kMakerFolderName, kProductFolderName) + u'/' +
                           QLatin1String(kCatalogFileName);
-    if (QFileInfo::exists(older) && !copyOlderCatalog(older, catalog->NativePath())) {
-        // Without the copy a save would put an empty catalog in its place, and
-        // the older one would never be looked at again.
-        throw fw::IOException(QStringLiteral("Cannot copy %1 to %2").arg(older, catalog->NativePath()));
-    }
+    // Without the copy a save would put an empty catalog in its place, and the
+    // older one would never be looked at again: a failed copy raises.
+    if (QFileInfo::exists(older)) copyOlderCatalog(older, catalog->NativePath());
     return catalog;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/HiddenList.h"
 
+#include "platform/StoredFile.h"
+
 #include <QFile>
-#include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
-#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,18 +30,15 @@ struct Listing {
 
 Listing load(const QString& folder) {
     Listing listing;
-    // O_NONBLOCK: a FIFO named .hidden must not hang us; it is refused below.
-    const int fd = ::open(listPath(folder).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A FIFO, a device or a folder named .hidden is never opened: it is refused.
+    int error = 0;
+    const int fd = StoredFile::OpenRegular(listPath(folder), error, &listing.info);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) listing.error = errno;
+        listing.exists = error != ENOENT && error != ENOTDIR;
+        if (listing.exists) listing.error = error;
         return listing;
     }
     listing.exists = true;
-    if (::fstat(fd, &listing.info) != 0 || !S_ISREG(listing.info.st_mode)) {
-        listing.error = S_ISDIR(listing.info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return listing;
-    }
     QByteArray bytes;
     char buffer[16384];
     for (;;) {
@@ -59,6 +58,20 @@ Listing load(const QString& folder) {
     return listing;
 }
 
+// A list is saved at every hide and show, and its folder may be huge: the
+// folder is searched for what killed saves left only at the first save of its
+// list in a run. Leftovers of a later kill are gone with the next run.
+void removeLeftoversOnce(const QString& folder, const QByteArray& path) {
+    static std::mutex mutex;
+    static QSet<QString> searched;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (searched.contains(folder)) return;
+        searched.insert(folder);
+    }
+    StoredFile::RemoveLeftoverTemporaries(path);
+}
+
 int writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -70,18 +83,6 @@ int writeAll(int fd, const QByteArray& bytes) {
         done += n;
     }
     return 0;
-}
-
-// Creates a fresh temporary file beside the list; mode 0666 less the umask, as
-// any new file of the user's.
-int createTemporary(const QByteArray& path, QByteArray& tempPath) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 int fillTemporary(int fd, const Listing& old, const QByteArray& bytes) {
@@ -103,6 +104,7 @@ int store(const QString& folder, const Listing& old, const QList<QByteArray>& li
     const QByteArray path = listPath(folder);
     struct stat st {};
     if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
+    removeLeftoversOnce(folder, path);
     if (lines.isEmpty()) {
         if (!old.exists) return 0;
         return (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno;
@@ -111,12 +113,15 @@ int store(const QString& folder, const Listing& old, const QList<QByteArray>& li
     for (const QByteArray& line : lines) bytes += line + '\n';
 
     QByteArray tempPath;
-    const int fd = createTemporary(path, tempPath);
+    // Mode 0666 less the umask, as any new file of the user's.
+    const int fd = StoredFile::CreateTemporaryBeside(path, 0666, tempPath);
     if (fd < 0) return errno;
     int err = fillTemporary(fd, old, bytes);
-    if (::close(fd) != 0 && err == 0) err = errno;
+    // Closed only after the rename: until then its lock tells other saves it
+    // is no leftover. Its bytes are on disk already (fsync), so the close can't lose any.
     if (err == 0 && ::rename(tempPath.constData(), path.constData()) != 0) err = errno;
     if (err != 0) ::unlink(tempPath.constData());
+    ::close(fd);
     return err;
 }
 

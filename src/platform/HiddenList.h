@@ -9,11 +9,13 @@
 //
 // Every change reads the list, edits it and writes it whole to a temporary file
 // in the same folder that is then renamed over the old one, so a crash or a
-// full disk leaves either the old list or the new one. Lines this program did
+// full disk leaves either the old list or the new one; what a killed save left
+// beside it goes at the next change of that list. Lines this program did
 // not touch are kept byte for byte, the file keeps its permission bits and (as
 // far as the user may) its owner. A list that exists but cannot be read, or a
 // ".hidden" that is a symbolic link or not a regular file, is never rewritten:
-// the change fails instead of losing the names already listed.
+// the change fails instead of losing the names already listed. A ".hidden"
+// that is no regular file (a FIFO, a device, a folder) is never even opened.
 namespace plat::HiddenList {
 
 inline constexpr const char* kFileName = ".hidden";

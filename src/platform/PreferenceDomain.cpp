@@ -1,10 +1,14 @@
 #include "platform/PreferenceDomain.h"
 
+#include "platform/StoredFile.h"
 #include "platform/XdgFolders.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QLockFile>
 #include <QSettings>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +19,14 @@ namespace {
 const QString kIntTag = QStringLiteral("int:");
 const QString kDoubleTag = QStringLiteral("double:");
 const QString kBoolTag = QStringLiteral("bool:");
+
+// QSettings opens its file without a second look: a FIFO there would hang it
+// and a device be read, and a write would put a file in their place. They read
+// as no values and are never written over, as an unreadable file.
+bool refused(const QString& path) {
+    const int error = StoredFile::CheckRegular(QFile::encodeName(path));
+    return error == EISDIR || error == EINVAL;
+}
 
 }  // namespace
 
@@ -64,9 +76,20 @@ bool PreferenceDomain::IsNumber(const QString& key) const {
 }
 
 bool PreferenceDomain::Sync() {
+    const QString path = FilePath();
+    if (refused(path)) {
+        qWarning("The settings %s are not a file and are not written over", qPrintable(path));
+        return false;
+    }
+    {
+        // The lock QSettings itself takes around a write keeps other writers
+        // out while what their killed writes left is looked for.
+        QLockFile lock(path + QStringLiteral(".lock"));
+        if (lock.tryLock(0)) StoredFile::RemoveLeftoverQtTemporaries(QFile::encodeName(path));
+    }
     // A QSettings object remembers its first error for good, so each write
     // gets a fresh one and its status speaks for this write alone.
-    QSettings settings(FilePath(), QSettings::IniFormat);
+    QSettings settings(path, QSettings::IniFormat);
     for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) settings.setValue(it.key(), it.value());
     settings.sync();
     if (settings.status() != QSettings::NoError) return false;
@@ -104,7 +127,9 @@ std::optional<PreferenceDomain::Value> PreferenceDomain::decode(const QString& t
 
 std::optional<PreferenceDomain::Value> PreferenceDomain::value(const QString& key) const {
     if (const auto pending = mPending.constFind(key); pending != mPending.cend()) return decode(*pending);
-    const QSettings settings(FilePath(), QSettings::IniFormat);
+    const QString path = FilePath();
+    if (refused(path)) return std::nullopt;
+    const QSettings settings(path, QSettings::IniFormat);
     const QVariant stored = settings.value(key);
     // Anything that isn't one plain text (a list, say, from "a,b") is no value of ours.
     if (stored.typeId() != QMetaType::QString) return std::nullopt;

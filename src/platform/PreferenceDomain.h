@@ -18,7 +18,10 @@ namespace plat {
 //
 // Values set are held until Sync() writes them; a Sync() that fails keeps them,
 // so the next one tries again. The file is written to a temporary file beside
-// it and renamed over the old one. XDG_CONFIG_HOME is read at every call.
+// it and renamed over the old one; what a killed write left there goes at the
+// next Sync(). Something at the file's name that is no regular file (a FIFO, a
+// device, a folder) is never opened: it reads as no values and Sync() fails
+// rather than write over it. XDG_CONFIG_HOME is read at every call.
 class PreferenceDomain {
 public:
     PreferenceDomain(QString maker, QString product);

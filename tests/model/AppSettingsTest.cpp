@@ -4,6 +4,7 @@
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
+#include "platform/FileSystemTestSupport.h"
 #include "platform/PreferenceDomain.h"
 #include "platform/XdgFolders.h"
 
@@ -319,6 +320,24 @@ TEST_F(AppSettingsTest, DamagedOldFileIsTriedAgainNextLaunch) {
     EXPECT_FALSE(domain.BooleanValue(QStringLiteral("Updated")));
     EXPECT_FALSE(QFileInfo::exists(domain.FilePath()));
     EXPECT_FALSE(state->RequirePassword);
+}
+
+TEST_F(AppSettingsTest, OldFileThatIsNoFileIsTakenForDamagedAndNeverWaitedOn) {
+    for (const fstest::NonFile kind : fstest::kNonFiles) {
+        SCOPED_TRACE(fstest::NameOf(kind));
+        QDir(plat::Xdg::ConfigHome() + QStringLiteral("/Dranul")).removeRecursively();
+        QDir().mkpath(QFileInfo(oldPreferencesPath()).absolutePath());
+        ASSERT_TRUE(fstest::MakeNonFile(kind, oldPreferencesPath()));
+        const mode_t made = fstest::KindAt(oldPreferencesPath());
+        plat::PreferenceDomain domain = freshDomain();
+        {
+            fstest::FifoWatch watch(oldPreferencesPath());
+            EXPECT_EQ(AppSettings::MigrateOldSettings(*state, domain), AppSettings::MigrationOutcome::Failed);
+            EXPECT_EQ(watch.Waiters(), 0) << "the old file was opened and waited on";
+        }
+        EXPECT_FALSE(domain.BooleanValue(QStringLiteral("Updated"))) << "the next launch tries again";
+        EXPECT_EQ(fstest::KindAt(oldPreferencesPath()), made);
+    }
 }
 
 TEST_F(AppSettingsTest, FailedSyncKeepsTheCopiedValuesForThisRun) {

@@ -262,11 +262,14 @@ TEST_F(DranulPrefsWrite, LockedFileIsUnlockedAndStaysUnlocked) {
 TEST_F(DranulPrefsWrite, WriteThatCannotStartFailsAndStaysChanged) {
     const QString inMissingFolder = mScratch.FilePath(QStringLiteral("no such folder/Application Settings"));
     const QString folderInTheWay = mScratch.FilePath(QStringLiteral("a folder"));
-    ASSERT_TRUE(QDir().mkdir(folderInTheWay));
     for (const QString& where : {inMissingFolder, folderInTheWay}) {
         SCOPED_TRACE(where.toStdString());
-        auto failingWrites = [&where] {
+        auto failingWrites = [&] {
             DranulPrefs prefs(fw::FolderItem(where), QStringLiteral("520"));
+            // Only now: a folder there before makes the store's reading fail.
+            if (where == folderInTheWay) {
+                ASSERT_TRUE(QDir().mkdir(folderInTheWay));
+            }
             prefs.setValue(QStringLiteral("N"), 1);
             EXPECT_THROW(prefs.writeToFile(), fw::IOException);
             EXPECT_THROW(prefs.writeToFile(), fw::IOException) << "changed must stay set";

@@ -10,11 +10,21 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -132,6 +142,102 @@ private:
 
 inline const char* kNoImmutableMessage =
     "the immutable attribute can't be set here (not root, or the temporary folder's file system has no flags)";
+
+// Things that may stand where a program expects a file, each made for real.
+enum class NonFile { Fifo, Socket, Device };
+inline constexpr NonFile kNonFiles[] = {NonFile::Fifo, NonFile::Socket, NonFile::Device};
+inline const char* NameOf(NonFile kind) {
+    switch (kind) {
+    case NonFile::Fifo: return "FIFO";
+    case NonFile::Socket: return "socket";
+    case NonFile::Device: return "device";
+    }
+    return "?";
+}
+
+// Makes `kind` at `path`. The device is a null device of the test's own where
+// mknod is allowed, else a link to the system's.
+inline bool MakeNonFile(NonFile kind, const QString& path) {
+    const QByteArray p = native(path);
+    switch (kind) {
+    case NonFile::Fifo:
+        return ::mkfifo(p.constData(), 0600) == 0;
+    case NonFile::Socket: {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (size_t(p.size()) >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, p.constData(), size_t(p.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return made;
+    }
+    case NonFile::Device:
+        return ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0 || ::symlink("/dev/null", p.constData()) == 0;
+    }
+    return false;
+}
+
+// The kind of what stands at `path` itself (S_IFIFO, S_IFSOCK, ...); 0 when nothing.
+inline mode_t KindAt(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Stands in for the writer that a reader of a FIFO would wait for: while it
+// lives it opens the FIFO at `path` (anything else there is left alone) for
+// writing again and again, which succeeds only when
+// someone has the FIFO open for reading, and counts those times. A reader
+// blocked in open() goes on (and reads nothing), so code that would hang for
+// good finishes and its test fails on Waiters() instead of hanging the suite.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QString& path) : mPath(native(path)), mThread([this] { run(); }) {}
+    ~FifoWatch() {
+        mStop = true;
+        mThread.join();
+    }
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    int Waiters() const { return mWaiters; }
+
+private:
+    void run() {
+        while (!mStop) {
+            struct stat st {};
+            const bool fifo = ::stat(mPath.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+            const int fd = fifo ? ::open(mPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            if (fd >= 0) {
+                ++mWaiters;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    QByteArray mPath;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mWaiters{0};
+    std::thread mThread;
+};
+
+// Runs `save` in a child process that dies of SIGXFSZ, as a kill would stop
+// it, once it has written `limit` bytes into one file. True when it died so.
+inline bool KilledHalfWay(const std::function<void()>& save, rlim_t limit = 4096) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const struct rlimit noCore {0, 0};
+        const struct rlimit small {limit, limit};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (::setrlimit(RLIMIT_FSIZE, &small) == 0) save();
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -119,6 +119,31 @@ TEST_F(HiddenListTest, RewriteIsAtomicAndKeepsModeAndOwner) {
     EXPECT_EQ(Entries(), QStringList({".hidden"})) << "no temporary file is left behind";
 }
 
+TEST_F(HiddenListTest, WhatAKilledSaveLeftGoesWithTheNextChangeAndNothingElseDoes) {
+    QByteArray names;
+    for (int i = 0; i < 2000; ++i) names += "name " + QByteArray::number(i) + '\n';
+    ASSERT_TRUE(WriteFile(ListPath(), names));
+    // The user's own files, among them a file manager's temporary name for the list.
+    const QStringList others = {"notes", ".hidden.Ab12Cd", ".hidden~"};
+    for (const QString& name : others) ASSERT_TRUE(WriteFile(mDir.FilePath(name), "the user's"));
+    QStringList expected = others;
+    expected << ".hidden";
+    expected.sort();
+
+    for (int kill = 0; kill < 2; ++kill) {
+        ASSERT_TRUE(fstest::KilledHalfWay([&] { HiddenList::Set(Folder(), "new", true); }));
+    }
+    EXPECT_EQ(List(), names) << "a killed save leaves the list as it was";
+    // The second save removed what the first left before it was killed too.
+    EXPECT_EQ(Entries().size(), expected.size() + 1) << "a killed save's file is left, and only the last one";
+
+    ASSERT_EQ(HiddenList::Set(Folder(), "new", true), 0);
+    QStringList after = Entries();
+    after.sort();
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(List(), names + "new\n");
+}
+
 TEST_F(HiddenListTest, AListThatIsNoPlainFileIsNeverRewritten) {
     const QString elsewhere = mDir.FilePath("elsewhere");
     ASSERT_TRUE(WriteFile(elsewhere, "linked\n"));

@@ -1,4 +1,5 @@
 #include "platform/AppFolders.h"
+#include "platform/FileSystemTestSupport.h"
 #include "platform/PreferenceDomain.h"
 
 #include "support/TestEnvironment.h"
@@ -166,6 +167,43 @@ TEST_F(PreferenceDomainTest, SyncReplacesTheFileWhole) {
               QStringList{QStringLiteral("Veilnest.conf")})
         << "no temporary or lock file left behind";
     EXPECT_TRUE(ReadConfig().contains("WinTop=int:2"));
+}
+
+TEST_F(PreferenceDomainTest, SettingsThatAreNoFileAreNeitherWaitedOnNorWrittenOver) {
+    ASSERT_TRUE(QDir().mkpath(ConfigFolder()));
+    for (const fstest::NonFile kind : fstest::kNonFiles) {
+        SCOPED_TRACE(fstest::NameOf(kind));
+        QFile::remove(ConfigFile());
+        ASSERT_TRUE(fstest::MakeNonFile(kind, ConfigFile()));
+        const mode_t made = fstest::KindAt(ConfigFile());
+        fstest::FifoWatch watch(ConfigFile());
+        PreferenceDomain domain = Domain();
+        EXPECT_EQ(domain.Int32Value(QStringLiteral("LaunchedTimes")), 0);
+        domain.SetInt32(QStringLiteral("LaunchedTimes"), 3);
+        EXPECT_FALSE(domain.Sync());
+        EXPECT_EQ(domain.Int32Value(QStringLiteral("LaunchedTimes")), 3) << "kept for the next try";
+        EXPECT_EQ(watch.Waiters(), 0) << "the settings were opened and waited on";
+        EXPECT_EQ(fstest::KindAt(ConfigFile()), made);
+    }
+}
+
+TEST_F(PreferenceDomainTest, WhatKilledWritesLeftGoesWithTheNextSync) {
+    ASSERT_TRUE(QDir().mkpath(ConfigFolder()));
+    const QString leftover = ConfigFile() + QStringLiteral(".Ab12Cd");
+    const QStringList others = {QStringLiteral("Veilnest.conf.bak"), QStringLiteral("Veilnest.conf.Ab12Cde"),
+                                QStringLiteral("Other.conf.Ab12Cd")};
+    ASSERT_TRUE(fstest::WriteFile(leftover, "[General]\nWinTop=int:1\n"));
+    for (const QString& name : others) ASSERT_TRUE(fstest::WriteFile(ConfigFolder() + u'/' + name, "kept"));
+
+    PreferenceDomain domain = Domain();
+    domain.SetInt32(QStringLiteral("WinTop"), 2);
+    ASSERT_TRUE(domain.Sync());
+    QStringList expected = others;
+    expected << QStringLiteral("Veilnest.conf");
+    expected.sort();
+    QStringList entries = QDir(ConfigFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(PreferenceDomainTest, FoldersFollowTheEnvironment) {
