@@ -1,0 +1,236 @@
+#include "Desktop.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kToolWaitMs = 10000;
+
+bool PollUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= ms) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The numbers after "name:" in xwininfo's report.
+std::optional<int> Field(const QString& report, const QString& name) {
+    const QRegularExpression pattern(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(report);
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+}  // namespace
+
+Desktop::~Desktop() {
+    testsupport::StopProcess(mWindowManager);
+    testsupport::StopProcess(mXServer);
+}
+
+QStringList Desktop::MissingTools() {
+    QStringList missing;
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "dbus-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) missing << QString::fromLatin1(tool);
+    }
+    return missing;
+}
+
+QString Desktop::Start(const QString& folder) {
+    const QStringList missing = MissingTools();
+    if (!missing.isEmpty()) return QStringLiteral("missing: ") + missing.join(QLatin1Char(' '));
+    testsupport::DieWithParent(mXServer);
+    // -displayfd picks a free display and tells us its number.
+    mXServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QByteArray number = testsupport::ReadLine(mXServer);
+    if (number.isEmpty()) return QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(mXServer.readAllStandardError());
+    mDisplay = QLatin1Char(':') + QString::fromLatin1(number);
+
+    const QString problem = mBus.Start(folder);
+    if (!problem.isEmpty()) return problem;
+
+    testsupport::DieWithParent(mWindowManager);
+    mWindowManager.setProcessEnvironment(Environment());
+    mWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // The window manager is ready once it has claimed the screen.
+    const bool managing = PollUntil(
+        [this] {
+            const auto out = X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            return out && out->contains(QStringLiteral("window id"));
+        },
+        kToolWaitMs);
+    if (!managing) return QStringLiteral("openbox did not start");
+    return {};
+}
+
+void Desktop::StopXServer() {
+    mXServer.terminate();
+    mXServer.waitForFinished(kToolWaitMs);
+}
+
+QProcessEnvironment Desktop::Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), mDisplay);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    return environment;
+}
+
+std::optional<QString> Desktop::X(const QString& program, const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessEnvironment(Environment());
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(kToolWaitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+std::optional<QString> Desktop::WaitForWindow(const QString& title, int ms) const {
+    std::optional<QString> found;
+    PollUntil(
+        [&] {
+            const auto out = X(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+            if (!out) return false;
+            // Qt keeps 1x1 helper windows of the same name; a real window has a size.
+            for (const QString& id : out->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const auto area = ClientArea(id.trimmed());
+                if (area && area->width() > 50 && area->height() > 50) {
+                    found = id.trimmed();
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+bool Desktop::WindowGone(const QString& id) const { return !Viewable(id); }
+
+bool Desktop::Type(const QString& window, const QStringList& keys) const {
+    if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
+    return X(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys)
+        .has_value();
+}
+
+bool Desktop::TypeText(const QString& window, const QString& text) const {
+    if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
+    return X(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text})
+        .has_value();
+}
+
+bool Desktop::Click(const QString& window, int x, int y) const {
+    if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
+    return X(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")})
+        .has_value();
+}
+
+std::optional<QRect> Desktop::ClientArea(const QString& window) const {
+    const auto report = X(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!report) return std::nullopt;
+    const auto x = Field(*report, QStringLiteral("Absolute upper-left X"));
+    const auto y = Field(*report, QStringLiteral("Absolute upper-left Y"));
+    const auto width = Field(*report, QStringLiteral("Width"));
+    const auto height = Field(*report, QStringLiteral("Height"));
+    if (!x || !y || !width || !height) return std::nullopt;
+    return QRect(*x, *y, *width, *height);
+}
+
+std::optional<QRect> Desktop::FrameArea(const QString& window) const {
+    const auto client = ClientArea(window);
+    const auto extents = X(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!client || !extents) return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(*extents);
+    if (!match.hasMatch()) return std::nullopt;
+    const int left = match.captured(1).toInt();
+    const int right = match.captured(2).toInt();
+    const int top = match.captured(3).toInt();
+    const int bottom = match.captured(4).toInt();
+    return client->adjusted(-left, -top, right, bottom);
+}
+
+bool Desktop::Viewable(const QString& window) const {
+    const auto report = X(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    return report && report->contains(QStringLiteral("Map State: IsViewable"));
+}
+
+void Desktop::Screenshot(const QString& path) const {
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) return;
+    X(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+}
+
+RunningProgram::RunningProgram(const Desktop& desktop) : mDesktop(desktop) {
+    testsupport::DieWithParent(mProcess);
+    mProcess.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+RunningProgram::~RunningProgram() { testsupport::StopProcess(mProcess); }
+
+QString RunningProgram::Executable() {
+    // Another build of the program can be put to the same tests.
+    const QString other = qEnvironmentVariable("VEILNEST_E2E_EXECUTABLE");
+    return other.isEmpty() ? QStringLiteral(VEILNEST_EXECUTABLE) : other;
+}
+
+bool RunningProgram::Start() {
+    mProcess.setProcessEnvironment(mDesktop.Environment());
+    mProcess.start(Executable(), {});
+    return mProcess.waitForStarted(kToolWaitMs);
+}
+
+bool RunningProgram::Ended(int ms) {
+    if (mProcess.waitForFinished(ms) || mProcess.state() == QProcess::NotRunning) return true;
+    mOutput += QString::fromLocal8Bit(mProcess.readAll());
+    // Where it hangs is what the failure must show.
+    if (!QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(mProcess.processId()), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt 40")});
+        if (gdb.waitForFinished(30000)) {
+            for (const QByteArray& line : gdb.readAll().split('\n')) {
+                if (line.startsWith('#') || line.startsWith("Thread")) mOutput += QString::fromLocal8Bit(line) + QLatin1Char('\n');
+            }
+        }
+    }
+    testsupport::StopProcess(mProcess);
+    return false;
+}
+
+bool RunningProgram::EndedNormally() const {
+    return mProcess.state() == QProcess::NotRunning && mProcess.exitStatus() == QProcess::NormalExit;
+}
+
+int RunningProgram::ExitStatus() const { return mProcess.exitCode(); }
+
+qint64 RunningProgram::ProcessId() const { return mProcess.processId(); }
+
+void RunningProgram::Signal(int signo) const {
+    if (mProcess.processId() > 0) ::kill(pid_t(mProcess.processId()), signo);
+}
+
+QString RunningProgram::Output() {
+    mOutput += QString::fromLocal8Bit(mProcess.readAll());
+    return mOutput;
+}
+
+}  // namespace e2e

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "support/PrivateBus.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace e2e {
+
+// A desktop of the test's own for the real program: an X server (Xvfb), a
+// window manager (openbox) and a private session bus. HOME, the XDG folders
+// and the runtime folder are the test's temporary ones, which the programs
+// started here inherit.
+class Desktop {
+public:
+    Desktop() = default;
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // An empty text on success, else what went wrong.
+    QString Start(const QString& folder);
+    // The X server goes away, as when the display is lost.
+    void StopXServer();
+
+    QProcessEnvironment Environment() const;
+
+    // Runs an X client (xdotool, xprop, xwininfo) on this display and answers
+    // its standard output; nullopt when it failed.
+    std::optional<QString> X(const QString& program, const QStringList& arguments) const;
+
+    // The visible top-level window with this exact title, waiting up to ms.
+    std::optional<QString> WaitForWindow(const QString& title, int ms = 15000) const;
+    bool WindowGone(const QString& id) const;
+    // Brings the window to the front, gives it the focus, and types keys at it.
+    bool Type(const QString& window, const QStringList& keys) const;
+    bool TypeText(const QString& window, const QString& text) const;
+    // Clicks at a point of the window's own area.
+    bool Click(const QString& window, int x, int y) const;
+    // The window's area on screen, without and with the window manager's frame.
+    std::optional<QRect> ClientArea(const QString& window) const;
+    std::optional<QRect> FrameArea(const QString& window) const;
+    // Whether the window is mapped and not minimised.
+    bool Viewable(const QString& window) const;
+
+    // A picture of the whole screen, for a failing test to leave behind.
+    void Screenshot(const QString& path) const;
+
+    static QStringList MissingTools();
+
+private:
+    QString mDisplay;
+    QProcess mXServer;
+    QProcess mWindowManager;
+    testsupport::PrivateBus mBus;
+};
+
+// The real executable, started on a desktop with the test's HOME.
+class RunningProgram {
+public:
+    explicit RunningProgram(const Desktop& desktop);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool Start();
+    // Waits for the process to end on its own; false when it is still running
+    // after ms (the process is then killed, so no test leaves one behind).
+    bool Ended(int ms = 10000);
+    bool EndedNormally() const;  // not by a signal
+    int ExitStatus() const;
+    qint64 ProcessId() const;
+    void Signal(int signo) const;
+    QString Output();
+
+    static QString Executable();
+
+private:
+    const Desktop& mDesktop;
+    QProcess mProcess;
+    QString mOutput;
+};
+
+}  // namespace e2e

@@ -1,0 +1,287 @@
+// The real program, as a user runs it: on a desktop of its own (an X server,
+// a window manager, a session bus), driven by keys, signals and a second
+// launch, and watched from outside: its windows, its exit status, the files
+// it leaves.
+#include "Desktop.h"
+
+#include "framework/core/FolderItem.h"
+#include "model/AppState.h"
+#include "model/FoldersCatalog.h"
+#include "model/LaunchPassword.h"
+#include "model/Veilnest.h"
+#include "platform/PreferenceDomain.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <map>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Veilnest");
+// A quit that hides the items first closes the window half a second later;
+// everything else ends at once. More than this is a hang.
+constexpr int kEndMs = 10000;
+
+class ProgramLifeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(busFolder.isValid());
+        const QString problem = desktop.Start(busFolder.path());
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString picture = QDir::currentPath() + QStringLiteral("/e2e-%1.png").arg(QString::fromLatin1(info->name()));
+        desktop.Screenshot(picture);
+        std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(picture));
+    }
+
+    // Folders in the scratch folder, listed in a catalog as an earlier run would leave it.
+    void WriteCatalog(const QStringList& names, const QString& password = {}) {
+        AppState writer;
+        for (const QString& name : names) {
+            ASSERT_TRUE(QDir().mkpath(scratch.FilePath(name)));
+            writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
+        }
+        writer.RequirePassword = !password.isEmpty();
+        writer.Password = password.isEmpty() ? QString() : LaunchPassword::Hash(password);
+        ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+    }
+
+    static void WriteSettings(const std::map<QString, bool>& options) {
+        plat::PreferenceDomain settings = StoredSettings();
+        for (const auto& [key, value] : options) settings.SetBoolean(key, value);
+        ASSERT_TRUE(settings.Sync());
+    }
+
+    static plat::PreferenceDomain StoredSettings() {
+        return plat::PreferenceDomain(QStringLiteral("Dranul"), QStringLiteral("Veilnest"));
+    }
+
+    static QString CatalogPath() { return FoldersManagement::GetFolderInfoCatalog()->NativePath(); }
+
+    bool Hidden(const QString& name) const {
+        QFile list(scratch.FilePath(QStringLiteral(".hidden")));
+        const bool listed = list.open(QIODevice::ReadOnly) &&
+                            QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')).contains(QLatin1Char('.') + name);
+        return listed && QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name)) &&
+               !QFileInfo::exists(scratch.FilePath(name));
+    }
+    bool Shown(const QString& name) const {
+        return QFileInfo::exists(scratch.FilePath(name)) && !QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name));
+    }
+
+    // Every file the program keeps, with a digest of its bytes.
+    static std::map<std::string, std::string> KeptFiles() {
+        std::map<std::string, std::string> files;
+        for (const QString& root : {qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+                files[file.fileName().toStdString()] =
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+            }
+        }
+        return files;
+    }
+
+    // Launches the program and waits for its first window.
+    std::optional<QString> Launch(e2e::RunningProgram& program) {
+        if (!program.Start()) return std::nullopt;
+        return desktop.WaitForWindow(kTitle);
+    }
+
+    static void ExpectEndedWithStatusZero(e2e::RunningProgram& program) {
+        ASSERT_TRUE(program.Ended(kEndMs)) << "still running " << kEndMs << " ms after the quit\n"
+                                           << program.Output().toStdString();
+        EXPECT_TRUE(program.EndedNormally()) << program.Output().toStdString();
+        EXPECT_EQ(program.ExitStatus(), 0) << program.Output().toStdString();
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms = kEndMs) {
+        return testsupport::WaitUntil(done, ms);
+    }
+
+    testsupport::TemporaryHome home;
+    testsupport::ScratchFolder scratch;
+    QTemporaryDir busFolder;
+    e2e::Desktop desktop;
+};
+
+}  // namespace
+
+TEST_F(ProgramLifeTest, EveryWayOfQuittingEndsTheProcessWithStatusZeroAfterTheSave) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
+    const struct {
+        const char* name;
+        QStringList keys;
+    } ways[] = {
+        {"Quit (Ctrl+Q)", {QStringLiteral("ctrl+q")}},
+        {"File > Close (Ctrl+W)", {QStringLiteral("ctrl+w")}},
+        {"the window manager's close (Alt+F4)", {QStringLiteral("alt+F4")}},
+    };
+    int runs = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        e2e::RunningProgram program(desktop);
+        const auto window = Launch(program);
+        ASSERT_TRUE(window) << program.Output().toStdString();
+        ASSERT_TRUE(desktop.Type(*window, way.keys));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs);
+    }
+}
+
+TEST_F(ProgramLifeTest, AQuitWhileTheInfoIsComputedEndsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Archive"}));
+    // Enough entries that the size walk is still going when the quit comes.
+    for (int folder = 0; folder < 200; ++folder) {
+        const QString path = scratch.FilePath(QStringLiteral("Archive/%1").arg(folder));
+        ASSERT_TRUE(QDir().mkpath(path));
+        for (int file = 0; file < 100; ++file) {
+            QFile entry(QStringLiteral("%1/%2").arg(path).arg(file));
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("InfoTriangleValue"), true}}));
+    e2e::RunningProgram program(desktop);
+    const auto window = Launch(program);
+    ASSERT_TRUE(window) << program.Output().toStdString();
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+}
+
+TEST_F(ProgramLifeTest, ItemsShownAtLaunchAreHiddenAgainAtTheQuit) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha", "Beta"}));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
+    {
+        e2e::RunningProgram program(desktop);
+        const auto window = Launch(program);
+        ASSERT_TRUE(window) << program.Output().toStdString();
+        ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_TRUE(Hidden(QStringLiteral("Alpha")));
+        EXPECT_TRUE(Hidden(QStringLiteral("Beta")));
+    }
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllVisibleAtOpen"), true}}));
+    e2e::RunningProgram program(desktop);
+    ASSERT_TRUE(Launch(program)) << program.Output().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Shown(QStringLiteral("Alpha")) && Shown(QStringLiteral("Beta")); }))
+        << "not shown at launch";
+    program.Signal(SIGTERM);  // a logout
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_TRUE(Hidden(QStringLiteral("Alpha")));
+    EXPECT_TRUE(Hidden(QStringLiteral("Beta")));
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 2);
+}
+
+TEST_F(ProgramLifeTest, TerminationSignalsRunTheWholeQuit) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true},
+                                           {QStringLiteral("AllVisibleAtOpen"), true}}));
+    int runs = 0;
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signo));
+        e2e::RunningProgram program(desktop);
+        ASSERT_TRUE(Launch(program)) << program.Output().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return Shown(QStringLiteral("Letters")); })) << "not shown at launch";
+        program.Signal(signo);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_TRUE(Hidden(QStringLiteral("Letters"))) << "hide-at-quit was skipped";
+        EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs) << "the settings were not saved";
+    }
+}
+
+TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
+    e2e::RunningProgram first(desktop);
+    const auto window = Launch(first);
+    ASSERT_TRUE(window) << first.Output().toStdString();
+    ASSERT_TRUE(desktop.X(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), *window}));
+    ASSERT_FALSE(desktop.Viewable(*window));
+    const std::map<std::string, std::string> before = KeptFiles();
+
+    e2e::RunningProgram second(desktop);
+    ASSERT_TRUE(second.Start());
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(second));
+    EXPECT_TRUE(WaitFor([&] { return desktop.Viewable(*window); }, 5000)) << "the first copy did not come forward";
+    EXPECT_EQ(KeptFiles(), before) << "the second launch changed a file";
+
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(first));
+}
+
+TEST_F(ProgramLifeTest, ACopyThatWasKilledDoesNotKeepTheNextFromStarting) {
+    {
+        e2e::RunningProgram killed(desktop);
+        ASSERT_TRUE(Launch(killed)) << killed.Output().toStdString();
+        killed.Signal(SIGKILL);
+        ASSERT_TRUE(killed.Ended(kEndMs));
+    }
+    e2e::RunningProgram next(desktop);
+    const auto window = Launch(next);
+    ASSERT_TRUE(window) << next.Output().toStdString();
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(next));
+}
+
+TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}, QStringLiteral("sesame")));
+    // The settings of older versions were taken over by an earlier launch;
+    // a launch takes them over before it asks the password.
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("Updated"), true}}));
+    const struct {
+        const char* name;
+        std::function<bool(const QString& prompt)> refuse;
+    } ways[] = {
+        // The prompt's Cancel button (Escape doesn't answer it).
+        {"Cancel", [this](const QString& prompt) { return desktop.Click(prompt, 266 + 30, 107 + 10); }},
+        {"the window manager's close", [this](const QString& prompt) { return desktop.Type(prompt, {QStringLiteral("alt+F4")}); }},
+        {"three wrong entries",
+         [this](const QString& prompt) {
+             for (int i = 0; i < 3; ++i) {
+                 if (!desktop.TypeText(prompt, QStringLiteral("wrong"))) return false;
+                 if (!desktop.Type(prompt, {QStringLiteral("Return")})) return false;
+                 QThread::msleep(300);
+             }
+             // The third refusal is told in an alert of its own.
+             QThread::msleep(500);
+             const auto active = desktop.X(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+             return active && desktop.Type(active->trimmed(), {QStringLiteral("Return")});
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::map<std::string, std::string> before = KeptFiles();
+        e2e::RunningProgram program(desktop);
+        const auto prompt = Launch(program);
+        ASSERT_TRUE(prompt) << program.Output().toStdString();
+        ASSERT_TRUE(way.refuse(*prompt));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_EQ(KeptFiles(), before) << "a refused launch wrote a file";
+    }
+}
+
+TEST_F(ProgramLifeTest, LosingTheDisplayEndsWithoutACrashAndKeepsTheSettings) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
+    e2e::RunningProgram program(desktop);
+    ASSERT_TRUE(Launch(program)) << program.Output().toStdString();
+    desktop.StopXServer();
+    ASSERT_TRUE(program.Ended(kEndMs)) << program.Output().toStdString();
+    EXPECT_TRUE(program.EndedNormally()) << "ended by a signal\n" << program.Output().toStdString();
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings were not saved";
+    EXPECT_TRUE(QFileInfo::exists(CatalogPath()));
+}
