@@ -191,8 +191,10 @@ QString RunningProgram::Executable() {
     return other.isEmpty() ? QStringLiteral(VEILNEST_EXECUTABLE) : other;
 }
 
-bool RunningProgram::Start() {
-    mProcess.setProcessEnvironment(mDesktop.Environment());
+bool RunningProgram::Start(const QProcessEnvironment& extra) {
+    QProcessEnvironment environment = mDesktop.Environment();
+    for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
+    mProcess.setProcessEnvironment(environment);
     mProcess.start(Executable(), {});
     return mProcess.waitForStarted(kToolWaitMs);
 }

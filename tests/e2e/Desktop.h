@@ -68,7 +68,8 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    bool Start();
+    // Starts the program; `extra` adds to or replaces the desktop's environment.
+    bool Start(const QProcessEnvironment& extra = {});
     // Waits for the process to end on its own; false when it is still running
     // after ms (the process is then killed, so no test leaves one behind).
     bool Ended(int ms = 10000);

@@ -205,6 +205,29 @@ TEST_F(ProgramLifeTest, TerminationSignalsRunTheWholeQuit) {
     }
 }
 
+TEST_F(ProgramLifeTest, TheSessionManagersLogoutRunsTheWholeQuit) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
+    QProcess manager;
+    testsupport::DieWithParent(manager);
+    manager.start(QStringLiteral(VEILNEST_E2E_SESSION_MANAGER), {});
+    const QByteArray address = testsupport::ReadLine(manager);
+    ASSERT_TRUE(address.startsWith("SESSION_MANAGER=")) << address.toStdString();
+    QProcessEnvironment session;
+    session.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(address.mid(16)));
+
+    e2e::RunningProgram program(desktop);
+    ASSERT_TRUE(program.Start(session));
+    ASSERT_TRUE(desktop.WaitForWindow(kTitle)) << program.Output().toStdString();
+    ASSERT_EQ(testsupport::ReadLine(manager), QByteArray("registered"));
+    manager.write("shutdown\n");
+    ASSERT_TRUE(manager.waitForBytesWritten(kEndMs));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_TRUE(Hidden(QStringLiteral("Letters"))) << "hide-at-quit was skipped";
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings were not saved";
+    testsupport::StopProcess(manager);
+}
+
 TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
     e2e::RunningProgram first(desktop);
