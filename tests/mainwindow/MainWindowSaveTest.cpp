@@ -74,11 +74,13 @@ TEST_F(MainWindowSaveTest, AQuitDuringASaveWaitsForItAndOnlyThenCloses) {
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
 
         std::shared_ptr<fw::Thread> holder;
+        // Held until the quit has begun to wait, however slow the machine is.
+        bool release = false;
         if (c.lockHeldElsewhere) {
             MainWindow* w = window.get();
-            holder = std::make_shared<fw::Thread>([w] {
+            holder = std::make_shared<fw::Thread>([w, &release] {
                 const fw::CriticalSectionGuard hold(*w->Busy);
-                fw::Thread::Current()->Sleep(150);
+                fw::WaitUntil([&release] { return release; });
             });
             holder->Start();
             ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
@@ -100,6 +102,7 @@ TEST_F(MainWindowSaveTest, AQuitDuringASaveWaitsForItAndOnlyThenCloses) {
             saveRunningAtClose = saver->IsRunning();
         });
         window->Widget()->installEventFilter(&watcher);
+        QTimer::singleShot(100, window->Widget(), [&release] { release = true; });
         QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
 
         EXPECT_TRUE(app->QuitRequested());
@@ -158,11 +161,13 @@ TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
     AddItem(QStringLiteral("Photos"));
     app->AllInvisibleAtQuit = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    // The save waits for Busy, held elsewhere a while, so the close box's wait lasts.
+    // The save waits for Busy, held elsewhere until the quit has come, so the
+    // close box's wait lasts.
+    bool release = false;
     MainWindow* w = window.get();
-    auto holder = std::make_shared<fw::Thread>([w] {
+    auto holder = std::make_shared<fw::Thread>([w, &release] {
         const fw::CriticalSectionGuard hold(*w->Busy);
-        fw::Thread::Current()->Sleep(300);
+        fw::WaitUntil([&release] { return release; });
     });
     holder->Start();
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
@@ -183,6 +188,7 @@ TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
     QTimer::singleShot(50, window->Widget(), [&] {
         quitCameDuringTheWait = saver->IsRunning();
         QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
+        release = true;
     });
     window->Widget()->close();  // the close box
 
