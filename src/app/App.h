@@ -4,6 +4,8 @@
 #include "framework/ui/DesktopApplication.h"
 #include "model/AppState.h"
 
+#include <QPoint>
+
 namespace fw {
 class Window;
 }
@@ -43,6 +45,10 @@ public:
     // The screen the window's left edge is on, else the first it overlaps
     // horizontally, else 0.
     qint32 CurrentScreen(const fw::Window& win);
+    // Where the preferences window opens before the placement rule fits it to
+    // the screens: where it was last closed, or beside the main window's list
+    // when it has never been placed.
+    QPoint PrefsWinPosition(qint32 width);
     // The maker's home page (false) or the product's help page (true) in the browser.
     void GoHome(bool help);
     // The preferences window on that pane (counted from 0); a negative pane is

@@ -5,6 +5,7 @@
 #include "app/WindowPlacement.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Window.h"
+#include "mainwindow/MainWindow.h"
 #include "updatecheck/myVersionCheck.h"
 #include "prefswindow/PrefsWindow.h"
 
@@ -49,8 +50,10 @@ bool App::_MenuHelpSupport_Action() {
 }
 
 void App::ValidateWindowPosition(fw::Window& win, qint32 left, qint32 top, qint32 width, qint32 height) {
-    const WindowPlacement::Frame frame =
-        WindowPlacement::Validate(AttachedScreens(), {left, top, width, height}, win.MinWidth(), win.MinHeight());
+    // The title bar is the desktop's and the menu bar ours: both sit over the
+    // content area that the frame's top stands for, and must stay reachable.
+    const WindowPlacement::Frame frame = WindowPlacement::Validate(
+        AttachedScreens(), {left, top, width, height}, win.MinWidth(), win.MinHeight(), win.FrameAboveContent());
     win.SetWidth(frame.width);
     win.SetHeight(frame.height);
     win.SetLeft(frame.left);
@@ -59,6 +62,22 @@ void App::ValidateWindowPosition(fw::Window& win, qint32 left, qint32 top, qint3
 
 qint32 App::CurrentScreen(const fw::Window& win) {
     return WindowPlacement::CurrentScreen(AttachedScreens(), win.Left(), win.Width());
+}
+
+QPoint App::PrefsWinPosition(qint32 width) {
+    // Missing keys read as 0, and a closed window stores a top below its title
+    // bar and menu bar, so 0, 0 is a window never placed. The rule
+    // alone would put it on the top-left corner of the screen, right over the
+    // main window's list at first launch, when the user is about to fill it.
+    // Beside the main window, or flush with the screen's right edge, it leaves
+    // the list, along the main window's left side, clear on any usual screen.
+    if (PrefsWinLeft != 0 || PrefsWinTop != 0 || mWin == nullptr || mWin->IsClosed()) {
+        return {PrefsWinLeft, PrefsWinTop};
+    }
+    const fw::Window& main = *mWin;
+    const QRect area = fw::Screens::AvailableGeometry(CurrentScreen(main));
+    return {WindowPlacement::BesideLeft(main.Left() + main.Width(), area.left(), area.left() + area.width(), width),
+            main.Top()};
 }
 
 void App::GoHome(bool help) {

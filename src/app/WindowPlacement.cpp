@@ -14,7 +14,8 @@ qint32 CurrentScreen(const std::vector<Screen>& screens, qint32 left, qint32 wid
     return 0;
 }
 
-Frame Validate(const std::vector<Screen>& screens, const Frame& stored, qint32 minWidth, qint32 minHeight) {
+Frame Validate(const std::vector<Screen>& screens, const Frame& stored, qint32 minWidth, qint32 minHeight,
+               qint32 above) {
     // The span always holds x = 0.
     double spanLeft = 0;
     double spanRight = 0;
@@ -31,9 +32,17 @@ Frame Validate(const std::vector<Screen>& screens, const Frame& stored, qint32 m
     if (!screens.empty()) {
         const Screen& s = screens[std::size_t(CurrentScreen(screens, frame.left, frame.width))];
         frame.top = qint32(std::max(std::min(double(stored.top), double(s.top) + s.height - 21),
-                                    double(s.availableTop) + 21));
+                                    double(s.availableTop) + above));
     }
     return frame;
+}
+
+qint32 BesideLeft(qint32 otherRight, qint32 areaLeft, qint32 areaRight, qint32 width) {
+    // Wide enough for the desktop's window borders to stay apart.
+    constexpr qint64 kGap = 20;
+    // An area narrower than the window keeps its left edge, where the title
+    // bar begins.
+    return qint32(std::max(std::min(qint64(otherRight) + kGap, qint64(areaRight) - width), qint64(areaLeft)));
 }
 
 }  // namespace WindowPlacement

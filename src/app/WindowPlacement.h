@@ -27,9 +27,18 @@ struct Frame {
 // overlaps horizontally, else 0.
 qint32 CurrentScreen(const std::vector<Screen>& screens, qint32 left, qint32 width);
 
-// The stored frame made usable: at least the minimum size; at least 20 pixels
-// inside the screens' horizontal span; on its screen, at least 21 pixels below
-// the top of the available area and 21 above the bottom.
-Frame Validate(const std::vector<Screen>& screens, const Frame& stored, qint32 minWidth, qint32 minHeight);
+// The stored frame (its content area) made usable: at least the minimum size;
+// at least 20 pixels inside the screens' horizontal span; on its screen, low
+// enough that the `above` pixels of title bar and menu bar over the content
+// lie within the available area, and at least 21 pixels above the bottom.
+// A frame it gives back is given back unchanged, so a window stored where it
+// was placed opens there again.
+Frame Validate(const std::vector<Screen>& screens, const Frame& stored, qint32 minWidth, qint32 minHeight,
+               qint32 above);
+
+// The left edge for a window of `width` that opens beside another window whose
+// right edge is `otherRight`: a little right of it when the available area
+// (`areaLeft` to `areaRight`) has room, else as far right as the area allows.
+qint32 BesideLeft(qint32 otherRight, qint32 areaLeft, qint32 areaRight, qint32 width);
 
 }  // namespace WindowPlacement

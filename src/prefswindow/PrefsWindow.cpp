@@ -162,7 +162,8 @@ void PrefsWindow::PrefsTab_Change() { theApp().PrefsWinPane = PrefsTab.Value(); 
 
 void PrefsWindow::InitWithPane(qint32 pane) {
     App& app = theApp();
-    app.ValidateWindowPosition(*this, app.PrefsWinLeft, app.PrefsWinTop, Width(), Height());
+    const QPoint at = app.PrefsWinPosition(Width());
+    app.ValidateWindowPosition(*this, at.x(), at.y(), Width(), Height());
     EnableVersionCheckBox.SetValue(app.autocheckforupdates);
     RefreshControls();
     SelectPane(pane);

@@ -21,18 +21,9 @@
 
 namespace {
 
-// The launch and quit of the application, end to end, in a HOME of its own.
-class AppLaunchTest : public ShellTest {
+// The launch and quit of the application.
+class AppLaunchTest : public LaunchTest {
 protected:
-    void TearDown() override {
-        if (app && app->mWin) {
-            app->Kill = true;
-            app->mWin->Close();
-        }
-        ShellTest::TearDown();
-        app.reset();
-    }
-
     // Writes a catalog of folders made in the scratch folder, as an earlier run would.
     void WriteCatalog(const QStringList& names, const QString& password = {}) {
         App writer;
@@ -79,9 +70,7 @@ protected:
         });
     }
 
-    testsupport::TemporaryHome home;
     testsupport::ScratchFolder scratch;
-    std::unique_ptr<App> app;
 };
 
 }  // namespace

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "../controls/MenuWindowTestSupport.h"
+#include "app/App.h"
 #include "app/MainMenu.h"
+#include "mainwindow/MainWindow.h"
+#include "support/TestEnvironment.h"
+
+#include <memory>
 
 // Window tests with the program's own menu bar current.
 class ShellTest : public MenuWindowTest {
@@ -11,4 +16,21 @@ protected:
     static WindowMenuItem& Menu() {
         return dynamic_cast<WindowMenuItem&>(*theMainMenu().Child(QStringLiteral("WindowMenu")));
     }
+};
+
+// The application launched end to end, in a HOME of its own. A main window a
+// case leaves open closes as in a refused launch, so nothing is written then.
+class LaunchTest : public ShellTest {
+protected:
+    void TearDown() override {
+        if (app && app->mWin) {
+            app->Kill = true;
+            app->mWin->Close();
+        }
+        ShellTest::TearDown();
+        app.reset();
+    }
+
+    testsupport::TemporaryHome home;
+    std::unique_ptr<App> app;
 };

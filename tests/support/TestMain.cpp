@@ -16,9 +16,13 @@ using TestApp = QGuiApplication;
 using TestApp = QCoreApplication;
 #endif
 
+#ifndef VEILNEST_TEST_PLATFORM
+#define VEILNEST_TEST_PLATFORM "offscreen"
+#endif
+
 int main(int argc, char** argv) {
     testsupport::TemporaryHome home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", VEILNEST_TEST_PLATFORM);
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

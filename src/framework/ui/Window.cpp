@@ -15,9 +15,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -36,8 +38,8 @@ QRect AvailableArea(const QPoint& near) {
 
 }  // namespace
 
-// The top-level widget: passes activation, size, keys and the title bar's
-// close button to its window.
+// The top-level widget: passes activation, size, keys, the title bar's close
+// button and the first exposure (when the desktop has framed it) to its window.
 class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(Window& window) : mWindow(window) {}
@@ -46,7 +48,16 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::WindowActivate) mWindow.WidgetActivated(true);
         if (event->type() == QEvent::WindowDeactivate) mWindow.WidgetActivated(false);
+        // The show event comes after the native window is made and before it
+        // is mapped, so its first exposure is still to come.
+        if (event->type() == QEvent::Show) WatchExposure();
         return QWidget::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mWatched && event->type() == QEvent::Expose && mWatched->isExposed()) {
+            mWindow.WidgetFramed();
+        }
+        return QWidget::eventFilter(watched, event);
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
@@ -70,7 +81,15 @@ protected:
     }
 
 private:
+    void WatchExposure() {
+        QWindow* handle = windowHandle();
+        if (handle == nullptr || handle == mWatched) return;
+        handle->installEventFilter(this);
+        mWatched = handle;
+    }
+
     Window& mWindow;
+    QPointer<QWindow> mWatched;
 };
 
 class Window::QuitHook : public QuitParticipant {
@@ -400,7 +419,26 @@ void Window::ApplySizeLimits() {
     mWidget->setMaximumSize(std::max(mMinWidth, mMaxWidth), std::max(mMinHeight, mMaxHeight) + bar);
 }
 
-int Window::TitleBarHeight() const { return mWidget->geometry().y() - mWidget->frameGeometry().y(); }
+int Window::TitleBarHeight() const {
+    if (mFramed) return mWidget->geometry().y() - mWidget->frameGeometry().y();
+    for (const Window* other : WindowList::Windows()) {
+        const bool alike = other != this && other->mKind == mKind;
+        if (alike && other->mFramed && other->Visible()) return other->TitleBarHeight();
+    }
+    return 0;
+}
+
+void Window::WidgetFramed() {
+    if (mFramed || mClosed) return;
+    mFramed = true;
+    // Where the window was placed before the desktop told the height of its
+    // title bar, the title bar may lie above the screen's available area, out
+    // of reach of the pointer: it is moved down once, so the whole frame shows.
+    const QScreen* screen = mWidget->screen();
+    if (screen == nullptr) return;
+    const int above = screen->availableGeometry().top() - mWidget->frameGeometry().top();
+    if (above > 0) mWidget->setGeometry(mWidget->geometry().translated(0, above));
+}
 
 namespace {
 void SetHint(QWidget* widget, Qt::WindowType hint, bool on) {

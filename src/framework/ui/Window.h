@@ -106,7 +106,16 @@ public:
     bool Resizable() const { return mResizable; }
     void SetResizable(bool resizable);
     // The height of the title bar the desktop draws (0 when it draws none).
+    // The desktop tells it only once it has framed the window; until then the
+    // title bar of a framed window of the same kind stands in, as the desktop
+    // draws those alike, else 0.
     int TitleBarHeight() const;
+    // The menu bar a document window carries above its content area.
+    int MenuBarHeight() const;
+    // How far the window's frame reaches above Top: title bar and menu bar.
+    int FrameAboveContent() const { return TitleBarHeight() + MenuBarHeight(); }
+    // True once the window has been shown and the desktop has framed it.
+    bool IsFramed() const { return mFramed; }
 
     bool CloseBox() const { return mCloseBox; }
     void SetCloseBox(bool on);
@@ -195,8 +204,8 @@ private:
     void AdoptControl(std::unique_ptr<Control> control);
     void RelayoutControls(int oldWidth, int oldHeight);
     void ApplySizeLimits();
-    int MenuBarHeight() const;
     void PlaceBeforeFirstShow();
+    void WidgetFramed();
     void BringToFront();
     void Retain();
     void ReleaseLater();
@@ -240,6 +249,7 @@ private:
     bool mClosed = false;
     bool mPositioned = false;
     bool mShownOnce = false;
+    bool mFramed = false;
 };
 
 template <typename T, typename... Args>

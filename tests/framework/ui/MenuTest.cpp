@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/ui/Desktop.h"
 #include "framework/ui/DesktopApplication.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/MenuDispatch.h"
@@ -195,6 +196,27 @@ TEST_F(MenuTest, QuitItemQuitsWhenNobodyHandlesIt) {
     EXPECT_TRUE(bar->Find("MenuFileQuit")->Choose());
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(window->IsClosed());
+}
+
+TEST_F(MenuTest, AWindowShownWithItsFrameAboveTheScreenComesDownOnceFramed) {
+    const int availableTop = fw::Screens::AvailableGeometry(0).top();
+    auto document = std::make_shared<MenuWindow>();
+    // Before it shows, the desktop has told nothing of its title bar.
+    EXPECT_FALSE(document->IsFramed());
+    EXPECT_EQ(document->TitleBarHeight(), 0);
+    document->SetBounds(100, availableTop + 5, 300, 200);  // the menu bar reaches above the area
+    document->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->IsFramed(); }));
+    EXPECT_EQ(document->Widget()->frameGeometry().top(), availableTop);
+    EXPECT_EQ(document->Top(), availableTop + document->FrameAboveContent());
+    EXPECT_EQ(document->FrameAboveContent(), document->TitleBarHeight() + document->MenuBarHeight());
+    EXPECT_EQ(document->Left(), 100);
+
+    // A window that has not shown yet takes the title bar the desktop drew for
+    // the shown one, so it can be placed clear of the top before it shows.
+    auto second = std::make_shared<MenuWindow>();
+    EXPECT_GT(document->TitleBarHeight(), 0) << "the offscreen desktop frames its windows";
+    EXPECT_EQ(second->TitleBarHeight(), document->TitleBarHeight());
 }
 
 TEST_F(MenuTest, DocumentWindowsShowTheBarAboveTheirContent) {
