@@ -113,11 +113,14 @@ bool ZoomWindowMenuHandler::Action(NotifyingMenuItem& item) {
             oldHeight = window->Height();
             // Always the main screen, whatever screen the window is on.
             const QRect area = fw::Screens::AvailableGeometry(0);
-            const int titleBar = window->TitleBarHeight();
-            window->SetLeft(area.left());
-            window->SetTop(area.top() + titleBar);
-            window->SetWidth(std::min(window->MaxWidth(), area.width()));
-            window->SetHeight(std::min(window->MaxHeight(), area.height() - titleBar));
+            // The desktop's title bar and our menu bar above the content, and
+            // the desktop's borders around it, stay on the screen too.
+            const int above = window->FrameAboveContent();
+            const QMargins borders = window->DesktopBorders();
+            window->SetLeft(area.left() + borders.left());
+            window->SetTop(area.top() + above);
+            window->SetWidth(std::min(window->MaxWidth(), area.width() - borders.left() - borders.right()));
+            window->SetHeight(std::min(window->MaxHeight(), area.height() - above - borders.bottom()));
         }
         IsZoomed = !IsZoomed;
         return false;

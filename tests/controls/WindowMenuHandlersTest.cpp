@@ -90,9 +90,9 @@ TEST_F(WindowMenuHandlersTest, ZoomSwitchesBetweenTheMainScreenAndTheSavedFrame)
         ASSERT_TRUE(zoom->Enabled());
         EXPECT_FALSE(zoom->Choose());
     };
-    const int titleBar = w->TitleBarHeight();
+    const int above = w->FrameAboveContent();
     auto frame = [&] { return QRect(w->Left(), w->Top(), w->Width(), w->Height()); };
-    const QRect zoomed(area.left(), area.top() + titleBar, area.width() - 100, area.height() - 80);
+    const QRect zoomed(area.left(), area.top() + above, area.width() - 100, area.height() - 80);
 
     zoomOnce();
     EXPECT_EQ(frame(), zoomed);

@@ -99,13 +99,15 @@ std::optional<QString> Desktop::X(const QString& program, const QStringList& arg
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
-std::optional<QString> Desktop::WaitForWindow(const QString& title, int ms) const {
+std::optional<QString> Desktop::WaitForWindow(const QString& title, qint64 pid, int ms) const {
+    QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
+    // A copy that has just ended may leave its windows on the screen a moment longer.
+    if (pid > 0) search << QStringLiteral("--pid") << QString::number(pid);
+    search << QStringLiteral("--name") << QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
     std::optional<QString> found;
     PollUntil(
         [&] {
-            const auto out = X(QStringLiteral("xdotool"),
-                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+            const auto out = X(QStringLiteral("xdotool"), search);
             if (!out) return false;
             // Qt keeps 1x1 helper windows of the same name; a real window has a size.
             for (const QString& id : out->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {

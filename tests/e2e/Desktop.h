@@ -34,8 +34,9 @@ public:
     // its standard output; nullopt when it failed.
     std::optional<QString> X(const QString& program, const QStringList& arguments) const;
 
-    // The visible top-level window with this exact title, waiting up to ms.
-    std::optional<QString> WaitForWindow(const QString& title, int ms = 15000) const;
+    // The visible top-level window with this exact title, of the process
+    // when one is given, waiting up to ms.
+    std::optional<QString> WaitForWindow(const QString& title, qint64 pid = 0, int ms = 15000) const;
     bool WindowGone(const QString& id) const;
     // Brings the window to the front, gives it the focus, and types keys at it.
     bool Type(const QString& window, const QStringList& keys) const;

@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -101,7 +102,7 @@ protected:
     // Launches the program and waits for its first window.
     std::optional<QString> Launch(e2e::RunningProgram& program) {
         if (!program.Start()) return std::nullopt;
-        return desktop.WaitForWindow(kTitle);
+        return desktop.WaitForWindow(kTitle, program.ProcessId());
     }
 
     static void ExpectEndedWithStatusZero(e2e::RunningProgram& program) {
@@ -218,7 +219,7 @@ TEST_F(ProgramLifeTest, TheSessionManagersLogoutRunsTheWholeQuit) {
 
     e2e::RunningProgram program(desktop);
     ASSERT_TRUE(program.Start(session));
-    ASSERT_TRUE(desktop.WaitForWindow(kTitle)) << program.Output().toStdString();
+    ASSERT_TRUE(desktop.WaitForWindow(kTitle, program.ProcessId())) << program.Output().toStdString();
     ASSERT_EQ(testsupport::ReadLine(manager), QByteArray("registered"));
     manager.write("shutdown\n");
     ASSERT_TRUE(manager.waitForBytesWritten(kEndMs));
@@ -295,6 +296,52 @@ TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
         ASSERT_TRUE(way.refuse(*prompt));
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_EQ(KeptFiles(), before) << "a refused launch wrote a file";
+    }
+}
+
+TEST_F(ProgramLifeTest, TheWindowsOpenWithTheirTitleBarsOnTheScreenAndThePreferencesBesideTheList) {
+    const auto workArea = [this]() -> std::optional<QRect> {
+        const auto out = desktop.X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(out.value_or(QString()));
+        if (!match.hasMatch()) return std::nullopt;
+        return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                     match.captured(4).toInt());
+    };
+    // A first launch, then a second one from the places the first stored.
+    for (const char* run : {"first launch", "stored places"}) {
+        SCOPED_TRACE(run);
+        e2e::RunningProgram program(desktop);
+        const auto main = Launch(program);
+        ASSERT_TRUE(main) << program.Output().toStdString();
+        ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+comma")}));
+        const auto prefs = desktop.WaitForWindow(QStringLiteral("General"), program.ProcessId());
+        ASSERT_TRUE(prefs) << program.Output().toStdString();
+        const auto screen = workArea();
+        ASSERT_TRUE(screen);
+        for (const QString& window : {*main, *prefs}) {
+            // The window manager puts its frame on once the window is up.
+            std::optional<QRect> frame;
+            ASSERT_TRUE(WaitFor([&] {
+                frame = desktop.FrameArea(window);
+                return frame && frame->top() < desktop.ClientArea(window)->top();
+            }, 5000));
+            EXPECT_TRUE(screen->contains(frame->topLeft()) && screen->contains(frame->topRight()))
+                << "title bar off the screen: frame at " << frame->x() << "," << frame->y();
+        }
+        // The list is the main window's left column, 20 to 293 pixels in.
+        const QRect mainArea = *desktop.ClientArea(*main);
+        EXPECT_GE(desktop.FrameArea(*prefs)->left(), mainArea.left() + 293) << "the preferences cover the list";
+        // Window > Zoom fills the screen with the whole frame.
+        ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+super+z")}));
+        EXPECT_TRUE(WaitFor([&] { return desktop.FrameArea(*main)->height() > screen->height() / 2; }, 5000));
+        QThread::msleep(200);
+        const QRect zoomed = *desktop.FrameArea(*main);
+        EXPECT_TRUE(screen->contains(zoomed)) << "zoomed frame " << zoomed.x() << "," << zoomed.y() << " "
+                                              << zoomed.width() << "x" << zoomed.height();
+        ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+super+z")}));
+        ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+q")}));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     }
 }
 

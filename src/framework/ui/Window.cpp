@@ -428,16 +428,28 @@ int Window::TitleBarHeight() const {
     return 0;
 }
 
+QMargins Window::DesktopBorders() const {
+    if (!mFramed) return {};
+    const QRect frame = mWidget->frameGeometry();
+    const QRect inner = mWidget->geometry();
+    return {inner.left() - frame.left(), 0, frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+}
+
 void Window::WidgetFramed() {
     if (mFramed || mClosed) return;
     mFramed = true;
     // Where the window was placed before the desktop told the height of its
     // title bar, the title bar may lie above the screen's available area, out
     // of reach of the pointer: it is moved down once, so the whole frame shows.
+    // A content area placed against the left edge likewise leaves the
+    // desktop's border outside; it comes in by that border.
     const QScreen* screen = mWidget->screen();
     if (screen == nullptr) return;
-    const int above = screen->availableGeometry().top() - mWidget->frameGeometry().top();
-    if (above > 0) mWidget->setGeometry(mWidget->geometry().translated(0, above));
+    const QRect area = screen->availableGeometry();
+    const QRect frame = mWidget->frameGeometry();
+    const int above = area.top() - frame.top();
+    const int border = mWidget->geometry().left() >= area.left() ? area.left() - frame.left() : 0;
+    if (above > 0 || border > 0) mWidget->setGeometry(mWidget->geometry().translated(std::max(border, 0), std::max(above, 0)));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "framework/ui/MenuHandlers.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -114,6 +115,9 @@ public:
     int MenuBarHeight() const;
     // How far the window's frame reaches above Top: title bar and menu bar.
     int FrameAboveContent() const { return TitleBarHeight() + MenuBarHeight(); }
+    // The borders the desktop draws left, right and below the window (none
+    // until it has framed the window); the top is the title bar.
+    QMargins DesktopBorders() const;
     // True once the window has been shown and the desktop has framed it.
     bool IsFramed() const { return mFramed; }
 
