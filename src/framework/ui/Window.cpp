@@ -449,7 +449,8 @@ void Window::WidgetFramed() {
     const QRect frame = mWidget->frameGeometry();
     const int above = area.top() - frame.top();
     const int border = mWidget->geometry().left() >= area.left() ? area.left() - frame.left() : 0;
-    if (above > 0 || border > 0) mWidget->setGeometry(mWidget->geometry().translated(std::max(border, 0), std::max(above, 0)));
+    if (above > 0 || border > 0)
+        mWidget->setGeometry(mWidget->geometry().translated(std::max(border, 0), std::max(above, 0)));
 }
 
 namespace {
