@@ -11,12 +11,14 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SaveThread.h"
 #include "model/AEFinder.h"
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
+#include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/FileManagerBridge.h"
 #include "support/PrivateBus.h"
@@ -143,15 +145,30 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->st == nullptr; }, 5000));
     }
 
+    // The catalog file as it is now; nullptr when there is none.
+    static std::unique_ptr<DranulPrefs> SavedCatalog() {
+        const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
+        if (!file || !file->Exists()) return nullptr;
+        return std::make_unique<DranulPrefs>(*file, QStringLiteral("520"));
+    }
+
     // The titles the catalog file holds now.
     static QStringList SavedTitles() {
-        const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
-        if (!file || !file->Exists()) return {QStringLiteral("<no catalog>")};
-        DranulPrefs store(*file, QStringLiteral("520"));
+        const auto store = SavedCatalog();
+        if (!store) return {QStringLiteral("<no catalog>")};
         QStringList titles;
-        const qint32 count = store.getIntValue(QStringLiteral("KeyHowManyFolders"));
-        for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(&store, n)->FolderTitle();
+        const qint32 count = store->getIntValue(QStringLiteral("KeyHowManyFolders"));
+        for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(store.get(), n)->FolderTitle();
         return titles;
+    }
+
+    // Whether the catalog file asks for a password, and whether the one it keeps is "word".
+    static std::string SavedPasswordSetting() {
+        const auto store = SavedCatalog();
+        if (!store) return "<no catalog>";
+        const QString kept = QString::fromLatin1(store->getStrValue(QStringLiteral("KeyFolderPassword")));
+        return std::string(store->getBoolValue(QStringLiteral("KeyRequirePasswordcheckboxValue")) ? "asked" : "not asked") +
+               (LaunchPassword::Matches(QStringLiteral("word"), kept) ? ", word" : ", not word");
     }
 
     QString Status(int row) const { return window->FoldersList->Cell(row, 1); }
@@ -240,6 +257,49 @@ TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {
     EXPECT_TRUE(window->SwitchButton->Value());
     EXPECT_TRUE(HiddenList(scratch.Path()).trimmed().isEmpty());
     EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+// The texts are the user's words here, not the constants that hold them, so
+// a message that goes with the wrong refusal shows.
+TEST_F(MainWindowActionsTest, EachRefusalIsExplainedInItsOwnWords) {
+    Open({QStringLiteral("Letters")});
+    const struct {
+        qint32 code;
+        const char* message;
+        const char* explanation;
+    } cases[] = {
+        {2, "Sorry, cannot hide this item because a hidden item with the same name already exists.",
+         "Please rename this item in the Finder or select another item, then try again."},
+        {3,
+         "Sorry, you are not allowed to change the visible status of this item because its parent folder has some "
+         "permission limitations.",
+         "Remove those limitations and then try again."},
+        {4, "Sorry, you cannot change the visible status of this item because it is locked",
+         "Remove the lock and then try again."},
+        {5,
+         "Sorry, you cannot change the visible status of this item because it is contained at the first (root) level "
+         "of the startup disk.",
+         "Please move the item that you want to hide inside your Home folder."},
+        {9,
+         "Sorry, you cannot make this item visible because it is inside a folder that has been locked after it had "
+         "been hidden.",
+         "Remove the lock and then try again."},
+        {10, "Sorry, some unexpected error prevented changing the visible status of this item.", ""},
+        {-1, "Sorry, you can't hide a folder containing the Veilnest application.",
+         "Please, either remove this folder from the list or move the Veilnest application out of this folder."},
+    };
+    for (const auto& c : cases) {
+        QString message, explanation;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            ASSERT_NE(modal.dialog, nullptr);
+            message = modal.dialog->Message();
+            explanation = modal.dialog->Explanation();
+            EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+        });
+        window->FolderError(c.code);
+        EXPECT_EQ(message.toStdString(), c.message) << c.code;
+        EXPECT_EQ(explanation.toStdString(), c.explanation) << c.code;
+    }
 }
 
 TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
@@ -432,6 +492,7 @@ TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) 
     fw::testing::Click(*window->RequirePasswordcheckbox);
     EXPECT_FALSE(window->RequirePasswordcheckbox->Value());
     EXPECT_FALSE(app().RequirePassword);
+    EXPECT_EQ(SavedPasswordSetting(), "not asked, not word");
 
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         auto* sheet = dynamic_cast<EnterPasswordWindow*>(modal.window);
@@ -446,7 +507,12 @@ TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) 
     EXPECT_TRUE(app().RequirePassword);
     EXPECT_FALSE(app().Password.isEmpty());
     EXPECT_NE(app().Password, "word") << "only the hash is kept";
-    EXPECT_TRUE(FoldersManagement::GetFolderInfoCatalog()->Exists()) << "saved at once";
+    EXPECT_EQ(SavedPasswordSetting(), "asked, word") << "saved at once";
+
+    // Unticking saves at once too, and keeps the password.
+    fw::testing::Click(*window->RequirePasswordcheckbox);
+    EXPECT_FALSE(app().RequirePassword);
+    EXPECT_EQ(SavedPasswordSetting(), "not asked, word");
 }
 
 TEST_F(MainWindowActionsTest, ASaveAskedForDuringASaveWritesTheLaterChangeToo) {
