@@ -1,11 +1,13 @@
 #include "../framework/ui/UiTestSupport.h"
 
 #include "app/App.h"
+#include "app/MainMenu.h"
 #include "controls/InfoCanvas.h"
 #include "controls/PictButton.h"
 #include "framework/core/Semaphore.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/MenuBar.h"
 #include "framework/ui/StaticText.h"
 #include "mainwindow/MainWindow.h"
 #include "model/Veilnest.h"
@@ -23,6 +25,8 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         mApp = std::make_unique<App>();
+        // The main window lists itself in the menu bar's Window menu.
+        fw::MenuBar::SetCurrent(MainMenu::Instance());
     }
     void TearDown() override {
         if (window) {
@@ -31,6 +35,7 @@ protected:
             window->Inited = false;
         }
         UiTest::TearDown();
+        fw::MenuBar::SetCurrent(nullptr);
         window.reset();
         fw::testing::KillAllThreads();
         mApp.reset();
