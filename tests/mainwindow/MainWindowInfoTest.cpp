@@ -60,6 +60,22 @@ extern "C" int statx(int dirfd, const char* __restrict path, int flags, unsigned
 
 namespace {
 
+// Makes one item's file system answer a birth time of 0 while it lives.
+class UnknownBirthTime {
+public:
+    explicit UnknownBirthTime(const QString& path) {
+        const std::lock_guard lock(statxseam::mutex);
+        statxseam::unknownBirth = QFile::encodeName(path).toStdString();
+        statxseam::armed = true;
+    }
+    ~UnknownBirthTime() {
+        const std::lock_guard lock(statxseam::mutex);
+        statxseam::unknownBirth.clear();
+    }
+    UnknownBirthTime(const UnknownBirthTime&) = delete;
+    UnknownBirthTime& operator=(const UnknownBirthTime&) = delete;
+};
+
 // Holds a walk at the stat of the entry `name` until Release (or its end).
 class HeldStat {
 public:
@@ -396,6 +412,21 @@ TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
     window->UpdateFolderInfos(true);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 1);  // computed again
     ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(MainWindowInfoTest, ABirthTimeOfZeroIsNoDateAndLeavesTheCreatedRowEmpty) {
+    MakeFile(Path(QStringLiteral("note.txt")));
+    const UnknownBirthTime unknown(Path(QStringLiteral("note.txt")));
+    EXPECT_EQ(fw::FolderItem::FromPath(Path(QStringLiteral("note.txt")))->CreationDate().TotalSeconds(), 0);
+
+    Open(QStringLiteral("note.txt"), false);
+    item().CreationDate = QStringLiteral("known before");
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Row(MainWindow::kCreated()), "");
+    EXPECT_EQ(item().CreationDate, "known before") << "the cache keeps what it knew";
+    EXPECT_FALSE(Row(MainWindow::kModified()).isEmpty());
+    EXPECT_EQ(Row(MainWindow::kModified()), item().ModificationDate);
 }
 
 // While the first-level count runs, the computation is already the running
