@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/Switch.h"
@@ -31,10 +32,10 @@ public:
     }
 };
 
-class SwitchTest : public UiTest {
+class SwitchTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        MenuWindowTest::SetUp();
         button = &window.Make<Switch>();
         button->SetBounds(30, 16, 93, 28);
         button->OnAction = [this](bool value) {

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/EnterPasswordWindow.h"
+#include "app/MainMenu.h"
 #include "controls/ButtonList.h"
 #include "controls/FolderDescription.h"
 #include "controls/PictButton.h"
@@ -11,6 +12,7 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/MenuBar.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SaveThread.h"
@@ -92,6 +94,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         mApp = std::make_unique<App>();
+        fw::MenuBar::SetCurrent(MainMenu::Instance());  // the main window lists itself in its Window menu
         const QDir folder(scratch.Path());
         folder.mkpath(QStringLiteral("Letters"));
         MakeFile(QStringLiteral("note.txt"));
@@ -103,6 +106,7 @@ protected:
             window->Inited = false;
         }
         UiTest::TearDown();
+        fw::MenuBar::SetCurrent(nullptr);
         window.reset();
         fw::testing::KillAllThreads();
         mApp.reset();
