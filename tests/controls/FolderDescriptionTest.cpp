@@ -2,6 +2,7 @@
 
 #include "controls/FolderDescription.h"
 #include "controls/IconOverlay.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Keyboard.h"
@@ -423,6 +424,26 @@ TEST_F(FolderDescriptionTest, ARecordChangedDuringThePoofIsNotDraggedOut) {
     fw::testing::ReleaseMouse(W(), QPoint(-450, 60));
     EXPECT_EQ(draggedOuts, 0);
     EXPECT_TRUE(preview->Visible());
+}
+
+// A window's handler that fails on the drop is reported like any other
+// event's; the preview still comes back.
+TEST_F(FolderDescriptionTest, AFailingDragOutIsReportedAndThePreviewComesBack) {
+    Show(QStringLiteral("Notes"));
+    plat::EventSound::Recorder sounds;
+    IconOverlay::SetPoofPicturePathForTesting(QStringLiteral("/nonexistent/poof.png"));
+    controlstest::CollectedErrors collected;
+    preview->OnDraggedOut = [] { throw fw::NilObjectException(QStringLiteral("the list lost the item")); };
+    fw::testing::MoveMouse(W(), QPoint(75, 60));
+    fw::testing::PressMouse(W(), QPoint(75, 60));
+    fw::testing::MoveMouse(W(), QPoint(80, 60), Qt::LeftButton);
+    ASSERT_TRUE(preview->Dragged());
+    EXPECT_NO_THROW(fw::testing::ReleaseMouse(W(), QPoint(-450, 60)));
+    IconOverlay::SetPoofPicturePathForTesting(QString());
+    EXPECT_EQ(collected.errors.size(), 1u);
+    EXPECT_FALSE(preview->Dragged());
+    EXPECT_TRUE(preview->Visible());
+    EXPECT_EQ(preview->Overlay(), nullptr);
 }
 
 // The colour of the icon's middle as the preview shows it.
