@@ -499,6 +499,25 @@ TEST_F(FolderDescriptionTest, OnlyAssigningOrUpdatingReadsTheRecord) {
     EXPECT_EQ(preview->Info(), "5 Items");
 }
 
+// The window redraws the texts (the hover underline) after a cross-fade:
+// the icon stays the one the cross-fade ended with.
+TEST_F(FolderDescriptionTest, ATextStyleRedrawAfterAHideOrShowKeepsItsIcon) {
+    Show(QStringLiteral("Notes"));
+    fw::testing::ManualClock clock;
+    preview->Hide();
+    clock.Advance(4 * FolderDescription::kAnimationPeriod);
+    ASSERT_NEAR(IconGrey(*preview), 130, 3);
+    for (bool underline : {true, false}) {
+        preview->SetTextUnderline(underline);
+        EXPECT_NEAR(IconGrey(*preview), 130, 3) << "still the dimmed icon, underline " << underline;
+    }
+    preview->Show();
+    clock.Advance(4 * FolderDescription::kAnimationPeriod);
+    ASSERT_LT(IconGrey(*preview), 5);
+    preview->SetTextBold(true);
+    EXPECT_LT(IconGrey(*preview), 5) << "the normal icon again";
+}
+
 TEST_F(FolderDescriptionTest, ShowDuringAHideGoesOnFromTheStepReached) {
     auto record = Show(QStringLiteral("Notes"));
     fw::testing::ManualClock clock;
