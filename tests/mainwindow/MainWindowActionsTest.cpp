@@ -220,6 +220,30 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
     }
 }
 
+// Another of the program's windows in front and gone again: the window
+// redraws but checks nothing on disk, so the switch must keep the state the
+// window gave it.
+TEST_F(MainWindowActionsTest, AMissingItemsSwitchStaysDisabledAfterAnotherWindowWasInFront) {
+    Open({QStringLiteral("Letters")});
+    ASSERT_TRUE(QDir(Path(QStringLiteral("Letters"))).removeRecursively());
+    AnswerOk(nullptr);
+    fw::testing::Click(*window->SwitchButton);
+    ASSERT_EQ(fw::testing::ModalCount(), 1);
+    ASSERT_FALSE(window->SwitchButton->Enabled());
+
+    class Other : public fw::Window {
+    public:
+        Other() { SetBounds(700, 80, 120, 60); }
+    } other;
+    ShowActive(other);
+    app().InternalCall = true;
+    ShowActive(*window);
+    EXPECT_FALSE(window->SwitchButton->Enabled());
+    fw::testing::Click(*window->SwitchButton);
+    EXPECT_EQ(fw::testing::ModalCount(), 1) << "the switch takes no click, so nothing is tried again";
+    EXPECT_TRUE(window->SwitchButton->Value());
+}
+
 TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {
     MakeFile(QStringLiteral("third.txt"));
     Open({QStringLiteral("Letters"), QStringLiteral("note.txt"), QStringLiteral("third.txt")}, 1);
