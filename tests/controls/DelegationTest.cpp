@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/DelegatingCanvas.h"
@@ -79,7 +80,7 @@ private:
     std::weak_ptr<void> mWindowLife;
 };
 
-class DelegationTest : public UiTest {
+class DelegationTest : public MenuWindowTest {
 protected:
     // Makes another window the active one, so the first is deactivated.
     void ActivateOther() { ASSERT_NO_FATAL_FAILURE(ShowActive(other)); }
