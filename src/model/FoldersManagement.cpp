@@ -128,6 +128,9 @@ bool isSystemOrReserved(const fw::FolderItemPtr& item) {
 
 qint32 TestPath(const fw::FolderItemPtr& item) {
     if (!item) return kSystemFolder;
+    // Every later test, and every later use, would reach the item by a path
+    // that may name another one.
+    if (!plat::PathIsUnambiguous(item->AbsolutePath())) return kNameNotText;
     if (AppState::Exists()) {
         for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
             if (FolderItemExtensions::isEqual(listed, item)) return kAlreadyListed;

@@ -17,6 +17,7 @@ enum TestPathResult : qint32 {
     kSystemFolder = -2,          // a system or user folder, or inside a system or library folder
     kAlreadyListed = -3,         // the same object on disk is in the list already
     kIsApplication = -4,         // an application package (".app")
+    kNameNotText = -5,           // a name on its path isn't UTF-8 and reads as another item's
 };
 
 // Whether `item` (not nullptr, not a volume) may be added to the item list.

@@ -23,6 +23,7 @@
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/FileManagerBridge.h"
+#include "platform/FileSystemTestSupport.h"
 #include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
 
@@ -207,21 +208,37 @@ TEST_F(MainWindowActionsTest, TurningTheSwitchHidesAndShowsTheSelectedItemOnDisk
 TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
     const QString longName(255, QLatin1Char('n'));
     MakeFile(longName);
+    MakeFile(QStringLiteral("two\nlines"));
+    const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(scratch.Path()); });
+    const QString lookAlike = QStringLiteral("bad\uFFFD");
+    MakeFile(lookAlike);
+    enum Before { kNothing, kRemoveItem, kLinkTheList, kAddNotUtf8 };  // done before the switch is turned
     struct Case {
         QString item;
-        bool remove;  // the item goes before the switch is turned
+        Before before;
         QStringList texts;
     } cases[] = {
-        {QStringLiteral("Letters"), true,
+        {QStringLiteral("Letters"), kRemoveItem,
          {QStringLiteral("Cannot find the item \u201cLetters\u201d."), MainWindow::kMacAliasRecordErrorExplain2()}},
-        {longName, false, {MainWindow::kNameTooLongExplain1(), MainWindow::kNameTooLongExplain2()}},
+        {longName, kNothing, {MainWindow::kNameTooLongExplain1(), MainWindow::kNameTooLongExplain2()}},
+        {QStringLiteral("two\nlines"), kNothing,
+         {MainWindow::kLineBreakExplain1(), MainWindow::kRenameInFileManagerExplain2()}},
+        // Its path also reads as the name of the item beside it, "bad\xff".
+        {lookAlike, kAddNotUtf8, {MainWindow::kNameNotTextExplain1(), MainWindow::kRenameInFileManagerExplain2()}},
+        // The flag can't be written: a .hidden that is a link is never written through.
+        {QStringLiteral("note.txt"), kLinkTheList,
+         {QStringLiteral("Sorry, some unexpected error prevented changing the visible status of this item.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.left(20).toStdString());
         app().sf.clear();
         Open({c.item});
-        if (c.remove) {
+        if (c.before == kRemoveItem) {
             ASSERT_TRUE(QDir(Path(c.item)).removeRecursively());
+        } else if (c.before == kLinkTheList) {
+            ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere")), Path(QStringLiteral(".hidden"))));
+        } else if (c.before == kAddNotUtf8) {
+            ASSERT_TRUE(fstest::WriteFileNamed(scratch.Path(), "bad\xff", "x"));
         }
         QStringList texts;
         AnswerOk(&texts);
@@ -229,8 +246,9 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
         for (const QString& text : c.texts) EXPECT_TRUE(texts.contains(text)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(window->SwitchButton->Value()) << "the switch stays on visible";
         EXPECT_EQ(Status(0), "Visible");
-        if (!c.remove) {
+        if (c.before != kRemoveItem) {
             EXPECT_TRUE(QFile::exists(Path(c.item))) << "nothing changed on disk";
+            EXPECT_FALSE(QFile::exists(Path(QLatin1Char('.') + c.item)));
         }
         window->Close();
         window.reset();
@@ -357,17 +375,25 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
     WaitForSave();
     EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt"}));
 
+    // "\xff" isn't UTF-8: the file's address reads as its look-alike's.
+    const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(scratch.Path()); });
+    ASSERT_TRUE(fstest::WriteFileNamed(scratch.Path(), "bad\xff", "x"));
+    MakeFile(QStringLiteral("bad\uFFFD"));
     struct Case {
-        QString path;
+        QUrl url;
         QString reason;
     } cases[] = {
-        {Path(QStringLiteral("Letters")), MainWindow::kInListfolderselectederroralertexplanation1()},
-        {Path(QStringLiteral("Tool.app")), MainWindow::kAppSelectedErrorAlertExplanation()},
+        {QUrl::fromLocalFile(Path(QStringLiteral("Letters"))),
+         MainWindow::kInListfolderselectederroralertexplanation1()},
+        {QUrl::fromLocalFile(Path(QStringLiteral("Tool.app"))), MainWindow::kAppSelectedErrorAlertExplanation()},
+        {QUrl::fromEncoded("file://" + QFile::encodeName(scratch.Path()).toPercentEncoding("/") + "/bad%FF"),
+         MainWindow::kNameNotTextSelectedErrorAlertExplanation()},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
         QStringList texts;
         AnswerOk(&texts);
-        Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(c.path)});
+        Drop(window->FoldersList->Viewport(), {c.url});
         EXPECT_TRUE(texts.contains(c.reason)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains(MainWindow::kFolderSelectedErrorAlertExplanation2()));
         EXPECT_EQ(window->FoldersList->ListCount(), 2);

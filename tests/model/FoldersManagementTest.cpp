@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,33 @@ TEST_F(FoldersManagementTest, ListedItemsAndApplications) {
     EXPECT_EQ(Test(InHome(QStringLiteral("work/through-link/file"))), fm::kAlreadyListed);
     EXPECT_EQ(Test(app1), fm::kAlreadyListed);  // listed comes before application
     EXPECT_EQ(Test(app2), fm::kIsApplication);
+}
+
+TEST_F(FoldersManagementTest, NamesThatArentUtf8AreRefused) {
+    // "\xff" isn't UTF-8: it reads as U+FFFD, the same text as a real U+FFFD.
+    const QString work = Folder(QStringLiteral("work"));
+    const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(work); });
+    const QString both = Folder(QStringLiteral("work/both"));
+    ASSERT_TRUE(fstest::WriteFileNamed(both, "bad\xff", "bytes"));
+    ASSERT_TRUE(fstest::WriteFileNamed(both, "bad\xef\xbf\xbd", "text"));
+    ASSERT_TRUE(fstest::WriteFileNamed(work, "lone\xfe", "x"));
+    ASSERT_EQ(::mkdir((fstest::native(work) + "/dir\xfe").constData(), 0755), 0);
+    ASSERT_TRUE(fstest::WriteFileNamed(work, "dir\xfe/inside", "x"));
+    const QString fffd(QChar::ReplacementCharacter);
+    const struct {
+        QString path;
+        qint32 expected;
+    } cases[] = {
+        {both + QStringLiteral("/bad") + fffd, fm::kNameNotText},            // either of the two
+        {work + QStringLiteral("/lone") + fffd, fm::kNameNotText},           // names no object
+        {work + QStringLiteral("/dir") + fffd + QStringLiteral("/inside"), fm::kNameNotText},  // a folder above
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Test(c.path), c.expected) << c.path.toStdString();
+    }
+    // A real U+FFFD with no look-alike beside it is plain text.
+    ASSERT_TRUE(fstest::WriteFileNamed(work, "fine\xef\xbf\xbd", "x"));
+    EXPECT_EQ(Test(work + QStringLiteral("/fine") + fffd), fm::kMayBeAdded);
 }
 
 TEST_F(FoldersManagementTest, FolderHoldingTheProgram) {
