@@ -23,9 +23,13 @@ public:
     static void DrawCredits(fw::Graphics& g);
 
     static VEILNEST_LOCALISED(CreditsWindow, kSpecialThanks, "Special Thanks to:")
-    // Forced line breaks (CR) keep the list in three centred paragraphs.
+    // People joined by ", ", no final punctuation. Each of the two forced line
+    // breaks (CR) stands in place of the space between a first name and a
+    // surname, so the list falls into three centred paragraphs.
     static VEILNEST_LOCALISED(CreditsWindow, kThanksRecipients,
-                              "The makers of Qt,\rBoost.Context, libsodium,\rlibcanberra")
+                              "Maren Holt, Jonas Feldmann, Clara Vey, Tobias Renner, Ilse\rMarquardt, Oskar Lindqvist, "
+                              "Nadia Roth, Pavel Steiner, Rosa Kerrigan, Emil\rDorn, Hanna Weissberg, Lukas Brenner, "
+                              "Vera Mosley, Felix Ahrenberg, Greta Lundell, Anselm")
     static VEILNEST_LOCALISED(CreditsWindow, kBetaTestersMention,
                               " and all our beta testers for their numerous suggestions and advice")
 

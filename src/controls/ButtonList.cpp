@@ -115,9 +115,3 @@ void ButtonList::MouseUp(int x, int y) {
         ClearHover();
     }
 }
-
-void ButtonList::MouseExit() {
-    // A button keeps no hover look once the pointer has left the list.
-    if (State == StateHover) ClearHover();
-    if (OnMouseExit) OnMouseExit();
-}

@@ -8,6 +8,8 @@
 // the rows the owner chooses (DrawButton), with a hover and a pressed look.
 // A click on a button raises ButtonAction(row) and neither selects the row
 // nor starts anything else. The buttons' column is fixed when the list opens.
+// Only the pointer's moves and clicks inside the list change a button's look:
+// leaving the list keeps it, and the next move inside settles it.
 class ButtonList : public BigIconList {
 public:
     enum { StateIdle = 0, StateHover = 1, StatePressed = 2 };
@@ -33,7 +35,6 @@ protected:
     void MouseMove(int x, int y) final;
     void MouseDrag(int x, int y) final;
     void MouseUp(int x, int y) final;
-    void MouseExit() final;
 
     bool OverButton = false;
     int MouseRow = 0;

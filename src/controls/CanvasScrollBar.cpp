@@ -14,7 +14,12 @@ void CanvasScrollBar::LinkTo(bool vertical, ScrollableCanvas* canvas) {
     mIsVertical = vertical;
 }
 
-void CanvasScrollBar::Closing() { mCanvas = nullptr; }
+// The bar may go any time after it has closed: the canvas lets go of it now,
+// as the bar can no longer tell it when it goes.
+void CanvasScrollBar::Closing() {
+    if (mCanvas != nullptr) mCanvas->ForgetScrollBar(this);
+    mCanvas = nullptr;
+}
 
 void CanvasScrollBar::ValueChanged() {
     if (mCanvas != nullptr) {

@@ -8,7 +8,7 @@ class ScrollableCanvas;
 
 // A scroll bar that scrolls one ScrollableCanvas on the axis it was linked
 // for, then raises ValueChangedEvent (OnValueChanged). Its Open and Closing
-// belong to it; closing forgets the canvas.
+// belong to it; closing unlinks it from the canvas, both ways.
 class CanvasScrollBar : public fw::ScrollBar {
 public:
     explicit CanvasScrollBar(fw::Window& window, fw::Control* container = nullptr);

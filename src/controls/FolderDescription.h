@@ -164,7 +164,8 @@ protected:
     // The step the cross-fade has reached; 0 when none runs.
     int frame = 0;
     std::optional<QCursor> mLastCursor;
-    // The record's title, visibility and item count as last read.
+    // The record's title, visibility and item count as last read (the
+    // visibility also as Hide and Show last set it).
     QString mShownTitle;
     bool mShownVisible = true;
     qint32 mShownCount = 0;

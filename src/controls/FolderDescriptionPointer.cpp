@@ -125,12 +125,19 @@ std::optional<QCursor> FolderDescription::MouseCursor() const {
     return widget->cursor();
 }
 
+// The window calls these once the item has been hidden or shown on disk:
+// from now on the item's own icon is the one of its new state, also for a
+// redraw of the texts, which reads nothing from the record.
 void FolderDescription::Hide() {
-    if (mVeilnest) Animate(true);
+    if (!mVeilnest) return;
+    mShownVisible = false;
+    Animate(true);
 }
 
 void FolderDescription::Show() {
-    if (mVeilnest) Animate(false);
+    if (!mVeilnest) return;
+    mShownVisible = true;
+    Animate(false);
 }
 
 void FolderDescription::Animate(bool hiding) {

@@ -33,21 +33,17 @@ bool MenuWindow::MenuFileClose() {
     return false;
 }
 
-// A program without a menu bar (a control's test, a helper tool) has no
-// Window menu to list in; its windows still open and close.
-bool MenuWindow::HasWindowMenu() {
-    fw::MenuBar* bar = fw::MenuBar::Current();
-    return bar != nullptr && bar->Child(QStringLiteral("WindowMenu")) != nullptr;
-}
-
+// Listing comes first: a window the Window menu can't list (no menu bar, no
+// Window menu, one of another class) ends its Open with the exception and its
+// subclass never opens; taking out and the subclass's Close likewise.
 void MenuWindow::Open() {
     DBCModule::Wrapped("MenuWindow.Open", [&] {
-        if (HasWindowMenu()) WindowMenu().AddWindowToMenu(this);
+        WindowMenu().AddWindowToMenu(this);
         OpenEvent();
     });
 }
 
 void MenuWindow::Closing() {
-    if (HasWindowMenu()) WindowMenu().RemoveWindowFromMenu(this);
+    WindowMenu().RemoveWindowFromMenu(this);
     CloseEvent();
 }

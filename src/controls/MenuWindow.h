@@ -22,8 +22,6 @@ public:
     // The Window menu of the menu bar; raises fw::NilObjectException when the
     // bar has none, fw::TypeMismatchException when it is of another class.
     static WindowMenuItem& WindowMenu();
-    // True when the current menu bar has a Window menu.
-    static bool HasWindowMenu();
 
 protected:
     void Open() final;

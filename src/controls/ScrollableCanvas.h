@@ -43,7 +43,7 @@ public:
     // Pixels that one notch of the mouse wheel scrolls.
     int WheelStepPixels() const;
 
-    // A bar going away while still linked.
+    // A bar closing or going away while still linked.
     void ForgetScrollBar(const CanvasScrollBar* bar);
 
     std::function<bool()> OnResized;

@@ -6,22 +6,39 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPalette>
 
 #include <algorithm>
 
-// Notes how the focus came, so the focus ring and Space follow only the
-// keyboard's own Tab: focus a window hands out as it opens must not let a
-// stray Space hide an item.
-class Switch::FocusWatcher : public QObject {
+// Watches the switch's widget for what Canvas does not bring:
+// - how the focus came, so the focus ring and Space follow only the
+//   keyboard's own Tab: focus a window hands out as it opens must not let a
+//   stray Space hide an item;
+// - presses while the owner has disabled the switch, which Qt gives a
+//   disabled widget no handler for, yet MouseDown is raised for every press.
+class Switch::WidgetWatcher : public QObject {
 public:
-    FocusWatcher(Switch& owner) : QObject(owner.Widget()), mOwner(owner) {}
+    WidgetWatcher(Switch& owner) : QObject(owner.Widget()), mOwner(owner) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             mOwner.mKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-        } else if (event->type() == QEvent::FocusOut) {
+            break;
+        }
+        case QEvent::FocusOut:
             mOwner.mKeyboardFocus = false;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!mOwner.Enabled()) {
+                const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+                Guard([&] { mOwner.MouseDown(at.x(), at.y()); });
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -34,10 +51,13 @@ Switch::Switch(fw::Window& window, fw::Control* container) : DelegatingCanvas(wi
     SetBounds(0, 0, 93, 28);
     // Reached by Tab only: a click must not take the focus from the list.
     Widget()->setFocusPolicy(Qt::TabFocus);
-    Widget()->installEventFilter(new FocusWatcher(*this));
+    mWatcher = new WidgetWatcher(*this);
+    Widget()->installEventFilter(mWatcher);
 }
 
-Switch::~Switch() = default;
+// The widget outlives this part of the control and loses the focus as it
+// goes; the watcher must not hear of it.
+Switch::~Switch() { delete mWatcher.data(); }
 
 void Switch::OpenEvent() {
     mAnimationTimer = std::make_unique<NotifyTimer>(this, QVariant());
@@ -47,9 +67,19 @@ void Switch::OpenEvent() {
     doAnimation = true;
 }
 
-void Switch::ActivateEvent() { Enable(true); }
+// The window's activation changes only the look and whether the switch
+// answers the mouse and keys now; Enabled stays the owner's, so a switch it
+// disabled stays so when the window comes back to the front.
+void Switch::ActivateEvent() { RedrawNow(); }
 
-void Switch::DeactivateEvent() { Enable(false); }
+void Switch::DeactivateEvent() { RedrawNow(); }
+
+void Switch::RedrawNow() {
+    MakeButton();
+    Refresh();
+}
+
+bool Switch::Usable() const { return Enabled() && isActive(); }
 
 void Switch::Closing() {
     StopSlide();
@@ -78,8 +108,7 @@ void Switch::SetValue(bool value) {
 void Switch::Enable(bool b) {
     if (Enabled() == b) return;
     SetEnabled(b);
-    MakeButton();
-    Refresh();
+    RedrawNow();
 }
 
 // A change during a slide starts it afresh, so its intermediate frame is the
@@ -122,7 +151,7 @@ void Switch::MakeButton() {
     } else {
         picture = mValue ? switchOnPressed() : switchOffPressed();
     }
-    if (picture && !Enabled()) picture = GraphicModule::DimPicture(picture);
+    if (picture && !Usable()) picture = GraphicModule::DimPicture(picture);
     ButtonPicture = picture;
 }
 
@@ -168,7 +197,7 @@ bool Switch::MouseDown(int x, int y) {
     State = PressedInside;
     Invalidate();
     if (OnMouseDown) OnMouseDown(x, y);
-    if (Enabled()) return true;
+    if (Usable()) return true;
     State = Released;
     Invalidate();
     return false;
@@ -194,7 +223,7 @@ void Switch::MouseUp(int x, int y) {
 }
 
 bool Switch::KeyDown(const QString& key) {
-    if (key == QLatin1String(" ") && mKeyboardFocus && Enabled()) {
+    if (key == QLatin1String(" ") && mKeyboardFocus && Usable()) {
         SetValue(!mValue);
         return true;
     }

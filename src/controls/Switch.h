@@ -5,14 +5,17 @@
 #include "controls/NotifyTimer.h"
 #include "framework/core/Picture.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
 // A two-position switch drawn from the bundle's switch pictures. A click (or
 // Space once Tab has brought the focus to it) toggles it; a change of position
 // slides over one intermediate frame on a 50 ms timer; the owner may refuse a
-// change from Action. It is dimmed while disabled and disables itself while
-// its window is inactive.
+// change from Action. It is dimmed, and takes no click or key, while its
+// owner has disabled it or while its window is inactive; the window's
+// activation leaves Enabled, the owner's state, alone.
 //
 // Events: MouseDown (OnMouseDown, on every press it receives; the answer is
 // ignored), Action (OnAction: true refuses the change) and AnimationComplete
@@ -34,8 +37,9 @@ public:
     // a stored state) a new position shows at once, without the slide.
     bool doAnimation = false;
 
-    // Sets Enabled and redraws at once in the matching look; nothing when
-    // the state is already b. Setting Enabled directly leaves the look as it was.
+    // Sets Enabled (the owner's state) and redraws at once in the matching
+    // look; nothing when the state is already b. Setting Enabled directly
+    // leaves the look as it was.
     void Enable(bool b);
 
     bool IsSliding() const { return mAnimationTimer && mAnimationTimer->Mode() != fw::Timer::ModeOff; }
@@ -82,7 +86,12 @@ private:
     bool Inside(int x, int y) const;
     void DrawMissingPicture(fw::Graphics& g) const;
 
-    class FocusWatcher;
+    // Whether the owner lets it be used and its window is active.
+    bool Usable() const;
+    void RedrawNow();
+
+    class WidgetWatcher;
+    QPointer<QObject> mWatcher;
 
     fw::PicturePtr ButtonPicture;
     bool mValue = false;

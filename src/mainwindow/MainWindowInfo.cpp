@@ -251,13 +251,18 @@ void MainWindow::ProcessInfo() {
             return;
         }
 
-        // First-level counts. A folder that can't be listed gives none; the
-        // same object then carries the passes.
+        // From the first-level count on, this computation is the running one:
+        // the cancelling handlers reach it, and the Option-key timer and the
+        // window refresh leave the table to it. A cancel made now keeps the
+        // passes from starting; the first-level listing, on an object of its
+        // own, is not cut short, so its counts still show.
         walk = std::make_shared<plat::DirectorySize>();
-        Walk(*walk, file, false, false);
+        fs = walk;
+        plat::DirectorySize firstLevel;
+        // A folder that can't be listed gives no first-level counts.
+        const bool haveTop = Walk(firstLevel, file, false, false);
         progressCheck();
-        const plat::DirectorySizeResult top = walk->Result();
-        const bool haveTop = top.error == 0 && !walk->Cancelled();
+        const plat::DirectorySizeResult top = firstLevel.Result();
         const std::int64_t folders1 = haveTop ? top.folderCount : 0;
         const std::int64_t files1 = haveTop ? top.filesCount : 0;
         const std::int64_t visibleFolders1 = haveTop ? top.visibleFolderCount : 0;
@@ -269,10 +274,6 @@ void MainWindow::ProcessInfo() {
             setRow(kenclosedfiles(), item->FilesText);
             redraw();
         }
-        // Only now do the cancelling handlers reach this computation; a cancel
-        // made before was meant for the one that held the semaphore.
-        walk = std::make_shared<plat::DirectorySize>();
-        fs = walk;
 
         // Pass 1: the size of everything below.
         if (!Walk(*walk, file, true, false)) return;

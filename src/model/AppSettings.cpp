@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 
+#include <limits>
 #include <memory>
 
 namespace AppSettings {
@@ -126,8 +127,11 @@ bool StoredInfoTriangle(plat::PreferenceDomain& domain) { return domain.BooleanV
 
 bool WriteSettings(AppState& app, plat::PreferenceDomain& domain) {
     if (app.launchedTimes == 0) app.showupdatereminder = true;
-    // The count advances by one per run, however often a run saves.
-    domain.SetInt32(kLaunchedTimes, app.launchedTimes + 1);
+    // The count advances by one per run, however often a run saves; at the
+    // largest stored number it stays, rather than turning negative.
+    const qint32 launched = app.launchedTimes < std::numeric_limits<qint32>::max() ? app.launchedTimes + 1
+                                                                                 : app.launchedTimes;
+    domain.SetInt32(kLaunchedTimes, launched);
     domain.SetDouble(kLastUpdateCheck, app.lastupdatecheck ? app.lastupdatecheck->TotalSeconds() : 0.0);
     for (const BooleanSetting& setting : kBooleanSettings) {
         domain.SetBoolean(QLatin1String(setting.key), app.*setting.field);

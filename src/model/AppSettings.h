@@ -32,9 +32,9 @@ void ReadSettings(AppState& app, plat::PreferenceDomain& domain);
 // window's triangle takes it; the state's InfoTriangleValue is the window's to set.
 bool StoredInfoTriangle(plat::PreferenceDomain& domain);
 
-// Writes every setting and syncs the domain: "LaunchedTimes" as launchedTimes + 1,
-// and showupdatereminder set first when this is the first run. False when the
-// domain could not be written.
+// Writes every setting and syncs the domain: "LaunchedTimes" as launchedTimes + 1
+// (at most the largest Int32), and showupdatereminder set first when this is
+// the first run. False when the domain could not be written.
 bool WriteSettings(AppState& app, plat::PreferenceDomain& domain);
 
 // What a save at quit (or after the require-password box changed) achieved.

@@ -246,7 +246,9 @@ void DirectorySize::Walk::Work() {
     }
 }
 
-DirectorySize::DirectorySize() = default;
+// An idle walk from the start, so a cancel made before the first Start is
+// kept (Cancelled answers true) until a walk starts.
+DirectorySize::DirectorySize() : mWalk(std::make_shared<Walk>()) {}
 
 DirectorySize::~DirectorySize() {
     Cancel();

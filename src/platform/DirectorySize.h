@@ -41,8 +41,9 @@ struct DirectorySizeResult {
 // Result. Subfolders are listed in parallel by a bounded number of workers.
 //
 // Cancel may be called from any thread at any time; the workers check the flag
-// for every entry, so they stop within one entry's stat. The destructor
-// cancels and joins a walk still running.
+// for every entry, so they stop within one entry's stat. A cancel made before
+// the first Start is kept: Cancelled answers true until a walk starts. The
+// destructor cancels and joins a walk still running.
 class DirectorySize {
 public:
     struct Options {

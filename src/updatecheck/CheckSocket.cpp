@@ -5,7 +5,6 @@
 #include "updatecheck/VersionsReply.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -28,9 +27,8 @@ CheckSocket::CheckSocket(std::shared_ptr<VersionCheckClass> check) : owner(std::
     Connect();
     ArmTimeOut();
     // The time-out restarts with every arrival; this bounds the whole exchange.
-    const qint64 deadline = qint64(owner->siteTimeout) * kDeadlineInTimeouts;
     mDeadline = std::make_unique<fw::Timer>([this] { TimedOut(); });
-    mDeadline->SetPeriod(static_cast<int>(std::min<qint64>(deadline, std::numeric_limits<int>::max())));
+    mDeadline->SetPeriod(owner->checkDeadline);
     mDeadline->SetMode(fw::Timer::ModeSingle);
 }
 

@@ -37,9 +37,6 @@ public:
     // The time-out fired, or the whole exchange took too long.
     void TimedOut();
 
-    // However often data trickles in, a check ends this many time-outs after it began.
-    static constexpr int kDeadlineInTimeouts = 8;
-
 protected:
     void Error() override;
     void DataAvailable() override;

@@ -11,6 +11,7 @@ struct SiteOverride {
     QString host;
     qint32 port = 0;
     qint32 timeout = 0;
+    qint32 deadline = 0;
 };
 
 SiteOverride& Override() {
@@ -24,8 +25,9 @@ VersionCheckClass::VersionCheckClass() = default;
 
 VersionCheckClass::~VersionCheckClass() = default;
 
-void VersionCheckClass::SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs) {
-    Override() = SiteOverride{host, port, timeoutMs};
+void VersionCheckClass::SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs,
+                                                 qint32 deadlineMs) {
+    Override() = SiteOverride{host, port, timeoutMs, deadlineMs};
 }
 
 void VersionCheckClass::FillInSiteDefaults() {
@@ -34,6 +36,7 @@ void VersionCheckClass::FillInSiteDefaults() {
     if (siteAddress.isEmpty()) siteAddress = DefaultSiteAddress();
     if (sitePort == 0) sitePort = site.port != 0 ? site.port : kDefaultPort;
     if (siteTimeout == 0) siteTimeout = site.timeout != 0 ? site.timeout : kDefaultTimeout;
+    if (checkDeadline == 0) checkDeadline = site.deadline != 0 ? site.deadline : kDefaultDeadline;
 }
 
 void VersionCheckClass::CheckForUpdate() {

@@ -36,19 +36,24 @@ public:
     QByteArray updateText;
     qint32 siteTimeout = 0;  // ms without progress before the check gives up
     QByteArray updateTitle;
+    // ms after which the whole check gives up, however steadily the reply
+    // trickles in: the preferences window stays disabled until the outcome.
+    qint32 checkDeadline = 0;
 
     static QString DefaultSiteAddress() { return QStringLiteral("version_checking/versions.txt"); }
     static constexpr qint32 kDefaultPort = 80;
     static constexpr qint32 kDefaultTimeout = 45000;
+    static constexpr qint32 kDefaultDeadline = 60000;
 
     // Fills in the site defaults and starts connecting; returns at once.
     virtual void CheckForUpdate();
     virtual void UpdateAvailable();
     virtual void Error(qint32 code);
 
-    // For tests: the host, port and time-out that take the place of the
-    // defaults (empty host, port 0 or time-out 0 keep the usual one).
-    static void SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs = 0);
+    // For tests: the host, port, time-out and deadline that take the place of
+    // the defaults (an empty host or a 0 keeps the usual one).
+    static void SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs = 0,
+                                         qint32 deadlineMs = 0);
 
 protected:
     // The first step of CheckForUpdate: the site's unset parts get their

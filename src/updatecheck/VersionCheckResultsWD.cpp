@@ -116,8 +116,9 @@ void VersionCheckResultsWD::VersChecResWDcancBTN_Action() { Close(); }
 
 void VersionCheckResultsWD::VersChecResWDokBTN_Action() {
     // The address comes from the network: only a web address goes to the
-    // browser, never a file or another program's scheme.
-    const QString address = updateURL;
+    // browser, never a file or another program's scheme. A versions file
+    // often puts it on a line of its own between its tags.
+    const QString address = updateURL.trimmed();
     const bool web = IsWebAddress(address);
     if (web) fw::ShowURL(address);
     Close();

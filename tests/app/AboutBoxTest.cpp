@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -170,10 +171,47 @@ TEST_F(AboutBoxTest, CreditsAreCentredLinesWithTheThanksWrappedAtItsForcedBreaks
     EXPECT_EQ(g.lines[0].text, "Software Engineering");
     EXPECT_EQ(g.lines[2].text, "Software Design");
     EXPECT_EQ(g.lines[4].text, "Special Thanks to:");
-    // The forced breaks end lines that had room for more.
-    EXPECT_EQ(g.lines[5].text, "The makers of Qt,");
-    EXPECT_EQ(g.lines[6].text, "Boost.Context, libsodium,");
+    // Each forced break ends a line after a first name, where the surname
+    // would have fitted, and the surname begins the next line.
+    const QStringList paragraphs = CreditsWindow::kThanksRecipients().split('\r');
+    ASSERT_EQ(paragraphs.size(), 3);
+    for (int p = 0; p + 1 < paragraphs.size(); ++p) {
+        const QString firstName = paragraphs[p].section(' ', -1);
+        const QString surname = paragraphs[p + 1].section(' ', 0, 0);
+        const auto ends = std::find_if(g.lines.begin() + 5, g.lines.end(),
+                                       [&](const auto& line) { return line.text.endsWith(' ' + firstName); });
+        ASSERT_NE(ends, g.lines.end()) << firstName.toStdString();
+        ASSERT_NE(ends + 1, g.lines.end());
+        EXPECT_TRUE((ends + 1)->text.startsWith(surname + ' ')) << (ends + 1)->text.toStdString();
+        EXPECT_LE(g.StringWidth(ends->text + ' ' + surname), 260);
+    }
     EXPECT_TRUE(g.lines.back().text.endsWith("advice"));
+}
+
+// Names are joined by ", " with no final punctuation; the two forced breaks
+// each take the place of the blank inside one person's name.
+TEST_F(AboutBoxTest, TheThanksListKeepsItsForm) {
+    const QString list = CreditsWindow::kThanksRecipients();
+    EXPECT_EQ(list.count('\r'), 2);
+    for (qsizetype at = list.indexOf('\r'); at >= 0; at = list.indexOf('\r', at + 1)) {
+        ASSERT_GT(at, 0);
+        ASSERT_LT(at + 1, list.size());
+        EXPECT_TRUE(list[at - 1].isLetter() && list[at + 1].isLetter()) << list.mid(at - 6, 13).toStdString();
+    }
+    const QStringList people = QString(list).replace('\r', ' ').split(QStringLiteral(", "));
+    EXPECT_EQ(people.size(), 16);
+    int firstNameOnly = 0;
+    for (const QString& person : people) {
+        const QStringList words = person.split(' ');
+        EXPECT_TRUE(words.size() == 1 || words.size() == 2) << person.toStdString();
+        for (const QString& word : words) {
+            EXPECT_TRUE(!word.isEmpty() && word[0].isUpper() && word.back().isLetter()) << person.toStdString();
+        }
+        if (words.size() == 1) ++firstNameOnly;
+    }
+    EXPECT_EQ(firstNameOnly, 1);
+    EXPECT_TRUE(CreditsWindow::kBetaTestersMention().startsWith(' '));
+    EXPECT_FALSE(CreditsWindow::kBetaTestersMention().endsWith('.'));
 }
 
 TEST_F(AboutBoxTest, CreditsThatDoNotFitAreCutAtTheBottomEdge) {

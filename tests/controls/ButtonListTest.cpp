@@ -219,10 +219,19 @@ TEST_F(ButtonListTest, WithoutDrawButtonEveryClickReachesTheList) {
     EXPECT_TRUE(actions.empty());
 }
 
-TEST_F(ButtonListTest, LeavingTheListClearsTheHover) {
+TEST_F(ButtonListTest, LeavingTheListChangesNothingUntilThePointerMovesInside) {
+    int exits = 0;
+    list->OnMouseExit = [&exits] { ++exits; };
     fw::testing::MoveMouse(list->Viewport(), ButtonBox(0).center());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(list->Widget(), &leave);
+    EXPECT_EQ(exits, 1) << "the owner still hears of it";
+    EXPECT_EQ(list->ButtonState(), ButtonList::StateHover);
+    EXPECT_EQ(list->HotButtonRow(), 0);
+    EXPECT_TRUE(Shows(RevealRollover(), 0));
+
+    // Back in the list away from the button: the next move settles the look.
+    fw::testing::MoveMouse(list->Viewport(), list->CellBounds(2, 0).center());
     EXPECT_EQ(list->ButtonState(), ButtonList::StateIdle);
     EXPECT_TRUE(Shows(Reveal(), 0));
 }

@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/DelegatingCanvas.h"
@@ -65,7 +66,7 @@ private:
     QString mName;
 };
 
-class DelegationTest : public UiTest {
+class DelegationTest : public MenuWindowTest {
 protected:
     // Makes another window the active one, so the first is deactivated.
     void ActivateOther() { ASSERT_NO_FATAL_FAILURE(ShowActive(other)); }

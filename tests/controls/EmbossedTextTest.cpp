@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/EmbossedText.h"
@@ -36,10 +37,10 @@ public:
     int paints = 0;
 };
 
-class EmbossedTextTest : public UiTest {
+class EmbossedTextTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        MenuWindowTest::SetUp();
         for (EmbossedText* label : {&invisible, &visible}) {
             label->SetTextFont("System");
             label->SetTextSize(18);

@@ -2,6 +2,7 @@
 
 #include "controls/FolderDescription.h"
 #include "controls/IconOverlay.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Keyboard.h"
@@ -425,6 +426,26 @@ TEST_F(FolderDescriptionTest, ARecordChangedDuringThePoofIsNotDraggedOut) {
     EXPECT_TRUE(preview->Visible());
 }
 
+// A window's handler that fails on the drop is reported like any other
+// event's; the preview still comes back.
+TEST_F(FolderDescriptionTest, AFailingDragOutIsReportedAndThePreviewComesBack) {
+    Show(QStringLiteral("Notes"));
+    plat::EventSound::Recorder sounds;
+    IconOverlay::SetPoofPicturePathForTesting(QStringLiteral("/nonexistent/poof.png"));
+    controlstest::CollectedErrors collected;
+    preview->OnDraggedOut = [] { throw fw::NilObjectException(QStringLiteral("the list lost the item")); };
+    fw::testing::MoveMouse(W(), QPoint(75, 60));
+    fw::testing::PressMouse(W(), QPoint(75, 60));
+    fw::testing::MoveMouse(W(), QPoint(80, 60), Qt::LeftButton);
+    ASSERT_TRUE(preview->Dragged());
+    EXPECT_NO_THROW(fw::testing::ReleaseMouse(W(), QPoint(-450, 60)));
+    IconOverlay::SetPoofPicturePathForTesting(QString());
+    EXPECT_EQ(collected.errors.size(), 1u);
+    EXPECT_FALSE(preview->Dragged());
+    EXPECT_TRUE(preview->Visible());
+    EXPECT_EQ(preview->Overlay(), nullptr);
+}
+
 // The colour of the icon's middle as the preview shows it.
 int IconGrey(const Preview& preview) {
     return Grey(controlstest::GrabControl(preview).pixel(75, 64));
@@ -476,6 +497,25 @@ TEST_F(FolderDescriptionTest, OnlyAssigningOrUpdatingReadsTheRecord) {
     EXPECT_GT(record->reads, 0);
     EXPECT_EQ(preview->Name1, "Renamed");
     EXPECT_EQ(preview->Info(), "5 Items");
+}
+
+// The window redraws the texts (the hover underline) after a cross-fade:
+// the icon stays the one the cross-fade ended with.
+TEST_F(FolderDescriptionTest, ATextStyleRedrawAfterAHideOrShowKeepsItsIcon) {
+    Show(QStringLiteral("Notes"));
+    fw::testing::ManualClock clock;
+    preview->Hide();
+    clock.Advance(4 * FolderDescription::kAnimationPeriod);
+    ASSERT_NEAR(IconGrey(*preview), 130, 3);
+    for (bool underline : {true, false}) {
+        preview->SetTextUnderline(underline);
+        EXPECT_NEAR(IconGrey(*preview), 130, 3) << "still the dimmed icon, underline " << underline;
+    }
+    preview->Show();
+    clock.Advance(4 * FolderDescription::kAnimationPeriod);
+    ASSERT_LT(IconGrey(*preview), 5);
+    preview->SetTextBold(true);
+    EXPECT_LT(IconGrey(*preview), 5) << "the normal icon again";
 }
 
 TEST_F(FolderDescriptionTest, ShowDuringAHideGoesOnFromTheStepReached) {

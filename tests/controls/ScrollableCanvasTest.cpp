@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWheelEvent>
 
+#include <memory>
+
 namespace {
 
 class ScrollWindow : public fw::Window {
@@ -206,6 +208,28 @@ TEST_F(ScrollableCanvasTest, ClosedOrUnlinkedBarOnlyRaisesItsOwnEvent) {
     bar.SetValue(30);
     EXPECT_EQ(raised, 2);
     EXPECT_EQ(canvas.scTop, 0);
+}
+
+// A bar may go as soon as it has closed, before the canvas does: the canvas
+// then scrolls and lays out without it.
+TEST_F(ScrollableCanvasTest, ACanvasOutlivingItsClosedBarLeavesItAlone) {
+    auto gone = std::make_unique<CanvasScrollBar>(window);
+    gone->SetBounds(0, 0, 15, 50);
+    canvas.OnOpen = [&] {
+        canvas.vScrollBar = gone.get();
+        canvas.HideScrollBars = true;
+    };
+    window.EnsureOpen();
+    canvas.scHeight = 300;
+    canvas.ResetScrollBars();
+    ASSERT_EQ(gone->Maximum(), 200);
+    window.Close();
+    EXPECT_EQ(canvas.vScrollBar, nullptr) << "the closed bar is forgotten";
+    gone.reset();
+    canvas.ScrollByWheel(0, 12);
+    canvas.ResetScrollBars();
+    EXPECT_EQ(canvas.scTop, 0);
+    EXPECT_EQ(canvas.Width(), 150) << "no bar's room to give or take";
 }
 
 TEST_F(ScrollableCanvasTest, ResizeAsksTheSubclassFirst) {

@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/Switch.h"
@@ -31,10 +32,10 @@ public:
     }
 };
 
-class SwitchTest : public UiTest {
+class SwitchTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        MenuWindowTest::SetUp();
         button = &window.Make<Switch>();
         button->SetBounds(30, 16, 93, 28);
         button->OnAction = [this](bool value) {
@@ -42,6 +43,10 @@ protected:
             return refuse;
         };
         button->OnAnimationComplete = [this] { ++completed; };
+        button->OnMouseDown = [this](int, int) {
+            ++mouseDowns;
+            return true;  // the switch's own answer counts, not this one
+        };
         ASSERT_NO_FATAL_FAILURE(ShowActive(window));
     }
 
@@ -65,6 +70,7 @@ protected:
     std::vector<bool> actions;
     bool refuse = false;
     int completed = 0;
+    int mouseDowns = 0;
 };
 
 TEST_F(SwitchTest, RestsInEitherPositionAndLooksPressedWhileHeld) {
@@ -107,6 +113,7 @@ TEST_F(SwitchTest, ReleaseInsideTheInteriorAloneTogglesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        mouseDowns = 0;
         actions.clear();
         button->doAnimation = false;
         button->SetValue(false);
@@ -118,6 +125,7 @@ TEST_F(SwitchTest, ReleaseInsideTheInteriorAloneTogglesIt) {
         Release(c.path.back());
         EXPECT_EQ(button->Value(), c.toggles);
         EXPECT_EQ(actions, c.toggles ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(mouseDowns, 1) << "every press, enabled or not";
         clock.Advance(200);
         button->Enable(true);
     }
@@ -187,20 +195,43 @@ TEST_F(SwitchTest, ChangesDuringASlideEndWithTheLatestPosition) {
     EXPECT_EQ(completed, 1);
 }
 
-TEST_F(SwitchTest, DimmedWhileItsWindowIsInactive) {
-    button->Enable(false);  // the owner's own disabling...
+// The window's activation dims and undims the switch; whether the owner lets
+// it be used is the owner's alone, also after another window was in front.
+TEST_F(SwitchTest, DimmedWhileItsWindowIsInactiveOrItsOwnerDisablesIt) {
+    ASSERT_NO_FATAL_FAILURE(ShowActive(other));
     EXPECT_TRUE(Shows(switchOff(), true));
     controlstest::SaveShot(GrabControl(*button), "switch-off-dimmed");
-    ASSERT_NO_FATAL_FAILURE(ShowActive(other));
-    EXPECT_FALSE(button->Enabled());
-    EXPECT_TRUE(Shows(switchOff(), true));
+    EXPECT_TRUE(button->Enabled()) << "the owner has not disabled it";
     ASSERT_NO_FATAL_FAILURE(ShowActive(window));
-    EXPECT_TRUE(button->Enabled()) << "...gives way to the window's activation";
     EXPECT_TRUE(Shows(switchOff()));
 
-    // Enabled set directly keeps the old look until the picture is rebuilt.
-    button->SetEnabled(false);
+    button->Enable(false);
+    EXPECT_TRUE(Shows(switchOff(), true));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(other));
+    EXPECT_TRUE(Shows(switchOff(), true));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
+    EXPECT_FALSE(button->Enabled()) << "activation leaves the owner's disabling alone";
+    EXPECT_TRUE(Shows(switchOff(), true));
+    fw::testing::Click(button->Widget(), QPoint(40, 14));
+    EXPECT_FALSE(button->Value());
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(mouseDowns, 1);
+
+    // Enabled by the owner while the window is inactive: usable, and undimmed,
+    // once the window is active again.
+    ASSERT_NO_FATAL_FAILURE(ShowActive(other));
+    button->Enable(true);
+    EXPECT_TRUE(Shows(switchOff(), true));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
     EXPECT_TRUE(Shows(switchOff()));
+    fw::testing::Click(button->Widget(), QPoint(40, 14));
+    EXPECT_EQ(actions, std::vector<bool>{true});
+
+    // Enabled set directly keeps the old look until the picture is rebuilt.
+    clock.Advance(2 * Switch::kSlidePeriod);
+    ASSERT_TRUE(Shows(switchOn()));
+    button->SetEnabled(false);
+    EXPECT_TRUE(Shows(switchOn()));
 }
 
 TEST_F(SwitchTest, SpaceTogglesTheFocusedSwitch) {
@@ -217,6 +248,23 @@ TEST_F(SwitchTest, SpaceTogglesTheFocusedSwitch) {
     button->Enable(false);
     fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
     EXPECT_TRUE(button->Value()) << "a disabled switch takes no key";
+}
+
+// The switch that has the keyboard focus gives it up as it goes; nothing of
+// the switch is touched once its own part is gone.
+TEST_F(SwitchTest, AFocusedSwitchGoesCleanly) {
+    auto second = std::make_unique<Switch>(window);
+    second->SetBounds(30, 44, 93, 14);
+    second->EnsureOpen();
+    window.Widget()->setFocus();
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(second->HasFocus());
+    second.reset();
+    EXPECT_EQ(window.FocusControl(), nullptr);
+    window.Widget()->setFocus();
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    EXPECT_TRUE(button->HasFocus()) << "the remaining switch still takes the focus";
 }
 
 }  // namespace

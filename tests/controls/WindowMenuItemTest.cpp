@@ -1,5 +1,6 @@
 #include "MenuWindowTestSupport.h"
 
+#include "ControlsTestSupport.h"
 #include "controls/DBCModule.h"
 #include "controls/WindowMenuHandlers.h"
 
@@ -161,4 +162,65 @@ TEST_F(WindowMenuItemTest, AWindowDestroyedWithoutClosingLeavesTheMenu) {
     }
     EXPECT_EQ(Menu().WindowsCount(), 0);
     EXPECT_EQ(Menu().WindowMinimizeWindow()->HandlerCount(), 0);
+}
+
+namespace {
+
+// Records its own Open and Close and nothing else.
+class PlainMenuWindow : public MenuWindow {
+public:
+    explicit PlainMenuWindow(QStringList* log) : mLog(log) { SetTitle(QStringLiteral("Plain")); }
+
+protected:
+    void OpenEvent() override { mLog->append(QStringLiteral("open")); }
+    void CloseEvent() override { mLog->append(QStringLiteral("close")); }
+
+private:
+    QStringList* mLog;
+};
+
+}  // namespace
+
+TEST_F(WindowMenuItemTest, AMenuWindowTheWindowMenuCannotListEndsWithTheException) {
+    auto withoutWindowMenu = std::make_shared<fw::MenuBar>();
+    auto file = std::make_shared<fw::MenuItem>();
+    file->SetName(QStringLiteral("UntitledMenu2"));
+    withoutWindowMenu->Append(file);
+    auto ofAnotherClass = std::make_shared<fw::MenuBar>();
+    auto plain = std::make_shared<fw::MenuItem>();
+    plain->SetName(QStringLiteral("WindowMenu"));
+    ofAnotherClass->Append(plain);
+    const struct {
+        const char* what;
+        std::shared_ptr<fw::MenuBar> bar;
+        bool typeMismatch;
+    } cases[] = {{"no menu bar", nullptr, false},
+                 {"no Window menu", withoutWindowMenu, false},
+                 {"a Window menu of another class", ofAnotherClass, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList log;
+        fw::MenuBar::SetCurrent(c.bar);
+        auto opening = std::make_shared<PlainMenuWindow>(&log);
+        if (c.typeMismatch) {
+            EXPECT_THROW(opening->EnsureOpen(), fw::TypeMismatchException);
+        } else {
+            EXPECT_THROW(opening->EnsureOpen(), fw::NilObjectException);
+        }
+        EXPECT_TRUE(log.isEmpty()) << "the subclass never opened";
+
+        // Listed while the bar had its Window menu, closed once it has none.
+        const auto listingBar = std::make_shared<WindowMenuTestBar>();
+        fw::MenuBar::SetCurrent(listingBar);
+        auto closing = std::make_shared<PlainMenuWindow>(&log);
+        closing->EnsureOpen();
+        ASSERT_EQ(log, QStringList{"open"});
+        fw::MenuBar::SetCurrent(c.bar);
+        controlstest::CollectedErrors errors;
+        closing->Close();
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_THROW(std::rethrow_exception(errors.errors.front()), fw::RuntimeException);
+        EXPECT_EQ(log, QStringList{"open"}) << "the subclass never closed";
+    }
+    fw::MenuBar::SetCurrent(MakeBar());
 }

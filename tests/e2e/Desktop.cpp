@@ -99,21 +99,22 @@ std::optional<QString> Desktop::X(const QString& program, const QStringList& arg
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
-std::optional<QString> Desktop::WaitForWindow(const QString& title, qint64 pid, int ms) const {
-    QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
-    // A copy that has just ended may leave its windows on the screen a moment longer.
-    if (pid > 0) search << QStringLiteral("--pid") << QString::number(pid);
-    search << QStringLiteral("--name") << QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+namespace {
+
+// The first window xdotool finds with these criteria that has a real size:
+// Qt keeps 1x1 helper windows, named like the program's.
+std::optional<QString> FindSized(const Desktop& desktop, const QStringList& search, const QString& except, int ms) {
     std::optional<QString> found;
     PollUntil(
         [&] {
-            const auto out = X(QStringLiteral("xdotool"), search);
+            const auto out = desktop.X(QStringLiteral("xdotool"), search);
             if (!out) return false;
-            // Qt keeps 1x1 helper windows of the same name; a real window has a size.
-            for (const QString& id : out->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                const auto area = ClientArea(id.trimmed());
+            for (const QString& line : out->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const QString id = line.trimmed();
+                if (id == except) continue;
+                const auto area = desktop.ClientArea(id);
                 if (area && area->width() > 50 && area->height() > 50) {
-                    found = id.trimmed();
+                    found = id;
                     return true;
                 }
             }
@@ -121,6 +122,23 @@ std::optional<QString> Desktop::WaitForWindow(const QString& title, qint64 pid, 
         },
         ms);
     return found;
+}
+
+}  // namespace
+
+std::optional<QString> Desktop::WaitForWindow(const QString& title, qint64 pid, int ms) const {
+    QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
+    // A copy that has just ended may leave its windows on the screen a moment longer.
+    if (pid > 0) search << QStringLiteral("--pid") << QString::number(pid);
+    search << QStringLiteral("--name") << QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+    return FindSized(*this, search, QString(), ms);
+}
+
+std::optional<QString> Desktop::WaitForOtherWindow(qint64 pid, const QString& except, int ms) const {
+    return FindSized(*this,
+                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral(".*")},
+                     except, ms);
 }
 
 bool Desktop::WindowGone(const QString& id) const { return !Viewable(id); }

@@ -38,6 +38,8 @@ public:
     // when one is given, waiting up to ms.
     std::optional<QString> WaitForWindow(const QString& title, qint64 pid = 0, int ms = 15000) const;
     bool WindowGone(const QString& id) const;
+    // A visible window of the process other than `except`, waiting up to ms.
+    std::optional<QString> WaitForOtherWindow(qint64 pid, const QString& except, int ms = 15000) const;
     // Brings the window to the front, gives it the focus, and types keys at it.
     bool Type(const QString& window, const QStringList& keys) const;
     bool TypeText(const QString& window, const QString& text) const;

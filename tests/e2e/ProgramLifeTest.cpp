@@ -269,22 +269,22 @@ TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("Updated"), true}}));
     const struct {
         const char* name;
-        std::function<bool(const QString& prompt)> refuse;
+        std::function<bool(const QString& prompt, qint64 pid)> refuse;
     } ways[] = {
         // The prompt's Cancel button (Escape doesn't answer it).
-        {"Cancel", [this](const QString& prompt) { return desktop.Click(prompt, 266 + 30, 107 + 10); }},
-        {"the window manager's close", [this](const QString& prompt) { return desktop.Type(prompt, {QStringLiteral("alt+F4")}); }},
+        {"Cancel", [this](const QString& prompt, qint64) { return desktop.Click(prompt, 266 + 30, 107 + 10); }},
+        {"the window manager's close",
+         [this](const QString& prompt, qint64) { return desktop.Type(prompt, {QStringLiteral("alt+F4")}); }},
         {"three wrong entries",
-         [this](const QString& prompt) {
+         [this](const QString& prompt, qint64 pid) {
              for (int i = 0; i < 3; ++i) {
                  if (!desktop.TypeText(prompt, QStringLiteral("wrong"))) return false;
                  if (!desktop.Type(prompt, {QStringLiteral("Return")})) return false;
-                 QThread::msleep(300);
              }
-             // The third refusal is told in an alert of its own.
-             QThread::msleep(500);
-             const auto active = desktop.X(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-             return active && desktop.Type(active->trimmed(), {QStringLiteral("Return")});
+             // The third refusal closes the prompt and is told in an alert of its own.
+             if (!WaitFor([&] { return desktop.WindowGone(prompt); })) return false;
+             const auto alert = desktop.WaitForOtherWindow(pid, prompt);
+             return alert && desktop.Type(*alert, {QStringLiteral("Return")});
          }},
     };
     for (const auto& way : ways) {
@@ -293,7 +293,7 @@ TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
         e2e::RunningProgram program(desktop);
         const auto prompt = Launch(program);
         ASSERT_TRUE(prompt) << program.Output().toStdString();
-        ASSERT_TRUE(way.refuse(*prompt));
+        ASSERT_TRUE(way.refuse(*prompt, program.ProcessId()));
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_EQ(KeptFiles(), before) << "a refused launch wrote a file";
     }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/EnterPasswordWindow.h"
+#include "app/MainMenu.h"
 #include "controls/ButtonList.h"
 #include "controls/FolderDescription.h"
 #include "controls/PictButton.h"
@@ -11,6 +12,7 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/MenuBar.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SaveThread.h"
@@ -92,6 +94,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         mApp = std::make_unique<App>();
+        fw::MenuBar::SetCurrent(MainMenu::Instance());  // the main window lists itself in its Window menu
         const QDir folder(scratch.Path());
         folder.mkpath(QStringLiteral("Letters"));
         MakeFile(QStringLiteral("note.txt"));
@@ -103,6 +106,7 @@ protected:
             window->Inited = false;
         }
         UiTest::TearDown();
+        fw::MenuBar::SetCurrent(nullptr);
         window.reset();
         fw::testing::KillAllThreads();
         mApp.reset();
@@ -214,6 +218,30 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
         window->Close();
         window.reset();
     }
+}
+
+// Another of the program's windows in front and gone again: the window
+// redraws but checks nothing on disk, so the switch must keep the state the
+// window gave it.
+TEST_F(MainWindowActionsTest, AMissingItemsSwitchStaysDisabledAfterAnotherWindowWasInFront) {
+    Open({QStringLiteral("Letters")});
+    ASSERT_TRUE(QDir(Path(QStringLiteral("Letters"))).removeRecursively());
+    AnswerOk(nullptr);
+    fw::testing::Click(*window->SwitchButton);
+    ASSERT_EQ(fw::testing::ModalCount(), 1);
+    ASSERT_FALSE(window->SwitchButton->Enabled());
+
+    class Other : public fw::Window {
+    public:
+        Other() { SetBounds(700, 80, 120, 60); }
+    } other;
+    ShowActive(other);
+    app().InternalCall = true;
+    ShowActive(*window);
+    EXPECT_FALSE(window->SwitchButton->Enabled());
+    fw::testing::Click(*window->SwitchButton);
+    EXPECT_EQ(fw::testing::ModalCount(), 1) << "the switch takes no click, so nothing is tried again";
+    EXPECT_TRUE(window->SwitchButton->Value());
 }
 
 TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {

@@ -1,11 +1,13 @@
 #include "../framework/ui/UiTestSupport.h"
 
 #include "app/App.h"
+#include "app/MainMenu.h"
 #include "controls/InfoCanvas.h"
 #include "controls/PictButton.h"
 #include "framework/core/Semaphore.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/MenuBar.h"
 #include "framework/ui/StaticText.h"
 #include "mainwindow/MainWindow.h"
 #include "model/Veilnest.h"
@@ -16,13 +18,100 @@
 #include <QFile>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The file system as this test program sees it. Every statx goes to the
+// kernel; a test can make one item answer a birth time of 0, as file systems
+// that never recorded it do, and can hold a folder walk on one entry's stat
+// until it lets the walk go on.
+namespace statxseam {
+std::atomic<bool> armed{false};  // either is in use; until then statx only passes through
+std::mutex mutex;
+std::condition_variable changed;
+std::string unknownBirth;  // absolute path
+std::string holdName;      // entry name, as the walker asks for it
+bool holding = false;
+bool held = false;
+}  // namespace statxseam
+
+extern "C" int statx(int dirfd, const char* __restrict path, int flags, unsigned int mask,
+                     struct statx* __restrict buf) noexcept {
+    const int result = static_cast<int>(::syscall(SYS_statx, dirfd, path, flags, mask, buf));
+    if (!statxseam::armed.load()) return result;
+    std::unique_lock lock(statxseam::mutex);
+    if (result == 0 && !statxseam::unknownBirth.empty() && path == statxseam::unknownBirth) {
+        buf->stx_mask |= STATX_BTIME;
+        std::memset(&buf->stx_btime, 0, sizeof buf->stx_btime);
+    }
+    if (statxseam::holding && path == statxseam::holdName) {
+        statxseam::held = true;
+        statxseam::changed.notify_all();
+        statxseam::changed.wait(lock, [] { return !statxseam::holding; });
+    }
+    return result;
+}
+
 namespace {
+
+// Makes one item's file system answer a birth time of 0 while it lives.
+class UnknownBirthTime {
+public:
+    explicit UnknownBirthTime(const QString& path) {
+        const std::lock_guard lock(statxseam::mutex);
+        statxseam::unknownBirth = QFile::encodeName(path).toStdString();
+        statxseam::armed = true;
+    }
+    ~UnknownBirthTime() {
+        const std::lock_guard lock(statxseam::mutex);
+        statxseam::unknownBirth.clear();
+    }
+    UnknownBirthTime(const UnknownBirthTime&) = delete;
+    UnknownBirthTime& operator=(const UnknownBirthTime&) = delete;
+};
+
+// Holds a walk at the stat of the entry `name` until Release (or its end).
+class HeldStat {
+public:
+    explicit HeldStat(const std::string& name) {
+        const std::lock_guard lock(statxseam::mutex);
+        statxseam::holdName = name;
+        statxseam::held = false;
+        statxseam::holding = true;
+        statxseam::armed = true;
+    }
+    ~HeldStat() { Release(); }
+    HeldStat(const HeldStat&) = delete;
+    HeldStat& operator=(const HeldStat&) = delete;
+
+    // Whether a walk has come to the entry; the event loop runs meanwhile.
+    bool WaitHeld() {
+        return QTest::qWaitFor([] {
+            const std::lock_guard lock(statxseam::mutex);
+            return statxseam::held;
+        }, 10000);
+    }
+    void Release() {
+        const std::lock_guard lock(statxseam::mutex);
+        statxseam::holding = false;
+        statxseam::holdName.clear();
+        statxseam::changed.notify_all();
+    }
+};
 
 class MainWindowInfoTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
         mApp = std::make_unique<App>();
+        // The main window lists itself in the menu bar's Window menu.
+        fw::MenuBar::SetCurrent(MainMenu::Instance());
     }
     void TearDown() override {
         if (window) {
@@ -31,6 +120,7 @@ protected:
             window->Inited = false;
         }
         UiTest::TearDown();
+        fw::MenuBar::SetCurrent(nullptr);
         window.reset();
         fw::testing::KillAllThreads();
         mApp.reset();
@@ -322,6 +412,63 @@ TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
     window->UpdateFolderInfos(true);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 1);  // computed again
     ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(MainWindowInfoTest, ABirthTimeOfZeroIsNoDateAndLeavesTheCreatedRowEmpty) {
+    MakeFile(Path(QStringLiteral("note.txt")));
+    const UnknownBirthTime unknown(Path(QStringLiteral("note.txt")));
+    EXPECT_EQ(fw::FolderItem::FromPath(Path(QStringLiteral("note.txt")))->CreationDate().TotalSeconds(), 0);
+
+    Open(QStringLiteral("note.txt"), false);
+    item().CreationDate = QStringLiteral("known before");
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Row(MainWindow::kCreated()), "");
+    EXPECT_EQ(item().CreationDate, "known before") << "the cache keeps what it knew";
+    EXPECT_FALSE(Row(MainWindow::kModified()).isEmpty());
+    EXPECT_EQ(Row(MainWindow::kModified()), item().ModificationDate);
+}
+
+// While the first-level count runs, the computation is already the running
+// one: a cancel reaches it, the Option key does not rewrite its rows and an
+// activation does not start another computation.
+TEST_F(MainWindowInfoTest, TheFirstLevelCountIsSeenAsTheRunningComputation) {
+    MakeTree();
+    MakeFile(Path(QStringLiteral("Tree/held")));
+    fw::testing::ManualClock clock;
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+
+    // It waits long enough for its progress (and cancel button) to show.
+    ASSERT_TRUE(window->Processing->TrySignal());
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    clock.Advance(1100);
+    HeldStat hold("held");
+    window->Processing->Release();
+    ASSERT_TRUE(hold.WaitHeld());
+    ASSERT_NE(window->fs, nullptr);
+    ASSERT_TRUE(window->CancelCalcButton->Visible());
+
+    {
+        fw::testing::KeyboardScope option(Qt::AltModifier);
+        window->CursorTimer_Action();
+        EXPECT_FALSE(window->OptionPressed);
+        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "");
+    }
+    window->RefreshWin();
+    EXPECT_EQ(fw::testing::RunningThreadCount(), 1);
+
+    fw::testing::Click(*window->CancelCalcButton);
+    EXPECT_TRUE(window->fs->Cancelled());
+    hold.Release();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(window->fs, nullptr);
+    EXPECT_FALSE(item().InfoProcessed());
+    EXPECT_EQ(Row(MainWindow::kSize()), "") << "no pass started";
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2") << "the first-level counts, whole";
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "2");
+    EXPECT_FALSE(window->CalcText->Visible());
 }
 
 TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +128,23 @@ TEST_F(AppSettingsTest, LaunchCountAdvancesOncePerRunAndTheReminderAfterTheFirst
     ASSERT_TRUE(AppSettings::WriteSettings(second, domain));
     EXPECT_EQ(freshDomain().Int32Value(QStringLiteral("LaunchedTimes")), 2);
     EXPECT_FALSE(freshDomain().BooleanValue(QStringLiteral("ShowUpdateReminder"))) << "only the first run sets it";
+}
+
+// A count that has reached the largest number a stored integer holds stays
+// there rather than turning negative (which would read as never launched).
+TEST_F(AppSettingsTest, LaunchCountStopsAtTheLargestStoredNumber) {
+    constexpr qint32 kLargest = std::numeric_limits<qint32>::max();
+    plat::PreferenceDomain domain = freshDomain();
+    state->launchedTimes = kLargest - 1;
+    ASSERT_TRUE(AppSettings::WriteSettings(*state, domain));
+    EXPECT_EQ(freshDomain().Int32Value(QStringLiteral("LaunchedTimes")), kLargest);
+
+    AppState& next = relaunch();
+    AppSettings::ReadSettings(next, domain);
+    ASSERT_EQ(next.launchedTimes, kLargest);
+    ASSERT_TRUE(AppSettings::WriteSettings(next, domain));
+    EXPECT_EQ(freshDomain().Int32Value(QStringLiteral("LaunchedTimes")), kLargest);
+    EXPECT_FALSE(next.showupdatereminder) << "not a first run";
 }
 
 TEST_F(AppSettingsTest, LastUpdateCheckIsTakenOnlyFromANumber) {

@@ -231,6 +231,21 @@ TEST(DirectorySizeTest, CancelStopsABigWalkEarly) {
     EXPECT_EQ(walker.Result().folderCount, 40 * 6);
 }
 
+TEST(DirectorySizeTest, ACancelBeforeTheFirstWalkIsKeptUntilAWalkStarts) {
+    testsupport::ScratchFolder scratch;
+    MakeFile(scratch.FilePath(QStringLiteral("f")), 10);
+    DirectorySize walker;
+    EXPECT_FALSE(walker.Cancelled());
+    walker.Cancel();
+    EXPECT_TRUE(walker.Cancelled()) << "whoever waits to start it must see the cancel";
+    EXPECT_TRUE(walker.IsDone());
+    EXPECT_FALSE(walker.Result().completed);
+    ASSERT_TRUE(walker.Start(scratch.Path()));
+    EXPECT_FALSE(walker.Cancelled());
+    walker.Wait();
+    EXPECT_EQ(walker.Result().filesCount, 1);
+}
+
 TEST(DirectorySizeTest, StartIsRefusedWhileRunningAndPollingSeesTheEnd) {
     testsupport::ScratchFolder scratch;
     for (int i = 0; i < 30; ++i) {

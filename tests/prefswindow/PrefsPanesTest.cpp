@@ -1,11 +1,11 @@
 #include "PrefsTestSupport.h"
 
+#include "../updatecheck/VersionsServer.h"
 #include "framework/ui/Testing.h"
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QTcpServer>
 
 namespace {
 
@@ -149,7 +149,7 @@ TEST_F(PrefsTest, TheStatusLineTellsWhenTheLastCheckRan) {
     EXPECT_EQ(prefs.CheckStatusInfo.Text(), "Status: never run.");
 }
 
-TEST(PrefsOutcome, EveryCodeHasItsSentence) {
+TEST_F(PrefsTest, EveryOutcomeHasItsSentence) {
     const struct {
         const char* name;
         qint32 code;
@@ -166,43 +166,88 @@ TEST(PrefsOutcome, EveryCodeHasItsSentence) {
         {"Error", 42, "unknown error. (42)"},
         {"Error", -5, "unknown error. (-5)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrefsWindow::OutcomeText(c.name, c.code), c.text) << c.code;
+    // Told the way a check tells the window.
+    PrefsWindow& prefs = Open(1);
+    VersionCheckEventNotificator& notifier = prefs.PrefsCVEvent();
+    for (const auto& c : cases) {
+        notifier.Error = c.code;
+        notifier.FireEvent(c.name);
+        EXPECT_EQ(prefs.CheckStatusInfo.Text(), QStringLiteral("Status: ") + c.text) << c.code;
+    }
 }
 
 TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
-    // A port nobody listens on: the check ends with a connection error.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
-    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), port, 3000);
+    // A server that trickles a byte every 50 ms, for longer than a check may
+    // last, keeps the window disabled only until the check's deadline.
+    VersionsServer trickle;
+    const QByteArray reply = VersionsServer::Reply(VersionsServer::File("821"));
+    for (int i = 0; i < 100; ++i) trickle.chunks.push_back({reply.mid(i, 1), 50});
+    trickle.closeAfter = false;
+    const struct {
+        quint16 port;
+        const char* status;
+        qint64 atLeastMs;
+    } cases[] = {
+        {VersionsServer::ClosedPort(), "Status: An error occured while opening connection.", 0},
+        {trickle.Port(), "Status: An error occured during connection.", 1400},
+    };
     PrefsWindow& prefs = Open(1);
-    Click(prefs.CheckVersionButton);
-    EXPECT_FALSE(prefs.CheckVersionButton.Enabled());
-    EXPECT_FALSE(prefs.GeneralButton.Enabled());
-    EXPECT_FALSE(prefs.EnableVersionCheckBox.Enabled());
-    EXPECT_TRUE(prefs.CheckVersionWheel.IsShowing());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), c.port, 800, 1500);
+        QElapsedTimer clock;
+        clock.start();
+        Click(prefs.CheckVersionButton);
+        EXPECT_FALSE(prefs.CheckVersionButton.Enabled());
+        EXPECT_FALSE(prefs.GeneralButton.Enabled());
+        EXPECT_FALSE(prefs.EnableVersionCheckBox.Enabled());
+        EXPECT_TRUE(prefs.CheckVersionWheel.IsShowing());
 
+        while (!prefs.CheckVersionButton.Enabled() && clock.elapsed() < 8000) QTest::qWait(20);
+        EXPECT_GE(clock.elapsed(), c.atLeastMs);
+        EXPECT_LT(clock.elapsed(), 3500);
+        EXPECT_TRUE(prefs.CheckVersionButton.Enabled());
+        EXPECT_TRUE(prefs.UpdatesButton.Enabled());
+        EXPECT_FALSE(prefs.CheckVersionWheel.IsShowing());
+        EXPECT_EQ(prefs.CheckStatusInfo.Text(), c.status);
+    }
+    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+TEST_F(PrefsTest, AnUpdateFoundAfterChecksWereSwitchedOffUnticksTheBox) {
+    VersionsServer server;
+    server.Serve(VersionsServer::Reply(VersionsServer::File("821")));
+    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), server.Port(), 3000);
+    app().autocheckforupdates = true;
+    PrefsWindow& prefs = Open(1);
+    fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("Disable Checking"))); });
+    fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("OK"))); });
+    Click(prefs.CheckVersionButton);
     QElapsedTimer clock;
     clock.start();
     while (!prefs.CheckVersionButton.Enabled() && clock.elapsed() < 8000) QTest::qWait(20);
     VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
-    EXPECT_TRUE(prefs.CheckVersionButton.Enabled());
-    EXPECT_TRUE(prefs.UpdatesButton.Enabled());
-    EXPECT_FALSE(prefs.CheckVersionWheel.IsShowing());
-    EXPECT_TRUE(prefs.CheckStatusInfo.Text().startsWith("Status: An error occured")) <<
-        prefs.CheckStatusInfo.Text().toStdString();
-    EXPECT_EQ(fw::testing::ModalCount(), 0);
+    EXPECT_EQ(fw::testing::ModalCount(), 2);
+    EXPECT_FALSE(app().autocheckforupdates);
+    EXPECT_FALSE(prefs.EnableVersionCheckBox.Value());
+    EXPECT_EQ(prefs.CheckStatusInfo.Text(), "Status: a new version is available!");
 }
 
 TEST_F(PrefsTest, AnOutcomeAfterTheWindowClosedIsDropped) {
+    // The server stays silent, so the outcome comes after the window has gone.
+    VersionsServer server;
+    server.answer = false;
+    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), server.Port(), 300);
     PrefsWindow& prefs = Open(1);
     VersionCheckEventNotificator& notifier = prefs.PrefsCVEvent();
+    Click(prefs.CheckVersionButton);
     prefs.Close();
     EXPECT_FALSE(notifier.EventFired);
     EXPECT_EQ(app().mPrefsWin, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 5000));
+    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 
 }  // namespace

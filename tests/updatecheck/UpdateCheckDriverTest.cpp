@@ -286,6 +286,17 @@ TEST_F(UpdateCheckDriverTest, TheResultsWindowBlinksItsIconAndOpensOnlyWebAddres
     EXPECT_TRUE(told.contains("not a web address"));
 }
 
+TEST_F(UpdateCheckDriverTest, DownloadOpensTheAddressWithoutTheWhiteSpaceAroundIt) {
+    // The versions file gives the address on a line of its own between
+    // indented tags: parsing takes the TABs out, not the line breaks.
+    server.Serve(VersionsServer::Reply(VersionsServer::File("821", "\n\t\t https://example.org/get\r\n\t")));
+    fw::testing::UrlRecorder urls;
+    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.Click("Download"); });
+    Check(nullptr, false);
+    EXPECT_EQ(urls.Urls(), QStringList{"https://example.org/get"});
+    EXPECT_EQ(fw::testing::ModalCount(), 1);  // no word of a refused address
+}
+
 TEST_F(UpdateCheckDriverTest, LaterAndEscapeCloseTheWindowAndChangeNothing) {
     app().autocheckforupdates = true;
     for (const bool useKey : {false, true}) {

@@ -50,8 +50,12 @@ protected:
         check->siteHost = host;
         check->sitePort = port;
         check->siteTimeout = timeoutMs;
+        check->checkDeadline = deadlineMs;
+        QElapsedTimer clock;
+        clock.start();
         check->CheckForUpdate();
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 15000));
+        elapsedMs = clock.elapsed();
         // Long enough for a second outcome, were one to come.
         QTest::qWait(std::min(timeoutMs, 400) + 50);
         return check;
@@ -59,6 +63,8 @@ protected:
 
     Outcomes outcomes;
     VersionsServer server;
+    qint32 deadlineMs = 0;  // 0: the check's default
+    qint64 elapsedMs = 0;   // from the start of the last Run to its outcome
 };
 
 TEST_F(VersionCheckTest, SendsExactlyTheFourRequestLines) {
@@ -101,6 +107,7 @@ TEST_F(VersionCheckTest, TheDefaultsFillOnlyWhatIsUnset) {
     EXPECT_EQ(plain->siteAddress, "version_checking/versions.txt");
     EXPECT_EQ(plain->sitePort, 80);
     EXPECT_EQ(plain->siteTimeout, 45000);
+    EXPECT_EQ(plain->checkDeadline, 60000);
     EXPECT_EQ(plain->s, nullptr);
 
     // CheckForUpdate fills them in too, here with a local site in the maker's place.
@@ -225,10 +232,16 @@ TEST_F(VersionCheckTest, AnUnknownHostIsCode103) {
 }
 
 TEST_F(VersionCheckTest, AServerThatNeverStopsTricklingIsCutOffByTheDeadline) {
+    // A byte well within every time-out, for longer than the deadline, and the
+    // connection stays open: only the deadline can end the check.
     const QByteArray reply = VersionsServer::Reply(VersionsServer::File("821"));
-    for (int i = 0; i < 60; ++i) server.chunks.push_back({reply.mid(i, 1), 50});
-    Run(server.Port(), 100);
+    for (int i = 0; i < 100; ++i) server.chunks.push_back({reply.mid(i, 1), 50});
+    server.closeAfter = false;
+    deadlineMs = 1500;
+    Run(server.Port(), 800);
     EXPECT_EQ(outcomes.codes, std::vector<int>{-1});
+    EXPECT_GE(elapsedMs, 1400);
+    EXPECT_LT(elapsedMs, 3500);
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ FolderItemPtr FolderItem::Item(int index) const {
 
 Date FolderItem::CreationDate() const {
     if (const auto birth = plat::BirthTimeMs(mPath)) {
+        // Some file systems answer a birth time of 0 for an item whose birth
+        // they never recorded: that is no date, not 1 January 1970.
+        if (*birth == 0) return Date(0);
         return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(*birth));
     }
     return ModificationDate();

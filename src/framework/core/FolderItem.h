@@ -58,7 +58,8 @@ public:
 
     // Birth time where the file system keeps it, else the modification time (the
     // change time would move with every rename and chmod). Date(0) when the item
-    // can't be examined: callers that cache dates ask Exists first.
+    // can't be examined or its file system answers a birth time of 0 (unknown):
+    // callers that cache dates ask Exists first.
     Date CreationDate() const;
     Date ModificationDate() const;
     qint64 Length() const;          // bytes of a file, 0 for a folder or a missing item

@@ -1,5 +1,7 @@
 #include "framework/ui/DragTracker.h"
 
+#include "framework/core/Application.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -36,15 +38,17 @@ protected:
             return false;
         }
         const QPoint at = mWidget->mapFromGlobal(mouse->globalPosition()).toPoint();
+        // The handlers run as events of their own: what they throw is
+        // reported there, since nothing may pass out through Qt's delivery.
         if (type == QEvent::MouseMove) {
-            if (mOnMove) mOnMove(at.x(), at.y());
+            if (mOnMove) Application::Guard([&] { mOnMove(at.x(), at.y()); });
             return true;
         }
         if (mouse->buttons() != Qt::NoButton) return true;
         Stop();
         // The handler may end the tracker (and this filter) itself.
         Handler release = mOnRelease;
-        if (release) release(at.x(), at.y());
+        if (release) Application::Guard([&] { release(at.x(), at.y()); });
         return true;
     }
 

@@ -17,6 +17,7 @@ namespace fw {
 // button, wherever they are aimed in the application, go to its callbacks
 // instead, in the coordinates of the given widget. The release ends the
 // tracking before its callback runs, so that callback may process events.
+// What a callback throws goes to Application's unhandled-exception handler.
 class DragTracker {
 public:
     using Handler = std::function<void(int x, int y)>;
