@@ -141,7 +141,8 @@ TEST_F(FoldersManagementTest, UserAndSystemFolders) {
         {".config/Dranul", fm::kSystemFolder},
         {".cache/thumbnails", fm::kSystemFolder},
         {".local/state/app", fm::kSystemFolder},
-        {".local", fm::kMayBeAdded},
+        {".local", fm::kSystemFolder},             // holds the data home: hiding it would move every program's data
+        {".local/bin", fm::kMayBeAdded},
     };
     for (const auto& c : cases) {
         const QString path = Folder(QString::fromUtf8(c.path));
@@ -154,6 +155,39 @@ TEST_F(FoldersManagementTest, UserAndSystemFolders) {
         }
     }
     EXPECT_EQ(Test(Folder(QStringLiteral("scratch-folder"))), fm::kMayBeAdded);
+}
+
+// Hiding a folder renames everything in it: a folder that holds where programs
+// keep their data is refused wherever the XDG variables put that.
+TEST_F(FoldersManagementTest, FoldersHoldingTheDataHomesWhereverTheyAreSet) {
+    testsupport::ScratchFolder elsewhere;
+    const QString data = elsewhere.FilePath(QStringLiteral("data/x/share"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.FilePath(QStringLiteral("data/y"))));
+    // The cache home is reached through a link: the link and the folders
+    // above where it leads both hold it. Not made yet, as on a new account.
+    ASSERT_TRUE(QDir().mkpath(elsewhere.FilePath(QStringLiteral("real/cache-parent"))));
+    ASSERT_TRUE(QFile::link(elsewhere.FilePath(QStringLiteral("real")), elsewhere.FilePath(QStringLiteral("linked"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(elsewhere.FilePath(QStringLiteral("linked/cache-parent/cache"))));
+
+    const struct {
+        const char* path;  // inside the scratch folder
+        qint32 result;
+    } cases[] = {
+        {"data", fm::kSystemFolder},
+        {"data/x", fm::kSystemFolder},
+        {"data/x/share", fm::kSystemFolder},
+        {"data/y", fm::kMayBeAdded},
+        {"linked", fm::kSystemFolder},
+        {"real", fm::kSystemFolder},
+        {"real/cache-parent", fm::kSystemFolder},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Test(elsewhere.FilePath(QString::fromUtf8(c.path))), c.result) << c.path;
+    }
+    ASSERT_TRUE(WriteFile(elsewhere.FilePath(QStringLiteral("data/file")), "x"));
+    EXPECT_EQ(Test(elsewhere.FilePath(QStringLiteral("data/file"))), fm::kMayBeAdded) << "a file holds nothing";
 }
 
 TEST_F(FoldersManagementTest, FilesAreRefusedOnlyInsideLibraryAndSystemFolders) {
