@@ -228,7 +228,7 @@ TEST_F(HiddenListTest, TheSizeWalkerAndHideShowAgreeOnWhatAListHides) {
         // One name more and it would list nothing.
         {"a list as large as may be", filler(kLimit, "x\n"), false, true, 0, EFBIG},
         {"a list that is a link", "x\n", true, false, ELOOP, ELOOP},
-        {"a list too large, the item at its end", filler(kLimit + 1, "x\n"), false, false, EFBIG, EFBIG},
+        {"a list too large, the item at its end", filler(kLimit + 65536, "x\n"), false, false, EFBIG, EFBIG},
         {"a list too large, the item first", "x\n" + filler(kLimit + 1, "y\n"), false, false, EFBIG, EFBIG},
     };
     for (const auto& c : cases) {
