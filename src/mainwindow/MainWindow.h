@@ -214,6 +214,14 @@ public:
     static void TellNotShown();
     // The pass of HideFolders (hide) and ShowFolders.
     void ChangeAllFolders(bool hide);
+    // A pass over all items is under way. It gives way to the event loop after
+    // every item, so handlers run inside it; a close asked for meanwhile waits
+    // for its end (DeferredClose), and no second pass starts inside it.
+    bool PassRunning = false;
+    enum class DeferredCloseKind { None, Close, Quit };
+    DeferredCloseKind DeferredClose = DeferredCloseKind::None;
+    // Asks again, from the event loop, for the close refused while a pass ran.
+    void AskDeferredClose();
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
     static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,

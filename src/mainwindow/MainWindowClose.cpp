@@ -10,6 +10,10 @@
 #include "model/MyFolderNotification.h"
 #include "platform/DirectorySize.h"
 
+#include <QCoreApplication>
+
+#include <utility>
+
 void MainWindow::DelayTimer_Action() {
     const qint32 action = DelayedAction;
     // Cleared whatever the action does, also when it fails.
@@ -41,6 +45,14 @@ bool MainWindow::_MENUFileclose_Action() {
 bool MainWindow::Event_CancelClose(bool appQuitting) {
     AppQuit = appQuitting;
     if (kill || theApp().Kill) return false;
+    if (PassRunning) {
+        // A pass over the items is on its way (the show-all of the launch):
+        // hiding everything inside it, or closing the window under it, would
+        // cut it short. The close is refused now and asked again at its end.
+        if (appQuitting || DeferredClose == DeferredCloseKind::None)
+            DeferredClose = appQuitting ? DeferredCloseKind::Quit : DeferredCloseKind::Close;
+        return true;
+    }
     if (st) {
         // Hold on to the thread we wait for: it clears st itself when it ends.
         const std::shared_ptr<SaveThread> running = st;
@@ -55,6 +67,29 @@ bool MainWindow::Event_CancelClose(bool appQuitting) {
         return true;
     }
     return false;
+}
+
+void MainWindow::AskDeferredClose() {
+    const DeferredCloseKind kind = std::exchange(DeferredClose, DeferredCloseKind::None);
+    if (kind == DeferredCloseKind::None) return;
+    // From the event loop, outside the handler that ran the pass: the delay
+    // timer clears its action after the pass, which would drop the close
+    // action that hiding everything at the quit sets up.
+    const std::weak_ptr<fw::Window> self = weak_from_this();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, kind] {
+            const std::shared_ptr<fw::Window> window = self.lock();
+            if (!window || window->IsClosed()) return;
+            fw::Application::Guard([&] {
+                if (kind == DeferredCloseKind::Quit) {
+                    theApp().Quit();
+                } else {
+                    window->Close();
+                }
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::Event_Close() {
