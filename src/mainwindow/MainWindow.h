@@ -220,8 +220,12 @@ public:
     bool PassRunning = false;
     enum class DeferredCloseKind { None, Close, Quit };
     DeferredCloseKind DeferredClose = DeferredCloseKind::None;
-    // Asks again, from the event loop, for the close refused while a pass ran.
-    void AskDeferredClose();
+    // The current item's folder changed during the pass (the pass's own
+    // renames, mostly): its info is computed again once, when the pass ends.
+    bool FolderChangedDuringPass = false;
+    // From the event loop, once a pass has ended: the info refresh and the
+    // close that waited for it.
+    void AfterPass();
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
     static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,

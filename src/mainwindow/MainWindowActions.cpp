@@ -94,7 +94,7 @@ void MainWindow::ChangeAllFolders(bool hide) {
         explicit PassScope(MainWindow& w) : window(w) { window.PassRunning = true; }
         ~PassScope() {
             window.PassRunning = false;
-            window.AskDeferredClose();
+            window.AfterPass();
         }
         PassScope(const PassScope&) = delete;
         PassScope& operator=(const PassScope&) = delete;

@@ -69,23 +69,27 @@ bool MainWindow::Event_CancelClose(bool appQuitting) {
     return false;
 }
 
-void MainWindow::AskDeferredClose() {
-    const DeferredCloseKind kind = std::exchange(DeferredClose, DeferredCloseKind::None);
-    if (kind == DeferredCloseKind::None) return;
+void MainWindow::AfterPass() {
+    const bool refresh = std::exchange(FolderChangedDuringPass, false);
+    const DeferredCloseKind close = std::exchange(DeferredClose, DeferredCloseKind::None);
+    if (!refresh && close == DeferredCloseKind::None) return;
     // From the event loop, outside the handler that ran the pass: the delay
     // timer clears its action after the pass, which would drop the close
     // action that hiding everything at the quit sets up.
     const std::weak_ptr<fw::Window> self = weak_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, kind] {
+        [self, refresh, close] {
             const std::shared_ptr<fw::Window> window = self.lock();
             if (!window || window->IsClosed()) return;
+            auto& w = static_cast<MainWindow&>(*window);
+            if (refresh) fw::Application::Guard([&] { w.fn_DirectoryChanged(0, 0); });
+            if (window->IsClosed()) return;
             fw::Application::Guard([&] {
-                if (kind == DeferredCloseKind::Quit) {
+                if (close == DeferredCloseKind::Quit) {
                     theApp().Quit();
-                } else {
-                    window->Close();
+                } else if (close == DeferredCloseKind::Close) {
+                    w.Close();
                 }
             });
         },

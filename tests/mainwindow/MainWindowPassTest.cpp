@@ -4,6 +4,8 @@
 #include "MainWindowTestSupport.h"
 
 #include "controls/ButtonList.h"
+#include "framework/core/Testing.h"
+#include "framework/ui/DisclosureTriangle.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Timer.h"
 
@@ -201,6 +203,34 @@ TEST_F(MainWindowPassTest, AQuitDuringTheShowAllOfTheLaunchWaitsForItsEnd) { Clo
 
 TEST_F(MainWindowPassTest, TheCloseBoxDuringTheShowAllOfTheLaunchWaitsForItsEnd) {
     CloseDuringTheLaunchPass(false);
+}
+
+TEST_F(MainWindowPassTest, TheCurrentItemsInfoIsComputedOnceAfterThePassNotForEveryItem) {
+    AddItems(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    window->InfoTriangle->SetValue(true);
+    window->FoldersList->SetListIndex(kItems - 1);  // hidden last, by the switch
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] {
+            return window->fs == nullptr && fw::testing::RunningThreadCount() == 0 &&
+                   window->mVeilnest->InfoProcessed();
+        }, 15000);
+    };
+    ASSERT_TRUE(settled());
+    QTest::qWait(100);  // the watcher's own events of the opening have come
+
+    // Each item hidden rewrites the .hidden list of the current item's folder.
+    int ticks = 0;
+    fw::Timer watch([&] { ticks += PassRunning() ? 1 : 0; });
+    watch.SetPeriod(5);
+    watch.SetMode(fw::Timer::ModeMultiple);
+    const quint64 before = window->InfoTable;
+    window->HideFolders();
+    ASSERT_GT(ticks, 3) << "the event loop did not turn during the pass";
+    EXPECT_EQ(window->InfoTable, before) << "the info was computed again during the pass";
+    ASSERT_TRUE(settled());
+    EXPECT_GT(window->InfoTable, before) << "the info was not computed again after the pass";
+    EXPECT_EQ(CountHidden(), kItems);
 }
 
 TEST_F(MainWindowPassTest, TheShowAllTickDuringTheHidingAtQuitShowsNothing) {
