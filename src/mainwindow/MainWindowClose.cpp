@@ -15,12 +15,10 @@
 #include <utility>
 
 void MainWindow::DelayTimer_Action() {
-    const qint32 action = DelayedAction;
-    // Cleared whatever the action does, also when it fails.
-    struct Clear {
-        qint32& value;
-        ~Clear() { value = 0; }
-    } clear{DelayedAction};
+    // Cleared before the action runs, whatever it does: the show-all gives
+    // way to the event loop, and an action asked for meanwhile (the open
+    // after a double-click) is the next tick's, not lost at this one's end.
+    const qint32 action = std::exchange(DelayedAction, 0);
     switch (action) {
     case 1:
         ShowFolders();

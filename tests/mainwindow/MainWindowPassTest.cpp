@@ -6,6 +6,7 @@
 #include "controls/ButtonList.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
+#include "model/AEFinder.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Timer.h"
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -165,8 +167,9 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     bool asked = false;
     bool refused = false;
     int shownWhenAsked = -1;
+    int shownWhenRefused = -1;
     int shownAfterwards = -1;
-    TickWatch watch([this] { return PassRunning() && window->DelayedAction == 1; });
+    TickWatch watch([this] { return PassRunning(); });
     watch.onTick = [&] {
         if (!asked && CountShown() > 0) {
             asked = true;
@@ -177,18 +180,23 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
                 window->Widget()->close();
                 refused = !window->IsClosed();
             }
-        } else if (asked) {
+            shownWhenRefused = CountShown();
+        } else if (asked && shownAfterwards < 0) {
             shownAfterwards = CountShown();
         }
     };
-    // Until the window has closed, or the pass has ended without a tick.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed() || (!asked && window->DelayedAction != 1); }, 60000));
+    // Until the window has closed, or the show-all has ended without a tick.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->IsClosed() ||
+               (!asked && !PassRunning() && window->DelayTimer->Mode() == fw::Timer::ModeOff);
+    }, 60000));
     ASSERT_TRUE(asked) << "no timer tick during the show-all pass";
     ASSERT_TRUE(window->IsClosed());
 
     EXPECT_TRUE(refused);
     EXPECT_LT(shownWhenAsked, kItems);
-    EXPECT_GT(shownAfterwards, shownWhenAsked) << "the pass did not go on after the refused close";
+    EXPECT_EQ(shownWhenRefused, shownWhenAsked) << "items were hidden inside the show-all";
+    EXPECT_GT(shownAfterwards, shownWhenAsked) << "the show-all did not go on after the refused close";
     // Then the close as always: everything hidden, the delayed close, the
     // state handed over and the application quit.
     EXPECT_EQ(CountHidden(), kItems);
@@ -203,6 +211,45 @@ TEST_F(MainWindowPassTest, AQuitDuringTheShowAllOfTheLaunchWaitsForItsEnd) { Clo
 
 TEST_F(MainWindowPassTest, TheCloseBoxDuringTheShowAllOfTheLaunchWaitsForItsEnd) {
     CloseDuringTheLaunchPass(false);
+}
+
+TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAtItsOwnTick) {
+    QStringList opened;
+    AEFinder::SetSendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.eventID == "odoc" && event.directObject) opened << event.directObject->Name();
+        return true;
+    });
+    const auto unhook = qScopeGuard([] { AEFinder::SetSendHook(nullptr); });
+    // Few items: the show-all ends well before the open's tick.
+    constexpr int kFew = 12;
+    constexpr int kRow = 8;
+    for (int i = 0; i < kFew; ++i) AddItem(NameOf(i), true, true);
+    app->AllVisibleAtOpen = true;
+    app->ShowOnDoubleClick = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    window->FoldersList->SetListIndex(kRow);
+    ASSERT_EQ(window->DelayedAction, 1);
+
+    bool clicked = false;
+    bool hiddenWhenClicked = false;
+    bool openedAtOnce = false;
+    TickWatch watch([this] { return PassRunning(); });
+    watch.onTick = [&] {
+        if (clicked) return;
+        clicked = true;
+        hiddenWhenClicked = QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(kRow)));
+        QTest::mouseDClick(window->FoldersList->Viewport(), Qt::LeftButton, Qt::NoModifier,
+                           window->FoldersList->CellBounds(kRow, 0).center());
+        openedAtOnce = !opened.isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DelayedAction != 1 && !PassRunning(); }, 10000));
+    ASSERT_TRUE(clicked) << "no timer tick during the show-all pass";
+    ASSERT_TRUE(hiddenWhenClicked);
+    EXPECT_FALSE(openedAtOnce);
+    QTest::qWait(700);
+    EXPECT_EQ(opened.join(u',').toStdString(), NameOf(kRow).toStdString());
+    EXPECT_EQ(window->DelayedAction, 0);
+    EXPECT_EQ(CountShown(), kFew);
 }
 
 TEST_F(MainWindowPassTest, TheCurrentItemsInfoIsComputedOnceAfterThePassNotForEveryItem) {
