@@ -14,7 +14,11 @@
 // 1,000 items are real files and folders there, each listed with the icons the
 // program made for it.
 //
-//   LaunchBench [--runs N]
+//   LaunchBench [--runs N] [--keep]
+//
+// --keep leaves the temporary folder in place and names it, so a launch can
+// be run again by hand (under a profiler, say): the environment of a child is
+// its HOME's, and its first argument --launch-child.
 #include "launch/Report.h"
 
 #include "app/App.h"
@@ -214,11 +218,15 @@ struct Series {
 
 int runParent(int argc, char** argv) {
     int runs = 9;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     }
     QTemporaryDir temp;
     if (!temp.isValid()) std::abort();
+    temp.setAutoRemove(!keep);
+    if (keep) std::printf("the homes are kept in %s\n", qPrintable(temp.path()));
     const Home empty = makeHome(temp.filePath(QStringLiteral("empty")));
     const Home full = makeHome(temp.filePath(QStringLiteral("full")));
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();

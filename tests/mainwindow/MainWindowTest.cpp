@@ -144,6 +144,39 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     EXPECT_EQ(list.ListCount(), 3);
 }
 
+TEST_F(MainWindowTest, RowIconsAreMadeWhenTheirRowsAreFirstDrawn) {
+    std::vector<std::shared_ptr<Veilnest>> items;
+    for (int i = 0; i < 40; ++i) {
+        items.push_back(AddItem(QStringLiteral("Item %1.txt").arg(i), i % 3 == 0, i % 4 == 1));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ButtonList& list = *window->FoldersList;
+    ASSERT_EQ(list.ListCount(), 40);
+    EXPECT_TRUE(list.BigIcon(39)->IsDeferred()) << "a row out of view needs no icon yet";
+    EXPECT_EQ(list.BigIcon(39)->Width(), 32);
+
+    const QImage drawn = Grab(list.Widget());
+    EXPECT_FALSE(list.BigIcon(1)->IsDeferred());
+    EXPECT_FALSE(list.BigIcon(2)->IsDeferred());
+    // Made when drawn or asked for, each is the item's 32-pixel icon in the
+    // look of its state (the selected row's was refreshed from its 128-pixel one).
+    for (const int row : {1, 2, 39}) {
+        const bool visible = row % 4 != 1;
+        const fw::PicturePtr icon = items[size_t(row)]->FolderIcon(32, visible);
+        EXPECT_EQ(list.BigIcon(row)->Image(), icon->Image()) << row;
+        EXPECT_EQ(list.BigIconMask(row)->Image(), icon->Mask()->Image()) << row;
+    }
+    // And it is on screen: a row's icon stands out from the row's background.
+    const QRect cell = list.CellBounds(2, 0);
+    const QImage row = drawn.copy(cell);
+    const QRgb background = row.pixel(row.width() - 2, row.height() / 2);
+    int drawnOver = 0;
+    for (int y = 4; y < 36; ++y) {
+        for (int x = 0; x < 32; ++x) drawnOver += row.pixel(x, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(drawnOver, 100);
+}
+
 TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher) {
     const auto first = AddItem(QStringLiteral("Projects"));
     const auto second = AddItem(QStringLiteral("Music"));
