@@ -188,14 +188,16 @@ BENCHMARK(BM_PlainRenameAndListShow)->Unit(benchmark::kMillisecond)->MinTime(3.0
 BENCHMARK(BM_RecordsShow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_PlainRenamesOnly)->Unit(benchmark::kMillisecond);
 
-// The console report, followed by each record figure over its anchor.
+// The console report, followed by each record figure over its anchor: wall
+// time (what the user waits for, mostly the disk's syncs) and the CPU time
+// spent in the process (what the program adds to them).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+            mTimes[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
     }
     void Finalize() override {
@@ -205,14 +207,20 @@ public:
     }
 
 private:
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+
     void ratio(const std::string& measured, const std::string& anchor) {
         const auto m = mTimes.find(measured);
         const auto a = mTimes.find(anchor);
-        if (m == mTimes.end() || a == mTimes.end() || a->second <= 0) return;
-        std::printf("%s / %s = %.2fx\n", measured.c_str(), anchor.c_str(), m->second / a->second);
+        if (m == mTimes.end() || a == mTimes.end() || a->second.real <= 0 || a->second.cpu <= 0) return;
+        std::printf("%s / %s: %.2fx wall, %.2fx CPU\n", measured.c_str(), anchor.c_str(),
+                    m->second.real / a->second.real, m->second.cpu / a->second.cpu);
     }
 
-    std::map<std::string, double> mTimes;
+    std::map<std::string, Times> mTimes;
 };
 
 }  // namespace

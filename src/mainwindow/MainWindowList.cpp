@@ -18,11 +18,15 @@ namespace {
 constexpr int kRowIconSize = 32;
 
 // A list holds far more rows than it shows, and a row's picture is drawn only
-// when the row comes into view: the icons of a full rebuild are made then
-// (fw::Picture's deferred pictures), not when the rows are filled.
+// when the row comes into view: row pictures are made then (fw::Picture's
+// deferred pictures), not when the rows are filled or refreshed.
 
 fw::PicturePtr RowPicture(const fw::PicturePtr& picture) {
-    return GraphicModule::ScalePict(picture, kRowIconSize, kRowIconSize, true, false, QString());
+    if (!picture) return nullptr;
+    const QSize size = GraphicModule::ScaledSize(picture, kRowIconSize, kRowIconSize);
+    return fw::Picture::Deferred(size.width(), size.height(), [picture] {
+        return GraphicModule::ScalePict(picture, kRowIconSize, kRowIconSize, true, false, QString());
+    });
 }
 
 // The row icon of a full rebuild: the item's icon from the icon theme while it

@@ -13,6 +13,8 @@
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/StaticText.h"
+#include "model/GraphicModule.h"
+#include "model/IconGetter.h"
 #include "model/MyFolderNotification.h"
 
 #include <QMenuBar>
@@ -175,6 +177,42 @@ TEST_F(MainWindowTest, RowIconsAreMadeWhenTheirRowsAreFirstDrawn) {
         for (int x = 0; x < 32; ++x) drawnOver += row.pixel(x, y) != background ? 1 : 0;
     }
     EXPECT_GT(drawnOver, 100);
+}
+
+TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTheRowFollows) {
+    AddItem(QStringLiteral("Projects"));
+    const auto photo = AddItem(QStringLiteral("photo.png"), false);  // a picture by its name, text inside
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ButtonList& list = *window->FoldersList;
+    const fw::PicturePtr icon = photo->FolderXImage;
+    const QImage iconPixels = icon->Image();
+    const qint64 iconKey = iconPixels.cacheKey();
+    const qint64 dimmedKey = photo->FolderXImageDimmed->Image().cacheKey();
+    const auto scaled = [](const fw::PicturePtr& p) {
+        return GraphicModule::ScalePict(p, 32, 32, true, false, QString())->Image();
+    };
+
+    window->HideFolder(photo);
+    window->UpdateListItem(1);
+    ASSERT_FALSE(photo->FolderVisible());
+    // The same pixels, not drawn again: hiding doesn't change what the icon shows.
+    EXPECT_EQ(photo->FolderXImage->Image().cacheKey(), iconKey);
+    EXPECT_EQ(photo->FolderXImageDimmed->Image().cacheKey(), dimmedKey);
+    EXPECT_EQ(list.Cell(1, 1), "Invisible");
+    EXPECT_EQ(list.BigIcon(1)->Image(), scaled(photo->FolderXImageDimmed));
+    EXPECT_EQ(list.BigIconMask(1)->Image(), scaled(photo->FolderXImageMask));
+
+    // Shown under a numbered name, the item is known by its contents: text.
+    ASSERT_TRUE(QFile(scratch.FilePath("photo.png")).open(QIODevice::WriteOnly));
+    window->ShowFolder(photo);
+    window->UpdateListItem(1);
+    ASSERT_EQ(photo->Folder()->Name(), QStringLiteral("photo.png 2"));
+    const fw::PicturePtr now = IconGetter().ThumbNail(photo->Folder(), true);
+    EXPECT_EQ(photo->FolderXImage->Image(), now->Image());
+    EXPECT_EQ(photo->FolderXImageDimmed->Image(), IconGetter().ThumbNail(photo->Folder(), false)->Image());
+    EXPECT_NE(now->Image(), iconPixels) << "a text document's icon is not a picture's";
+    EXPECT_EQ(list.Cell(1, 0), "photo.png 2");
+    EXPECT_EQ(list.BigIcon(1)->Image(), scaled(photo->FolderXImage));
 }
 
 TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher) {
