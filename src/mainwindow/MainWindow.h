@@ -226,6 +226,17 @@ public:
                               "100 are already taken in its folder.")
     static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain2,
                               "Please rename or move one of the items with those names, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kLineBreakExplain1,
+                              "Sorry, cannot hide this item because its name holds a line break, which the "
+                              "folder's list of hidden items can't hold.")
+    static VEILNEST_LOCALISED(MainWindow, kRenameInFileManagerExplain2,
+                              "Please rename it in the file manager, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kNameNotTextExplain1,
+                              "Sorry, cannot change the visible status of this item because its name is not valid "
+                              "UTF-8 text, so it could be mistaken for another item.")
+    static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
+                              "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
+                              "mistaken for another item.")
     // ---- end of actions ---------------------------------------------------------
 
     // ---- Item info panel (MainWindowInfo*.cpp) ------------------------------------

@@ -170,6 +170,14 @@ void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code,
         message = kNoFreeNameExplain1();
         explanation = kNoFreeNameExplain2();
         break;
+    case Veilnest::kNameHoldsLineBreak:
+        message = kLineBreakExplain1();
+        explanation = kRenameInFileManagerExplain2();
+        break;
+    case Veilnest::kNameNotText:
+        message = kNameNotTextExplain1();
+        explanation = kRenameInFileManagerExplain2();
+        break;
     case Veilnest::kHoldsApplication:
         message = kHideappfoldererroralertexplanation1();
         explanation = kHideappfoldererroralertexplanation2();

@@ -53,8 +53,12 @@ public:
     bool RequirePassword = false;
     // The launch was refused: nothing is saved at quit.
     bool Kill = false;
-    // The catalog could not be read at launch: it must not be overwritten, so nothing is saved.
+    // The catalog could not be read at launch; the user was told.
     bool CatalogLoadFailed = false;
+    // ...and it still lies where the list is saved (it could not be moved
+    // aside, or an older one could not be taken over): the list is not saved
+    // over it. The settings are.
+    bool CatalogWriteRefused = false;
     // The list items, one per row, in row order.
     std::vector<std::shared_ptr<Veilnest>> sf;
     std::vector<std::shared_ptr<fw::FolderItem>> Folders();

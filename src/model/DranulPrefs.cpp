@@ -359,6 +359,11 @@ const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
     return &mRecords[quint32(entry) - 1];
 }
 
+void DranulPrefs::forEachKey(const std::function<void(QByteArrayView)>& visit) const {
+    indexPending();  // a key repeated in the file is one key
+    for (const Record& record : mRecords) visit(keyOf(record));
+}
+
 qint32 DranulPrefs::getIntValue(const QString& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Integer ? qint32(quint32(r->payload)) : 0;

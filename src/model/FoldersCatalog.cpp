@@ -21,7 +21,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 namespace FoldersManagement {
@@ -35,6 +38,16 @@ const QString kOldestSection = QStringLiteral("FolderInfosCatalog");
 const QString kHowManyFolders = QStringLiteral("KeyHowManyFolders");
 const QString kLaunchPassword = QStringLiteral("KeyFolderPassword");
 const QString kRequirePassword = QStringLiteral("KeyRequirePasswordcheckboxValue");
+
+// What each item is stored under, its number appended.
+constexpr std::array<std::string_view, 22> kItemKeyNames = {
+    "KeyFolderPath",         "KeyFolderAliasRecord",   "KeyFolderPassword",     "KeyFolderTitle",
+    "KeyFolderKind",         "KeyFolderDirectory",     "KeyFolderVisible",      "KeyStatusText",
+    "KeyActionButtonCaption", "KeyActionButtonEnabled", "KeyCreationDate",       "KeyModificationDate",
+    "KeyFolderCreationDate", "KeyFolderModificationDate", "KeyEnclosedFolders", "KeyEnclosedFoldersLong",
+    "KeyEnclosedFiles",      "KeyEnclosedFilesLong",   "KeyFolderSize",         "KeyFolderPict",
+    "KeyFolderPictDimmed",   "KeyFolderPictMask",
+};
 
 // Every record of an item has a key of at least "KeyFolderPath1" (14 bytes)
 // after its length byte, a type code and at least one byte of value. A catalog
@@ -202,6 +215,47 @@ qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
     return count;
 }
 
+// The number of the item whose key `key` is; 0 for a key of no item, and -1
+// for an item key with a number no save writes (0, or leading zeros).
+qint64 itemNumberOf(QByteArrayView key) {
+    qsizetype digits = 0;
+    while (digits < key.size()) {
+        const char c = key[key.size() - 1 - digits];
+        if (c < '0' || c > '9') break;
+        ++digits;
+    }
+    if (digits == 0) return 0;
+    const std::string_view name(key.data(), size_t(key.size() - digits));
+    if (std::find(kItemKeyNames.begin(), kItemKeyNames.end(), name) == kItemKeyNames.end()) return 0;
+    const QByteArrayView number = key.last(digits);
+    if (number.front() == '0' || digits > 10) return -1;
+    return number.toLongLong();
+}
+
+// The file has no checksum, so damage can leave one the store reads well but
+// whose list is not the one saved: a bit flipped in the count's key leaves
+// the count 0 and the list empty. What can be checked is that the count and
+// the item keys agree and that every item can be found again.
+void checkItems(const DranulPrefs& store, qint32 count) {
+    QByteArray stray;
+    store.forEachKey([&](QByteArrayView key) {
+        const qint64 n = itemNumberOf(key);
+        if (stray.isEmpty() && (n < 0 || n > count)) stray = key.toByteArray();
+    });
+    if (!stray.isEmpty()) {
+        throw fw::UnsupportedFormatException(QStringLiteral("The catalog holds the key %1 beyond its %2 items")
+                                                 .arg(fw::Encoding::FromMacRoman(stray))
+                                                 .arg(count));
+    }
+    for (qint32 n = 1; n <= count; ++n) {
+        if (store.getStrValue(key("KeyFolderPath", n)).isEmpty() &&
+            store.getStrValue(key("KeyFolderAliasRecord", n)).isEmpty()) {
+            throw fw::UnsupportedFormatException(
+                QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+        }
+    }
+}
+
 // The oldest catalogs kept neither kind nor folder flag: every item was a folder.
 void convertOldestItems(DranulPrefs& store, qint32 count) {
     const QString folderKind = plat::ItemKind::KindOf(QCoreApplication::applicationDirPath());
@@ -229,13 +283,23 @@ std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
     std::unique_ptr<DranulPrefs> oldest;
     if (current.isEmpty()) {
         oldest = std::make_unique<DranulPrefs>(file, kOldestSection);
-        if (!oldest->isEmpty()) convertOldestItems(*oldest, checkedCount(*oldest, fileSize));
+        if (!oldest->isEmpty()) {
+            const qint32 count = checkedCount(*oldest, fileSize);
+            checkItems(*oldest, count);
+            convertOldestItems(*oldest, count);
+        }
         store = oldest.get();
     }
-    if (store->isEmpty()) return std::nullopt;
+    if (store->isEmpty()) {
+        // A save leaves an empty file or one with a catalog section: what
+        // else is here is a catalog whose section name or directory was hit.
+        if (fileSize > 0) throw fw::UnsupportedFormatException(QStringLiteral("The file holds no catalog section"));
+        return std::nullopt;
+    }
 
     LoadedCatalog catalog;
     catalog.count = checkedCount(*store, fileSize);
+    if (!oldest) checkItems(*store, catalog.count);
     // The launch password is the one text kept as it is stored: a hash, or a
     // clear value of an older version that the next save hashes.
     catalog.password = textValue(*store, kLaunchPassword);
@@ -267,6 +331,8 @@ void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& 
     app.CatalogLoadFailed = true;
     CatalogLoadProblem problem;
     problem.keptAsidePath = keepAside(file);
+    // Once it is aside, this launch's list is saved as any other.
+    app.CatalogWriteRefused = problem.keptAsidePath.isEmpty();
     const QString name = QStringLiteral("\u201C%1\u201D");
     if (problem.keptAsidePath.isEmpty()) {
         problem.message = QStringLiteral("The list of items could not be read from %1. The list starts empty, "
@@ -310,7 +376,10 @@ void GetFoldersInfo() {
     try {
         file = GetFolderInfoCatalog();
     } catch (const std::exception& e) {
+        // A list saved now would take the older catalog's place, and that
+        // one would never be looked at again.
         app.CatalogLoadFailed = true;
+        app.CatalogWriteRefused = true;
         gLastProblem = CatalogLoadProblem{
             QStringLiteral("The list of items could not be taken over from the older version: %1. "
                            "The list starts empty.")
@@ -375,7 +444,7 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
 
 bool SetFoldersInfo() {
     AppState& app = AppState::Instance();
-    if (app.CatalogLoadFailed) return false;
+    if (app.CatalogWriteRefused) return false;
     const fw::CriticalSectionGuard saving(saveLock());
 
     const fw::FolderItemPtr file = GetFolderInfoCatalog();

@@ -87,7 +87,6 @@ TEST_F(MainWindowTest, TheWindowIsBuiltWithItsControlsWhereTheyBelong) {
     EXPECT_TRUE(window->FoldersList->Striped);
 
     const QImage shot = Grab(window->Widget());
-    shot.save(QStringLiteral("/tmp/veilnest-shots/main-window.png"));
     SaveShot(shot, QStringLiteral("main-window.png"));
     const int bar = window->Widget()->findChild<QMenuBar*>() ? window->Content()->y() : 0;
     // The list, the preview and the emboss labels all draw something.

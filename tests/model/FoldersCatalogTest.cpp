@@ -354,7 +354,7 @@ TEST_F(FoldersCatalogTest, CatalogOfTheOlderPlaceIsCopiedAndLeftThere) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheListStartsEmpty) {
+TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheListStartsAnew) {
     const QByteArray valid = kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 1) +
                                                          recString("KeyFolderPassword", "pw") +
                                                          recString("KeyFolderPath1", "/home/user/A")}});
@@ -397,11 +397,16 @@ TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheLis
         EXPECT_TRUE(problem->message.contains(problem->keptAsidePath));
         EXPECT_EQ(kvfile::load(problem->keptAsidePath), c.bytes);
 
-        // Nothing this launch does writes a catalog.
+        // Once it is aside, this launch's list is saved as any other, and the
+        // damaged file stays as it was.
+        EXPECT_FALSE(state->CatalogWriteRefused);
         state->sf = sampleItems(1);
-        EXPECT_FALSE(FM::SetFoldersInfo());
-        EXPECT_FALSE(QFileInfo::exists(catalogPath()));
+        EXPECT_TRUE(FM::SetFoldersInfo());
         EXPECT_EQ(kvfile::load(problem->keptAsidePath), c.bytes);
+        AppState& next = relaunch();
+        FM::GetFoldersInfo();
+        EXPECT_FALSE(FM::LastLoadProblem());
+        EXPECT_EQ(next.sf.size(), 1u);
     }
 }
 
@@ -428,7 +433,8 @@ TEST_F(FoldersCatalogTest, CatalogThatCannotBeOpenedIsKeptAside) {
     const auto problem = FM::LastLoadProblem();
     ASSERT_TRUE(problem);
     EXPECT_TRUE(QFileInfo(problem->keptAsidePath).isDir());
-    EXPECT_FALSE(FM::SetFoldersInfo());
+    EXPECT_TRUE(FM::SetFoldersInfo());
+    EXPECT_TRUE(QFileInfo(catalogPath()).isFile());
 }
 
 TEST_F(FoldersCatalogTest, CatalogThatCannotBeMovedAsideStaysUntouched) {
@@ -445,6 +451,7 @@ TEST_F(FoldersCatalogTest, CatalogThatCannotBeMovedAsideStaysUntouched) {
         FM::GetFoldersInfo();
         const auto problem = FM::LastLoadProblem();
         check(AppState::Instance().CatalogLoadFailed, "load marked failed");
+        check(AppState::Instance().CatalogWriteRefused, "list not to be saved over it");
         check(problem && problem->keptAsidePath.isEmpty(), "nothing kept aside");
         check(problem && problem->message.contains(catalogPath()), "message names the file");
         AppState::Instance().sf.push_back(sampleItem(1));
@@ -465,7 +472,12 @@ TEST_F(FoldersCatalogTest, PicturesThatCannotBeRebuiltLeaveTheRecordItsOwnIcon) 
     ASSERT_TRUE(huge.save(&buffer, "PNG"));
 
     const fw::PicturePtr smallMask = fw::Picture::Create(64, 32);  // white: clear
-    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 4) + recString("KeyFolderPict1", "not a picture") +
+    QByteArray paths;
+    for (const char* n : {"1", "2", "3", "4"}) {
+        paths += recString(QByteArray("KeyFolderPath") + n, QByteArray("/home/user/") + n);
+    }
+    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 4) + paths +
+                                           recString("KeyFolderPict1", "not a picture") +
                                            recString("KeyFolderPictMask1", picture(1)->ToPNG()) +
                                            recString("KeyFolderPict2", hugePNG) +
                                            recString("KeyFolderPict3", picture(3)->ToPNG()) +
