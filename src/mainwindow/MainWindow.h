@@ -214,6 +214,18 @@ public:
     static void TellNotShown();
     // The pass of HideFolders (hide) and ShowFolders.
     void ChangeAllFolders(bool hide);
+    // A pass over all items is under way. It gives way to the event loop after
+    // every item, so handlers run inside it; a close asked for meanwhile waits
+    // for its end (DeferredClose), and no second pass starts inside it.
+    bool PassRunning = false;
+    enum class DeferredCloseKind { None, Close, Quit };
+    DeferredCloseKind DeferredClose = DeferredCloseKind::None;
+    // The current item's folder changed during the pass (the pass's own
+    // renames, mostly): its info is computed again once, when the pass ends.
+    bool FolderChangedDuringPass = false;
+    // From the event loop, once a pass has ended: the info refresh and the
+    // close that waited for it.
+    void AfterPass();
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
     static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,

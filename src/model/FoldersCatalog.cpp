@@ -25,7 +25,6 @@
 #include <array>
 #include <cerrno>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace FoldersManagement {
@@ -77,61 +76,43 @@ QString textValue(const DranulPrefs& store, const QString& key) {
 
 // --- Pictures ---------------------------------------------------------------
 //
-// Encoding 3 icons for each of a thousand items takes far longer than writing
-// the file, and icons rarely change. Each picture's PNG bytes are kept with the
-// picture's identity and the image's cache key, which Qt changes whenever the
-// pixels are written; a picture that was freed or drawn into is encoded anew.
+// Pictures are stored as PNG bytes. Encoding 3 icons for each of a thousand
+// items takes far longer than writing the file, and decoding them all before
+// the window shows holds the launch up: a picture keeps the bytes it was read
+// from or last encoded to (fw::Picture::KeepPNG) until its pixels are written,
+// and a stored icon is usually decoded only when it is first drawn.
 
-struct EncodedPicture {
-    std::weak_ptr<fw::Picture> picture;
-    qint64 imageKey = 0;
-    QByteArray png;
-};
-
-std::unordered_map<const fw::Picture*, EncodedPicture>& pictureCache() {
-    static std::unordered_map<const fw::Picture*, EncodedPicture> cache;
-    return cache;
-}
-
-void rememberPNG(const fw::PicturePtr& picture, const QByteArray& png) {
-    pictureCache()[picture.get()] = EncodedPicture{picture, picture->Image().cacheKey(), png};
+// Icons are 128 pixels square; a stored picture far larger than that is damage.
+bool sensibleSize(const QSize& size) {
+    return size.isValid() && size.width() <= kLargestPictureSide && size.height() <= kLargestPictureSide;
 }
 
 QByteArray pngOf(const fw::PicturePtr& picture) {
     if (!picture) return {};
-    auto& cache = pictureCache();
-    const auto it = cache.find(picture.get());
-    if (it != cache.end() && it->second.picture.lock() == picture &&
-        it->second.imageKey == picture->Image().cacheKey()) {
-        return it->second.png;
-    }
+    if (QByteArray kept = picture->KeptPNG(); !kept.isEmpty()) return kept;
     QByteArray png = picture->ToPNG();
     ++gEncodings;
-    rememberPNG(picture, png);
+    picture->KeepPNG(png);
     return png;
-}
-
-void forgetFreedPictures() {
-    std::erase_if(pictureCache(), [](const auto& entry) { return entry.second.picture.expired(); });
 }
 
 // The image stored in `png`; a null image when there is none or it is not a
 // PNG picture of a sensible size.
 QImage imageFrom(const QByteArray& png) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!png.startsWith(signature)) return {};
+    const std::optional<fw::Picture::PNGHeader> header = fw::Picture::PeekPNG(png);
+    if (!header || !sensibleSize(header->size)) return {};
     QBuffer buffer;
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kLargestPictureSide || size.height() > kLargestPictureSide) return {};
+    if (!sensibleSize(size)) return {};
     return reader.read();
 }
 
 fw::PicturePtr pictureFrom(const QByteArray& png) {
     fw::PicturePtr picture = fw::Picture::FromImage(imageFrom(png));
-    if (picture) rememberPNG(picture, png);
+    if (picture) picture->KeepPNG(png);
     return picture;
 }
 
@@ -144,10 +125,56 @@ void applyMask(const fw::PicturePtr& icon, const QByteArray& maskPNG) {
     if (mask.size() == iconMask->Image().size() && !mask.hasAlphaChannel()) {
         // The usual case: the stored bytes describe the mask exactly.
         iconMask->Image() = mask.convertToFormat(QImage::Format_RGB32);
-        rememberPNG(iconMask, maskPNG);
+        iconMask->KeepPNG(maskPNG);
     } else if (const fw::PicturePtr picture = fw::Picture::FromImage(mask)) {
         iconMask->Graphics().DrawPicture(picture, 0, 0);
     }
+}
+
+// Bytes whose header promises a picture that decodes to exactly what they
+// say: opaque, of a sensible size.
+std::optional<QSize> plainPNGSize(const QByteArray& png) {
+    const std::optional<fw::Picture::PNGHeader> header = fw::Picture::PeekPNG(png);
+    if (!header || header->mayBeTranslucent || !sensibleSize(header->size)) return std::nullopt;
+    return header->size;
+}
+
+// The stored icon with its stored mask; nullptr when the icon bytes are no
+// picture. `instead` stands in should the bytes prove damaged only when they
+// are decoded; the bytes are then kept all the same, so a save doesn't lose
+// what this launch couldn't read.
+fw::PicturePtr storedIcon(const QByteArray& png, const QByteArray& maskPNG, const fw::PicturePtr& instead) {
+    const std::optional<QSize> size = plainPNGSize(png);
+    const std::optional<fw::Picture::PNGHeader> maskHeader = fw::Picture::PeekPNG(maskPNG);
+    const bool noMask = !maskHeader || !sensibleSize(maskHeader->size);
+    const bool exactMask = size && maskHeader && maskHeader->size == *size && !maskHeader->mayBeTranslucent;
+    if (!size || !(noMask || exactMask)) {
+        // A translucent icon, or a mask to be drawn into the icon's: at once.
+        fw::PicturePtr icon = pictureFrom(png);
+        if (icon) applyMask(icon, maskPNG);
+        return icon;
+    }
+    fw::PicturePtr icon = fw::Picture::Deferred(size->width(), size->height(), [png, maskPNG, instead] {
+        fw::PicturePtr made = pictureFrom(png);
+        if (!made) return instead;
+        applyMask(made, maskPNG);
+        return made;
+    });
+    icon->KeepPNG(png);
+    if (exactMask) icon->Mask()->KeepPNG(maskPNG);
+    return icon;
+}
+
+// A stored picture without a mask of its own, as storedIcon.
+fw::PicturePtr storedPicture(const QByteArray& png, const fw::PicturePtr& instead) {
+    const std::optional<QSize> size = plainPNGSize(png);
+    if (!size) return pictureFrom(png);
+    fw::PicturePtr picture = fw::Picture::Deferred(size->width(), size->height(), [png, instead] {
+        fw::PicturePtr made = pictureFrom(png);
+        return made ? made : instead;
+    });
+    picture->KeepPNG(png);
+    return picture;
 }
 
 // --- Finding the file ---------------------------------------------------------
@@ -403,12 +430,13 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
 
     // A picture that is missing or can't be rebuilt leaves the record the icon
     // it was made with; without an icon there is nothing to put a mask on.
-    if (fw::PicturePtr icon = pictureFrom(store->getStrValue(key("KeyFolderPict", n)))) {
+    if (fw::PicturePtr icon = storedIcon(store->getStrValue(key("KeyFolderPict", n)),
+                                         store->getStrValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
         record->FolderXImage = icon;
-        applyMask(icon, store->getStrValue(key("KeyFolderPictMask", n)));
         record->FolderXImageMask = icon->Mask();
     }
-    if (fw::PicturePtr dimmed = pictureFrom(store->getStrValue(key("KeyFolderPictDimmed", n)))) {
+    if (fw::PicturePtr dimmed =
+            storedPicture(store->getStrValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
         record->FolderXImageDimmed = dimmed;
     }
     return record;
@@ -439,7 +467,6 @@ bool SetFoldersInfo() {
         fw::Yield();
     }
     store.writeToFile();
-    forgetFreedPictures();
     return true;
 }
 

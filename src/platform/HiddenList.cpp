@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace plat::HiddenList {
 
 namespace {
@@ -21,11 +19,29 @@ QByteArray listPath(const QString& folder) {
     return path + kFileName;
 }
 
-// The list as it is on disk, one entry a line, bytes untouched.
+// The list as it is on disk, bytes untouched. Asking whether a name is
+// listed looks through the bytes (an item's hide or show asks several times,
+// and a list may name thousands); only a change splits them into lines.
 struct Listing {
     int error = 0;        // errno of a list that exists but can't be used
     bool exists = false;
-    QList<QByteArray> lines;
+    QByteArray bytes;
+
+    bool lists(const QByteArray& entry) const {
+        if (entry.isEmpty()) return false;
+        for (qsizetype at = bytes.indexOf(entry); at >= 0; at = bytes.indexOf(entry, at + 1)) {
+            const qsizetype end = at + entry.size();
+            if ((at == 0 || bytes[at - 1] == '\n') && (end == bytes.size() || bytes[end] == '\n')) return true;
+        }
+        return false;
+    }
+    QList<QByteArray> lines() const {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : bytes.split('\n')) {
+            if (!line.isEmpty()) lines.append(line);
+        }
+        return lines;
+    }
 };
 
 Listing loadAt(int folderFd) {
@@ -54,10 +70,7 @@ Listing loadAt(int folderFd) {
     }
     ::close(fd);
     if (listing.error == 0 && (info.st_size > kMaxBytes || bytes.size() > kMaxBytes)) listing.error = EFBIG;
-    if (listing.error != 0) return listing;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (!line.isEmpty()) listing.lines.append(line);
-    }
+    if (listing.error == 0) listing.bytes = bytes;
     return listing;
 }
 
@@ -95,21 +108,23 @@ int store(const QString& folder, const Listing& old, const QList<QByteArray>& li
 }  // namespace
 
 QList<QByteArray> ReadLinesAt(int folderFd, int* error) {
-    Listing listing = loadAt(folderFd);
+    const Listing listing = loadAt(folderFd);
     if (error) *error = listing.error;
-    return std::move(listing.lines);
+    return listing.lines();
 }
 
 QStringList Read(const QString& folder, int* error) {
     const Listing listing = load(folder);
     if (error) *error = listing.error;
     QStringList names;
-    for (const QByteArray& line : listing.lines) names.append(QFile::decodeName(line));
+    for (const QByteArray& line : listing.lines()) names.append(QFile::decodeName(line));
     return names;
 }
 
-bool Contains(const QString& folder, const QString& name) {
-    return IsListableName(name) && load(folder).lines.contains(QFile::encodeName(name));
+bool Contains(const QString& folder, const QString& name, int* error) {
+    const Listing listing = load(folder);
+    if (error) *error = listing.error;
+    return IsListableName(name) && listing.lists(QFile::encodeName(name));
 }
 
 bool IsListableName(const QString& name) {
@@ -122,8 +137,8 @@ int Set(const QString& folder, const QString& name, bool hidden) {
     Listing listing = load(folder);
     if (listing.error) return listing.error;
     const QByteArray entry = QFile::encodeName(name);
-    if (listing.lines.contains(entry) == hidden) return 0;
-    QList<QByteArray> lines = listing.lines;
+    if (listing.lists(entry) == hidden) return 0;
+    QList<QByteArray> lines = listing.lines();
     if (hidden) lines.append(entry); else lines.removeAll(entry);
     return store(folder, listing, lines);
 }
@@ -134,12 +149,12 @@ int Rename(const QString& folder, const QString& oldName, const QString& newName
     if (listing.error) return listing.error;
     const QByteArray oldEntry = QFile::encodeName(oldName);
     const QByteArray newEntry = QFile::encodeName(newName);
-    const bool oldListed = IsListableName(oldName) && listing.lines.contains(oldEntry);
-    const bool newListed = IsListableName(newName) && listing.lines.contains(newEntry);
+    const bool oldListed = IsListableName(oldName) && listing.lists(oldEntry);
+    const bool newListed = IsListableName(newName) && listing.lists(newEntry);
     if (!oldListed && !newListed) return 0;
     if (oldListed && !IsListableName(newName)) return EINVAL;
     QList<QByteArray> lines;
-    for (const QByteArray& line : listing.lines) {
+    for (const QByteArray& line : listing.lines()) {
         if (newListed && line == newEntry) continue;
         // The new name takes the old one's place, so the order stays as it was.
         if (oldListed && line == oldEntry) {

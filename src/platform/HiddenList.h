@@ -41,7 +41,8 @@ QList<QByteArray> ReadLinesAt(int folderFd, int* error = nullptr);
 // The names listed in `folder`; empty when there is no list. `error`, when
 // given, receives 0 or the errno value of a list that exists but can't be used.
 QStringList Read(const QString& folder, int* error = nullptr);
-bool Contains(const QString& folder, const QString& name);
+// Whether `name` is listed in `folder`; `error` as for Read.
+bool Contains(const QString& folder, const QString& name, int* error = nullptr);
 
 // Whether `name` can be written as one line of the list at all: not empty, no
 // newline, no "/", not "." or "..".

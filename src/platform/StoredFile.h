@@ -9,7 +9,7 @@
 #include <sys/types.h>
 
 // The files this program reads whole and replaces whole: the catalog, the
-// settings and the ".hidden" lists.
+// settings, the ".hidden" lists and the desktop's recent-files list.
 //
 // Something other than a file may stand at their names. Opening a FIFO waits
 // for a writer that never comes, and opening a device may do things, so

@@ -524,6 +524,67 @@ TEST_F(FoldersCatalogTest, PicturesAreEncodedOnlyWhenTheyChange) {
     EXPECT_EQ(FM::PictureEncodingCount(), loaded) << "loaded pictures keep their stored bytes";
 }
 
+TEST_F(FoldersCatalogTest, StoredPicturesAreDecodedOnlyWhenFirstNeededAndSavedBackUntouched) {
+    const auto saved = sampleItems(3);
+    state->sf = saved;
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    const auto storedPictures = [] {
+        DranulPrefs store(fw::FolderItem(catalogPath()), QStringLiteral("520"));
+        QList<QByteArray> pictures;
+        for (int n = 1; n <= 3; ++n) {
+            for (const char* name : {"KeyFolderPict", "KeyFolderPictDimmed", "KeyFolderPictMask"}) {
+                pictures.append(store.getStrValue(QLatin1String(name) + QString::number(n)));
+            }
+        }
+        return pictures;
+    };
+    const QList<QByteArray> before = storedPictures();
+
+    AppState& next = relaunch();
+    FM::GetFoldersInfo();
+    ASSERT_EQ(next.sf.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        Veilnest& item = *next.sf[size_t(i)];
+        EXPECT_TRUE(item.FolderXImage->IsDeferred()) << i;
+        EXPECT_TRUE(item.FolderXImageMask->IsDeferred()) << i;
+        EXPECT_TRUE(item.FolderXImageDimmed->IsDeferred()) << i;
+        EXPECT_EQ(item.FolderXImage->Width(), 128) << i;
+    }
+    // Saved without a look at them, the pictures are written back byte for byte.
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(storedPictures(), before);
+    EXPECT_TRUE(next.sf[0]->FolderXImage->IsDeferred());
+
+    // Once needed, they draw as the pictures that were saved, mask included.
+    for (int i = 0; i < 3; ++i) {
+        Veilnest& loaded = *next.sf[size_t(i)];
+        EXPECT_EQ(loaded.FolderXImage->ToImage(), saved[size_t(i)]->FolderXImage->ToImage()) << i;
+        EXPECT_EQ(loaded.FolderXImageMask->Image(), saved[size_t(i)]->FolderXImageMask->Image()) << i;
+        EXPECT_EQ(loaded.FolderXImageDimmed->Image(), saved[size_t(i)]->FolderXImageDimmed->Image()) << i;
+        EXPECT_EQ(loaded.FolderXImageMask, loaded.FolderXImage->Mask()) << i;
+    }
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(storedPictures(), before) << "looked at, but not drawn into";
+}
+
+TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIcon) {
+    QByteArray damaged = picture(5)->ToPNG();
+    damaged.truncate(damaged.size() / 2);  // the header promises a picture the rest can't give
+    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 1) + recString("KeyFolderPict1", damaged) +
+                                           recString("KeyFolderPictDimmed1", damaged)}}));
+    const auto fresh = std::make_shared<Veilnest>(nullptr);
+    FM::GetFoldersInfo();
+    ASSERT_EQ(state->sf.size(), 1u);
+    Veilnest& item = *state->sf[0];
+    EXPECT_EQ(item.FolderXImage->ToImage(), fresh->FolderXImage->ToImage());
+    EXPECT_EQ(item.FolderXImageDimmed->Image(), fresh->FolderXImageDimmed->Image());
+    // What could not be read is not lost at the next save.
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
+                  .getStrValue(QStringLiteral("KeyFolderPict1")),
+              damaged);
+}
+
 TEST_F(FoldersCatalogTest, SaveWaitsForTheListToBeReleased) {
     state->sf = sampleItems(2);
     bool saved = false;

@@ -50,6 +50,23 @@ TEST_F(HiddenListTest, AddAndRemoveKeepTheOtherNamesInOrder) {
     EXPECT_EQ(List(), "one\nthree\n");
 }
 
+TEST_F(HiddenListTest, ANameIsListedOnlyAsAWholeLine) {
+    ASSERT_TRUE(WriteFile(ListPath(), "My Notes\nNotes 2\n\n.Notes.bak\nlast"));
+    const struct {
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"My Notes", true}, {"Notes 2", true}, {".Notes.bak", true}, {"last", true},
+        {"Notes", false},   {"Notes 2\n", false}, {"My", false},   {"las", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HiddenList::Contains(Folder(), c.name), c.listed) << c.name;
+    // Nothing listed: adding "Notes" writes it, it doesn't find it inside the others.
+    EXPECT_EQ(HiddenList::Set(Folder(), "Notes", true), 0);
+    EXPECT_EQ(List(), "My Notes\nNotes 2\n.Notes.bak\nlast\nNotes\n");
+    EXPECT_EQ(HiddenList::Rename(Folder(), "Not", "Notes 3"), 0);
+    EXPECT_EQ(List(), "My Notes\nNotes 2\n.Notes.bak\nlast\nNotes\n") << "an unlisted name carries nothing";
+}
+
 TEST_F(HiddenListTest, RemovingTheLastNameDeletesTheFile) {
     EXPECT_EQ(HiddenList::Set(Folder(), "only", true), 0);
     EXPECT_EQ(List(), "only\n");
