@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "controls/ChooseFolderItems.h"
 #include "controls/DelegatedWindow.h"
 #include "framework/core/FolderItem.h"

@@ -570,7 +570,9 @@ TEST_F(FoldersCatalogTest, StoredPicturesAreDecodedOnlyWhenFirstNeededAndSavedBa
 TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIcon) {
     QByteArray damaged = picture(5)->ToPNG();
     damaged.truncate(damaged.size() / 2);  // the header promises a picture the rest can't give
-    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 1) + recString("KeyFolderPict1", damaged) +
+    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 1) +
+                                           recString("KeyFolderPath1", "/nowhere/Folder 1") +
+                                           recString("KeyFolderPict1", damaged) +
                                            recString("KeyFolderPictDimmed1", damaged)}}));
     const auto fresh = std::make_shared<Veilnest>(nullptr);
     FM::GetFoldersInfo();
