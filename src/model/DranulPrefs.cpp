@@ -1,6 +1,7 @@
 #include "model/DranulPrefs.h"
 
 #include "model/DranulPrefsFile.h"
+#include "platform/StoredFile.h"
 
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Exceptions.h"
@@ -442,6 +443,11 @@ void DranulPrefs::writeToFile() {
     indexPending();  // a key set twice is written once
     std::vector<DirectoryEntry> others;
     QByteArray carried;  // their bytes, back to back
+    // A link is refused before anything is read or unlocked through it.
+    if (const int error = plat::StoredFile::CheckReplaceable(QFile::encodeName(mFile.NativePath()));
+        error == ELOOP) {
+        notAFileToWrite(QFile::encodeName(mFile.NativePath()), error);
+    }
     if (mFile.Exists()) {
         // Other sections are carried over, so a file that can't be read can't be
         // replaced; nor can something that is no file, which is never opened.

@@ -3,10 +3,9 @@
 #include "platform/StoredFile.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
-#include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +23,8 @@ QByteArray listPath(const QString& folder) {
 // listed looks through the bytes (an item's hide or show asks several times,
 // and a list may name thousands); only a change splits them into lines.
 struct Listing {
-    int error = 0;        // errno of a list that exists but can't be read
+    int error = 0;        // errno of a list that exists but can't be used
     bool exists = false;
-    struct stat info {};  // of the list, when it exists
     QByteArray bytes;
 
     bool lists(const QByteArray& entry) const {
@@ -46,20 +44,21 @@ struct Listing {
     }
 };
 
-Listing load(const QString& folder) {
+Listing loadAt(int folderFd) {
     Listing listing;
-    // A FIFO, a device or a folder named .hidden is never opened: it is refused.
     int error = 0;
-    const int fd = StoredFile::OpenRegular(listPath(folder), error, &listing.info);
+    struct stat info {};
+    const int fd = StoredFile::OpenRegularAt(folderFd, kFileName, error, &info);
     if (fd < 0) {
         listing.exists = error != ENOENT && error != ENOTDIR;
         if (listing.exists) listing.error = error;
         return listing;
     }
     listing.exists = true;
+    // One byte past the limit tells a list that grew while it was read.
     QByteArray bytes;
     char buffer[16384];
-    for (;;) {
+    while (bytes.size() <= kMaxBytes && info.st_size <= kMaxBytes) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
@@ -70,78 +69,49 @@ Listing load(const QString& folder) {
         bytes.append(buffer, n);
     }
     ::close(fd);
-    listing.bytes = bytes;
+    if (listing.error == 0 && (info.st_size > kMaxBytes || bytes.size() > kMaxBytes)) listing.error = EFBIG;
+    if (listing.error == 0) listing.bytes = bytes;
     return listing;
 }
 
-// A list is saved at every hide and show, and its folder may be huge: the
-// folder is searched for what killed saves left only at the first save of its
-// list in a run. Leftovers of a later kill are gone with the next run.
-void removeLeftoversOnce(const QString& folder, const QByteArray& path) {
-    static std::mutex mutex;
-    static QSet<QString> searched;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (searched.contains(folder)) return;
-        searched.insert(folder);
+Listing load(const QString& folder) {
+    // O_PATH: the folder need only be searchable, as for opening the list by its path.
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        const int error = errno;
+        Listing none;  // no folder, no list
+        none.exists = error != ENOENT && error != ENOTDIR;
+        if (none.exists) none.error = error;
+        return none;
     }
-    StoredFile::RemoveLeftoverTemporaries(path);
-}
-
-int writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += n;
-    }
-    return 0;
-}
-
-int fillTemporary(int fd, const Listing& old, const QByteArray& bytes) {
-    if (const int err = writeAll(fd, bytes)) return err;
-    if (old.exists) {
-        // Another user's list stays theirs where we may say so (root); the
-        // chown comes first because it may clear set-id bits.
-        if (old.info.st_uid != ::geteuid() || old.info.st_gid != ::getegid()) {
-            if (::fchown(fd, old.info.st_uid, old.info.st_gid) != 0) {
-                // Not allowed to give the file away: it becomes ours, as any rewrite would.
-            }
-        }
-        if (::fchmod(fd, old.info.st_mode & 07777) != 0) return errno;
-    }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    Listing listing = loadAt(folderFd);
+    ::close(folderFd);
+    return listing;
 }
 
 int store(const QString& folder, const Listing& old, const QList<QByteArray>& lines) {
     const QByteArray path = listPath(folder);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
-    removeLeftoversOnce(folder, path);
     if (lines.isEmpty()) {
         if (!old.exists) return 0;
+        const int refused = StoredFile::CheckReplaceable(path);
+        if (refused != 0 && refused != ENOENT) return refused;
         return (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno;
     }
     QByteArray bytes;
     for (const QByteArray& line : lines) bytes += line + '\n';
-
-    QByteArray tempPath;
-    // Mode 0666 less the umask, as any new file of the user's.
-    const int fd = StoredFile::CreateTemporaryBeside(path, 0666, tempPath);
-    if (fd < 0) return errno;
-    int err = fillTemporary(fd, old, bytes);
-    // Closed only after the rename: until then its lock tells other saves it
-    // is no leftover. Its bytes are on disk already (fsync), so the close can't lose any.
-    if (err == 0 && ::rename(tempPath.constData(), path.constData()) != 0) err = errno;
-    if (err != 0) ::unlink(tempPath.constData());
-    ::close(fd);
-    return err;
+    // A list that grew past the limit would list nothing at all.
+    if (bytes.size() > kMaxBytes) return EFBIG;
+    // A list is saved at every hide and show, and its folder may be huge.
+    return StoredFile::Replace(path, bytes, {}, StoredFile::Leftovers::FirstSaveInRun);
 }
 
 }  // namespace
+
+QList<QByteArray> ReadLinesAt(int folderFd, int* error) {
+    const Listing listing = loadAt(folderFd);
+    if (error) *error = listing.error;
+    return listing.lines();
+}
 
 QStringList Read(const QString& folder, int* error) {
     const Listing listing = load(folder);

@@ -188,7 +188,7 @@ TEST_F(HideShowTest, ShowClearsAFlagOnlyHiddenItemAndAcceptsAVisibleOne) {
 }
 
 TEST_F(HideShowTest, AFlagThatCannotBeWrittenLeavesTheItemAsItWas) {
-    // A .hidden that is a link is read but never written through; on a full
+    // A .hidden that is a link is neither read nor written through; on a full
     // disk the rewritten list can't be stored.
     const struct {
         const char* label;
