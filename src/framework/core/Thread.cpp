@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Scheduler.h"
 #include "framework/core/Yield.h"
+#include "platform/OneLook.h"
 
 #include <boost/context/protected_fixedsize_stack.hpp>
 
@@ -73,7 +74,10 @@ void Thread::Body() {
 }
 
 void Thread::SwitchOut() {
-    mFiber->caller = std::move(mFiber->caller).resume();
+    {
+        const plat::OneLook::Paused paused;
+        mFiber->caller = std::move(mFiber->caller).resume();
+    }
     // Only start unwinding when not already unwinding: a second exception in
     // flight would terminate the program.
     if (mKillRequested && std::uncaught_exceptions() == 0) throw ThreadEndException();
