@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"

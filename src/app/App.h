@@ -9,8 +9,10 @@
 namespace fw {
 class Window;
 }
-class VersionCheckEventNotificator;
+class Cron;
 class MainWindow;
+class PrefsWindow;
+class VersionCheckEventNotificator;
 
 // The application object. Its state (AppState) is what every window, thread
 // and the settings share; reach it through theApp().
@@ -84,6 +86,11 @@ public:
     void AnotherCopyLaunched();
     // Owns the main window that mWin points to while it is open.
     std::shared_ptr<MainWindow> MainWindowOwner;
+    MainWindow* mWin = nullptr;
+    // The preferences window while it is open; it empties this when it closes.
+    PrefsWindow* mPrefsWin = nullptr;
+    // The update timer, made at the launch (Cron::Install).
+    std::shared_ptr<Cron> checktimer;
 
     // The application menu's items keep the state the menu bar gives them.
     void EnableMenuItems() override {}

@@ -25,15 +25,19 @@ namespace {
 void InstallUpdateTimer(App& app) { Cron::Install(app); }
 
 // The unreadable catalog was set aside and the list starts empty: the user
-// learns why and where the old file is (the problem's message says both), and
-// that this run saves nothing, so work done in it would be lost.
-void TellCatalogProblem() {
+// learns why and where the old file is (the problem's message says both).
+// When it could not be set aside, this run doesn't save the list over it,
+// and items added now would be lost: that is said too.
+void TellCatalogProblem(const AppState& app) {
     const std::optional<FoldersManagement::CatalogLoadProblem> problem = FoldersManagement::LastLoadProblem();
     if (!problem) return;
     fw::MessageDialog dialog;
     dialog.SetIcon(fw::MessageDialog::Icon::Caution);
     dialog.SetMessage(problem->message);
-    dialog.SetExplanation(QStringLiteral("Changes made in this session will not be saved."));
+    if (app.CatalogWriteRefused) {
+        dialog.SetExplanation(
+            QStringLiteral("Items added in this session will not be in the list at the next launch."));
+    }
     dialog.ShowModal();
 }
 
@@ -60,7 +64,7 @@ bool App::LoadPrefs() {
         CheckOldPrefs();
         if (Kill) return false;
         FoldersManagement::GetFoldersInfo();
-        TellCatalogProblem();
+        TellCatalogProblem(*this);
         if (Kill) return false;
         ReadPrefs();
         // The steps of reading the settings that need the window and the timer.
@@ -110,13 +114,13 @@ void App::Close() {
         }
     }
     if (!Launched) Kill = true;
-    if (Kill || CatalogLoadFailed) return;
+    if (Kill) return;
     // Tells the user itself what could not be written.
     SavePrefs();
 }
 
 void App::DisplayLost() {
-    if (Kill || CatalogLoadFailed || !Launched) return;
+    if (Kill || !Launched) return;
     if (mWin != nullptr) mWin->HandOverState();
     const AppSettings::SaveReport report = AppSettings::SaveAll(*this, AppSettings::Domain());
     if (!report.ok()) std::fprintf(stderr, "%s\n", qPrintable(report.failure));

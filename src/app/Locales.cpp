@@ -1,6 +1,6 @@
 #include "app/Locales.h"
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 
 #include <QStandardPaths>
 

@@ -82,6 +82,13 @@ void Passwordwindow::Canvas2_Paint(fw::Graphics& g) {
 void Passwordwindow::OkButton_Action() {
     if (IsClosed()) return;
     ++attempt;
+    if (AppState::Exists() && LaunchPassword::IsUnreadable(AppState::Instance().Password)) {
+        // No entry could ever match: more attempts would end in "incorrect",
+        // and the user would never learn why.
+        Close();
+        doUnreadable();
+        return;
+    }
     if (AppState::Exists() && LaunchPassword::Matches(PasswordFLD.Text(), AppState::Instance().Password)) {
         mAccepted = true;
         Close();
@@ -104,6 +111,14 @@ void Passwordwindow::doIncorrect() {
     alert.GetChoice(kExplainincorrect1() + QLatin1Char(';') + kExplainIncorrect2(), QStringLiteral("OK"));
     Refuse();
     Close();
+}
+
+void Passwordwindow::doUnreadable() {
+    Refuse();
+    AlertClass alert;
+    alert.Type = QStringLiteral("Stop");
+    alert.DefaultButton = 1;
+    alert.GetChoice(kUnreadablePassword() + QLatin1Char(';') + kExplainUnreadable(), QStringLiteral("OK"));
 }
 
 void Passwordwindow::CancelButton_Action() {

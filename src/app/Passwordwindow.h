@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/Canvas.h"
@@ -15,7 +15,9 @@
 // the launch goes on; the first and second wrong entries beep, shake the
 // window and empty the field; the third is refused with a message. It fails
 // closed: however the prompt closes without a matching entry (Cancel, the
-// third wrong entry, the desktop closing it, a quit), App.Kill is set.
+// third wrong entry, the desktop closing it, a quit), App.Kill is set. A
+// stored password that damage made unreadable refuses the first entry, with a
+// message that says so.
 // The entry is never logged or shown, and the field is emptied on every close.
 class Passwordwindow : public fw::Window {
 public:
@@ -30,6 +32,9 @@ public:
 
     // Called after the third wrong entry: the message, then App.Kill.
     void doIncorrect();
+    // Called when the stored password is damaged, so that no entry can match:
+    // the user learns why and how to start again, then App.Kill.
+    void doUnreadable();
 
     qint32 CostanteLeft = 0;
     qint32 attempt = 0;
@@ -45,6 +50,10 @@ public:
     static VEILNEST_LOCALISED(Passwordwindow, kEnterPassword, "Please enter the password:")
     static VEILNEST_LOCALISED(Passwordwindow, kExplainincorrect1, "Sorry, the password you entered is incorrect.")
     static VEILNEST_LOCALISED(Passwordwindow, kExplainIncorrect2, "The program will now quit.")
+    static VEILNEST_LOCALISED(Passwordwindow, kUnreadablePassword, "The stored password can't be read.")
+    static VEILNEST_LOCALISED(Passwordwindow, kExplainUnreadable,
+                              "To start again without it, remove the list of items as the section \u201CThe launch "
+                              "password\u201D of the README explains. The program will now quit.")
 
 protected:
     void Open() override;

@@ -1,11 +1,12 @@
 #include "app/RecentItems.h"
 
 #include "app/App.h"
+#include "platform/StoredFile.h"
 #include "platform/XdgFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace RecentItems {
 
@@ -26,24 +27,10 @@ QString StorePath() { return QDir(plat::Xdg::DataHome()).filePath(QStringLiteral
 
 ClearResult Clear() {
     const QString path = StorePath();
-    const QFileInfo info(path);
-    if (!info.exists()) return ClearResult::NoStore;  // a dangling link included
-    if (!info.isFile()) return ClearResult::Failed;
-    const QFileDevice::Permissions permissions = QFile::permissions(path);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return ClearResult::Failed;
-    // The temporary file starts private; it takes the list's own bits before it replaces it.
-    if (!file.setPermissions(permissions)) {
-        file.cancelWriting();
-        return ClearResult::Failed;
-    }
-    const qint64 size = qint64(sizeof kEmptyStore) - 1;
-    if (file.write(kEmptyStore, size) != size) {
-        file.cancelWriting();
-        return ClearResult::Failed;
-    }
-    return file.commit() ? ClearResult::Cleared : ClearResult::Failed;
+    if (!QFileInfo::exists(path)) return ClearResult::NoStore;  // a dangling link included
+    // Whatever is no plain file there (a link, a folder) is left as it is.
+    const int error = plat::StoredFile::Replace(QFile::encodeName(path), QByteArrayView(kEmptyStore, sizeof kEmptyStore - 1));
+    return error == 0 ? ClearResult::Cleared : ClearResult::Failed;
 }
 
 }  // namespace RecentItems

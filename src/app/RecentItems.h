@@ -15,7 +15,8 @@ enum class ClearResult {
 };
 
 // Replaces the list with an empty one, written to a temporary file in the
-// same folder and renamed over it, with the old file's permission bits.
+// same folder and renamed over it, with the old file's owner and permission
+// bits. A list that is a symbolic link, or no file at all, is not rewritten.
 ClearResult Clear();
 
 }  // namespace RecentItems

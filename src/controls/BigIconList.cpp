@@ -13,15 +13,9 @@ constexpr int kSecondLineSize = 11;
 const QColor kSecondLineSelected(224, 224, 224);
 const QColor kSecondLine(117, 126, 114);
 
-// A picture of its own with the same pixels and mask.
-fw::PicturePtr Clone(const fw::PicturePtr& source) {
-    fw::PicturePtr copy = fw::Picture::Create(source->Width(), source->Height(), source->Depth());
-    if (!copy) throw fw::RuntimeException(QStringLiteral("no memory for a list picture"));
-    copy->Image() = source->Image().copy();
-    copy->SetTransparent(source->Transparent());
-    if (source->HasMask()) copy->Mask()->Image() = source->Mask()->Image().copy();
-    return copy;
-}
+// A picture of its own with the same pixels and mask (a picture not made yet
+// is made when its row is first drawn).
+fw::PicturePtr Clone(const fw::PicturePtr& source) { return source->Copy(); }
 
 void Store(std::vector<fw::PicturePtr>& pictures, int row, const fw::PicturePtr& picture) {
     if (row < 0) throw fw::OutOfBoundsException(QStringLiteral("no such row"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "controls/NotificableInterface.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/Canvas.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "controls/NotifyingMenuItem.h"
 
 #include <QString>

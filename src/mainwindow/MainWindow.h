@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "controls/ChooseFolderItems.h"
 #include "controls/DelegatedWindow.h"
 #include "framework/core/FolderItem.h"
@@ -214,6 +214,18 @@ public:
     static void TellNotShown();
     // The pass of HideFolders (hide) and ShowFolders.
     void ChangeAllFolders(bool hide);
+    // A pass over all items is under way. It gives way to the event loop after
+    // every item, so handlers run inside it; a close asked for meanwhile waits
+    // for its end (DeferredClose), and no second pass starts inside it.
+    bool PassRunning = false;
+    enum class DeferredCloseKind { None, Close, Quit };
+    DeferredCloseKind DeferredClose = DeferredCloseKind::None;
+    // The current item's folder changed during the pass (the pass's own
+    // renames, mostly): its info is computed again once, when the pass ends.
+    bool FolderChangedDuringPass = false;
+    // From the event loop, once a pass has ended: the info refresh and the
+    // close that waited for it.
+    void AfterPass();
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
     static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,
@@ -226,6 +238,17 @@ public:
                               "100 are already taken in its folder.")
     static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain2,
                               "Please rename or move one of the items with those names, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kLineBreakExplain1,
+                              "Sorry, cannot hide this item because its name holds a line break, which the "
+                              "folder's list of hidden items can't hold.")
+    static VEILNEST_LOCALISED(MainWindow, kRenameInFileManagerExplain2,
+                              "Please rename it in the file manager, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kNameNotTextExplain1,
+                              "Sorry, cannot change the visible status of this item because its name is not valid "
+                              "UTF-8 text, so it could be mistaken for another item.")
+    static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
+                              "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
+                              "mistaken for another item.")
     // ---- end of actions ---------------------------------------------------------
 
     // ---- Item info panel (MainWindowInfo*.cpp) ------------------------------------

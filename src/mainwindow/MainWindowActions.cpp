@@ -83,6 +83,22 @@ void MainWindow::HideFolders() { ChangeAllFolders(true); }
 void MainWindow::ShowFolders() { ChangeAllFolders(false); }
 
 void MainWindow::ChangeAllFolders(bool hide) {
+    // Handlers run inside a pass (it gives way to the event loop after every
+    // item). The only pass that can start there is the show-all tick of the
+    // launch while the items are hidden for the quit; the quit wins.
+    if (PassRunning) return;
+    // Declared before the lock, so a close asked for during the pass is asked
+    // again only once the pass has let go of the lock.
+    struct PassScope {
+        MainWindow& window;
+        explicit PassScope(MainWindow& w) : window(w) { window.PassRunning = true; }
+        ~PassScope() {
+            window.PassRunning = false;
+            window.AfterPass();
+        }
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+    } pass(*this);
     const fw::CriticalSectionGuard busy(*Busy);
     // The pass walks the list as it stood when it began: an item removed
     // while the pass waits in a dialog or yields is skipped, and no index can
@@ -108,7 +124,7 @@ void MainWindow::ChangeAllFolders(bool hide) {
                 if (item == mVeilnest) foldericon->Update();
             }
         }
-        fw::Yield();
+        fw::YieldToEventLoop();
     }
     // A last try for the selected item when its hiding was refused; with no
     // current item this only turns the switch off.
@@ -169,6 +185,14 @@ void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code,
     case Veilnest::kNoFreeNameToShow:
         message = kNoFreeNameExplain1();
         explanation = kNoFreeNameExplain2();
+        break;
+    case Veilnest::kNameHoldsLineBreak:
+        message = kLineBreakExplain1();
+        explanation = kRenameInFileManagerExplain2();
+        break;
+    case Veilnest::kNameNotText:
+        message = kNameNotTextExplain1();
+        explanation = kRenameInFileManagerExplain2();
         break;
     case Veilnest::kHoldsApplication:
         message = kHideappfoldererroralertexplanation1();

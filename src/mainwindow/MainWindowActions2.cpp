@@ -133,6 +133,9 @@ bool MainWindow::CheckFolder(const fw::FolderItemPtr& f) {
     case FoldersManagement::kHoldsRunningProgram:
         reason = kappfolderselectederroralertexplanation1();
         break;
+    case FoldersManagement::kNameNotText:
+        reason = kNameNotTextSelectedErrorAlertExplanation();
+        break;
     default:
         reason = kFolderSelectedErrorAlertExplanation1();
         break;

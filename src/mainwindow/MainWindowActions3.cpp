@@ -73,12 +73,12 @@ void MainWindow::FoldersList_DoubleClick(int modifier) {
     if (FoldersList->ListIndex() < 0 || DelayedAction == 2) return;
     if (!mVeilnest->FolderVisible() && theApp().ShowOnDoubleClick) {
         SwitchButton->SetValue(true);
-        if (DelayedAction == 0 || DelayedAction == 3) {
+        if (DelayedAction != 2) {
+            // A pending show-all gives way: only the open runs at the tick.
             DelayedAction = 3;
             DelayTimer->SetMode(fw::Timer::ModeSingle);
         } else {
-            // Another delayed action (showing all items, closing the window)
-            // keeps its turn; the item opens now instead.
+            // The close armed meanwhile keeps its turn; the item opens now instead.
             ShowInFinder();
         }
     } else if (mVeilnest->FolderVisible() || modifier == 1) {

@@ -10,13 +10,15 @@
 #include "model/MyFolderNotification.h"
 #include "platform/DirectorySize.h"
 
+#include <QCoreApplication>
+
+#include <utility>
+
 void MainWindow::DelayTimer_Action() {
-    const qint32 action = DelayedAction;
-    // Cleared whatever the action does, also when it fails.
-    struct Clear {
-        qint32& value;
-        ~Clear() { value = 0; }
-    } clear{DelayedAction};
+    // Cleared before the action runs, whatever it does: the show-all gives
+    // way to the event loop, and an action asked for meanwhile (the open
+    // after a double-click) is the next tick's, not lost at this one's end.
+    const qint32 action = std::exchange(DelayedAction, 0);
     switch (action) {
     case 1:
         ShowFolders();
@@ -41,6 +43,14 @@ bool MainWindow::_MENUFileclose_Action() {
 bool MainWindow::Event_CancelClose(bool appQuitting) {
     AppQuit = appQuitting;
     if (kill || theApp().Kill) return false;
+    if (PassRunning) {
+        // A pass over the items is on its way (the show-all of the launch):
+        // hiding everything inside it, or closing the window under it, would
+        // cut it short. The close is refused now and asked again at its end.
+        if (appQuitting || DeferredClose == DeferredCloseKind::None)
+            DeferredClose = appQuitting ? DeferredCloseKind::Quit : DeferredCloseKind::Close;
+        return true;
+    }
     if (st) {
         // Hold on to the thread we wait for: it clears st itself when it ends.
         const std::shared_ptr<SaveThread> running = st;
@@ -55,6 +65,33 @@ bool MainWindow::Event_CancelClose(bool appQuitting) {
         return true;
     }
     return false;
+}
+
+void MainWindow::AfterPass() {
+    const bool refresh = std::exchange(FolderChangedDuringPass, false);
+    const DeferredCloseKind close = std::exchange(DeferredClose, DeferredCloseKind::None);
+    if (!refresh && close == DeferredCloseKind::None) return;
+    // From the event loop, outside the handler that ran the pass: the delay
+    // timer clears its action after the pass, which would drop the close
+    // action that hiding everything at the quit sets up.
+    const std::weak_ptr<fw::Window> self = weak_from_this();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, refresh, close] {
+            const std::shared_ptr<fw::Window> window = self.lock();
+            if (!window || window->IsClosed()) return;
+            auto& w = static_cast<MainWindow&>(*window);
+            if (refresh) fw::Application::Guard([&] { w.fn_DirectoryChanged(0, 0); });
+            if (window->IsClosed()) return;
+            fw::Application::Guard([&] {
+                if (close == DeferredCloseKind::Quit) {
+                    theApp().Quit();
+                } else if (close == DeferredCloseKind::Close) {
+                    w.Close();
+                }
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::Event_Close() {

@@ -49,6 +49,12 @@ void MainWindow::fn_DirectoryChanged(qint32 eventMask, qint32 eventCount) {
     (void)eventMask;
     (void)eventCount;
     mVeilnest->SetInfoProcessed(false);
+    if (PassRunning) {
+        // Every item a pass changes in the current item's folder rewrites its
+        // .hidden list; one computation after the pass does for all of them.
+        FolderChangedDuringPass = true;
+        return;
+    }
     UpdateFolderInfos(InfoTriangle->Value());
 }
 

@@ -17,8 +17,27 @@ namespace {
 
 constexpr int kRowIconSize = 32;
 
+// A list holds far more rows than it shows, and a row's picture is drawn only
+// when the row comes into view: row pictures are made then (fw::Picture's
+// deferred pictures), not when the rows are filled or refreshed.
+
 fw::PicturePtr RowPicture(const fw::PicturePtr& picture) {
-    return GraphicModule::ScalePict(picture, kRowIconSize, kRowIconSize, true, false, QString());
+    if (!picture) return nullptr;
+    const QSize size = GraphicModule::ScaledSize(picture, kRowIconSize, kRowIconSize);
+    return fw::Picture::Deferred(size.width(), size.height(), [picture] {
+        return GraphicModule::ScalePict(picture, kRowIconSize, kRowIconSize, true, false, QString());
+    });
+}
+
+// The row icon of a full rebuild: the item's icon from the icon theme while it
+// can be reached, else its stored icon scaled; the same size either way but for
+// a stored icon that isn't square.
+fw::PicturePtr RowIcon(const std::shared_ptr<Veilnest>& item, bool visible) {
+    const fw::PicturePtr stored = visible ? item->FolderXImage : item->FolderXImageDimmed;
+    const QSize size =
+        stored ? GraphicModule::ScaledSize(stored, kRowIconSize, kRowIconSize) : QSize(kRowIconSize, kRowIconSize);
+    return fw::Picture::Deferred(size.width(), size.height(),
+                                 [item, visible] { return item->FolderIcon(kRowIconSize, visible); });
 }
 
 bool Exists(const fw::FolderItemPtr& item) { return item && item->Exists(); }
@@ -44,7 +63,7 @@ void MainWindow::UpdateList() {
         FoldersList->AddRow(item->FolderTitle());
         const int row = FoldersList->LastIndex();
         const bool visible = item->FolderVisible();
-        const fw::PicturePtr icon = item->FolderIcon(kRowIconSize, visible);
+        const fw::PicturePtr icon = RowIcon(item, visible);
         if (icon) {
             FoldersList->BigIcon(row, icon);
             FoldersList->BigIconMask(row, icon->Mask());

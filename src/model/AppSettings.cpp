@@ -145,9 +145,6 @@ bool WriteSettings(AppState& app, plat::PreferenceDomain& domain) {
 
 SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain) {
     SaveReport report;
-    // A launch that couldn't read the catalog wrote nothing over it and
-    // doesn't advance the settings either: the next launch starts as this one did.
-    if (app.CatalogLoadFailed) return report;
     try {
         report.catalogWritten = FoldersManagement::SetFoldersInfo();
     } catch (const std::exception& e) {

@@ -46,8 +46,9 @@ struct SaveReport {
 };
 
 // Writes the catalog, then the settings; a failure of one doesn't keep the
-// other from being written. Nothing at all is written, and nothing reported,
-// when this launch could not read the catalog (AppState::CatalogLoadFailed).
+// other from being written. The catalog is left alone, and that not reported
+// again, when this launch could not read it and it could not be moved aside
+// (AppState::CatalogWriteRefused).
 SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain);
 // What the user is told when the list of items could not be written.
 QString CatalogSaveFailure(const std::exception& e);

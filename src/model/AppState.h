@@ -8,9 +8,6 @@
 #include <optional>
 #include <vector>
 
-class Cron;
-class MainWindow;
-class PrefsWindow;
 class Veilnest;
 namespace fw { class Picture; }
 namespace fw { class FolderItem; }
@@ -18,7 +15,8 @@ namespace fw { class FolderItem; }
 // The shared state of the application object: the item list, the launch
 // password, the settings and the flags that steer the launch and the quit.
 // It lives in the model so the catalog and the settings code can reach it
-// without depending on the windows; the application object (App) inherits it.
+// without depending on the windows; the application object (App) inherits it
+// and keeps the windows and the update timer itself.
 class AppState {
 public:
     AppState();
@@ -41,20 +39,22 @@ public:
     QString Password;
     bool updateCheckinProgress = false;
     bool autocheckforupdates = false;
-    std::shared_ptr<Cron> checktimer;
     std::optional<fw::Date> lastupdatecheck;
     // Only carried: read at launch, written back at quit.
     bool showupdatereminder = false;
     qint32 HowManyFolders = 0;
-    MainWindow* mWin = nullptr;
     // The next activation of the main window comes from one of our own windows.
     bool InternalCall = false;
     std::shared_ptr<fw::Picture> AppIcon;
     bool RequirePassword = false;
     // The launch was refused: nothing is saved at quit.
     bool Kill = false;
-    // The catalog could not be read at launch: it must not be overwritten, so nothing is saved.
+    // The catalog could not be read at launch; the user was told.
     bool CatalogLoadFailed = false;
+    // ...and it still lies where the list is saved (it could not be moved
+    // aside, or an older one could not be taken over): the list is not saved
+    // over it. The settings are.
+    bool CatalogWriteRefused = false;
     // The list items, one per row, in row order.
     std::vector<std::shared_ptr<Veilnest>> sf;
     std::vector<std::shared_ptr<fw::FolderItem>> Folders();
@@ -66,6 +66,5 @@ public:
     qint32 PrefsWinLeft = 0;
     qint32 PrefsWinPane = 0;
     qint32 PrefsWinTop = 0;
-    PrefsWindow* mPrefsWin = nullptr;
     bool ClearRecentsAtQuit = false;
 };

@@ -1,6 +1,7 @@
 #include "model/DranulPrefs.h"
 
 #include "model/DranulPrefsFile.h"
+#include "platform/StoredFile.h"
 
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Exceptions.h"
@@ -359,6 +360,11 @@ const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
     return &mRecords[quint32(entry) - 1];
 }
 
+void DranulPrefs::forEachKey(const std::function<void(QByteArrayView)>& visit) const {
+    indexPending();  // a key repeated in the file is one key
+    for (const Record& record : mRecords) visit(keyOf(record));
+}
+
 qint32 DranulPrefs::getIntValue(const QString& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Integer ? qint32(quint32(r->payload)) : 0;
@@ -437,6 +443,11 @@ void DranulPrefs::writeToFile() {
     indexPending();  // a key set twice is written once
     std::vector<DirectoryEntry> others;
     QByteArray carried;  // their bytes, back to back
+    // A link is refused before anything is read or unlocked through it.
+    if (const int error = plat::StoredFile::CheckReplaceable(QFile::encodeName(mFile.NativePath()));
+        error == ELOOP) {
+        notAFileToWrite(QFile::encodeName(mFile.NativePath()), error);
+    }
     if (mFile.Exists()) {
         // Other sections are carried over, so a file that can't be read can't be
         // replaced; nor can something that is no file, which is never opened.

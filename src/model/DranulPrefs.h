@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     fw::Date getDateValue(const QString& key) const;
 
     bool isEmpty() const { return mRecords.empty(); }
+    // Calls `visit` with every key (Mac OS Roman), each once, in the order first stored.
+    void forEachKey(const std::function<void(QByteArrayView)>& visit) const;
 
     // Keys are converted to Mac OS Roman and may hold at most 255 bytes
     // (fw::OutOfBoundsException otherwise). Every call marks the store changed.

@@ -140,54 +140,18 @@ void Writer::put(const char* data, qint64 n) {
 }
 
 void replaceFile(const QString& path, std::optional<mode_t> mode, const std::function<void(Writer&)>& content) {
-    QByteArray target = QFile::encodeName(path);
-    // Through a symbolic link the link stays and the file it names is replaced.
-    if (char* resolved = ::realpath(target.constData(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
+    const QByteArray target = QFile::encodeName(path);
+    plat::StoredFile::Replacement replacement(target, {.newFile = kNewFileMode, .always = mode});
+    if (const int error = replacement.Error()) {
+        // A link is refused as what is no file is: the file it names stays as it is.
+        if (error == ELOOP || isNotAFile(error)) notAFileToWrite(target, error);
+        ioFailure(QStringLiteral("Cannot create a file beside"), target, error);
     }
-    struct stat old {};
-    const bool existed = ::stat(target.constData(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode)) notAFileToWrite(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    const mode_t newMode = mode ? *mode : existed ? (old.st_mode & 07777) : kNewFileMode;
-
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    plat::StoredFile::RemoveLeftoverTemporaries(target);
-    QByteArray temporary;
-    const int fd = plat::StoredFile::CreateTemporaryBeside(target, kNewFileMode, temporary);
-    if (fd < 0) ioFailure(QStringLiteral("Cannot create a file beside"), target, errno);
-
-    auto fail = [&](const QString& what, int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        ioFailure(what, target, error);
-    };
-    try {
-        Writer writer(fd, target);
-        content(writer);
-        writer.flush();
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
-    }
-    if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        // Only root may give the file back to its owner; anyone else keeps it as theirs.
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    }
-    if (::fchmod(fd, newMode) != 0) fail(QStringLiteral("Cannot set the permissions of"), errno);
-    if (::fsync(fd) != 0) fail(QStringLiteral("Cannot flush"), errno);
-    // Closed only after the rename: until then its lock tells other writes it
-    // is no leftover. Its bytes are on disk already, so the close can't lose any.
-    if (::rename(temporary.constData(), target.constData()) != 0) fail(QStringLiteral("Cannot replace"), errno);
-    ::close(fd);
-    // Make the rename itself durable; the data already is, so a failure here loses nothing.
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    // An exception of `content` drops the replacement, and with it the new file.
+    Writer writer(replacement.Descriptor(), target);
+    content(writer);
+    writer.flush();
+    if (const int error = replacement.Commit()) ioFailure(QStringLiteral("Cannot replace"), target, error);
 }
 
 }  // namespace prefsfile

@@ -164,7 +164,9 @@ private:
 // Has `content` write a new file beside `path` and renames it over `path`, so
 // a crash, a full disk or any failure on the way leaves the old file whole.
 // What killed writes of `path` left beside it goes first. Something at `path`
-// that is no regular file (a FIFO, a device) is never written over.
+// that is no regular file (a symbolic link, a FIFO, a device) is never written
+// over, nor written through. The file gets `mode` when given; otherwise it
+// keeps its own, and a new one is private (0600).
 void replaceFile(const QString& path, std::optional<mode_t> mode, const std::function<void(Writer&)>& content);
 
 }  // namespace prefsfile

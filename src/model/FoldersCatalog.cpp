@@ -21,8 +21,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace FoldersManagement {
@@ -36,6 +38,16 @@ const QString kOldestSection = QStringLiteral("FolderInfosCatalog");
 const QString kHowManyFolders = QStringLiteral("KeyHowManyFolders");
 const QString kLaunchPassword = QStringLiteral("KeyFolderPassword");
 const QString kRequirePassword = QStringLiteral("KeyRequirePasswordcheckboxValue");
+
+// What each item is stored under, its number appended.
+constexpr std::array<std::string_view, 22> kItemKeyNames = {
+    "KeyFolderPath",         "KeyFolderAliasRecord",   "KeyFolderPassword",     "KeyFolderTitle",
+    "KeyFolderKind",         "KeyFolderDirectory",     "KeyFolderVisible",      "KeyStatusText",
+    "KeyActionButtonCaption", "KeyActionButtonEnabled", "KeyCreationDate",       "KeyModificationDate",
+    "KeyFolderCreationDate", "KeyFolderModificationDate", "KeyEnclosedFolders", "KeyEnclosedFoldersLong",
+    "KeyEnclosedFiles",      "KeyEnclosedFilesLong",   "KeyFolderSize",         "KeyFolderPict",
+    "KeyFolderPictDimmed",   "KeyFolderPictMask",
+};
 
 // Every record of an item has a key of at least "KeyFolderPath1" (14 bytes)
 // after its length byte, a type code and at least one byte of value. A catalog
@@ -64,61 +76,43 @@ QString textValue(const DranulPrefs& store, const QString& key) {
 
 // --- Pictures ---------------------------------------------------------------
 //
-// Encoding 3 icons for each of a thousand items takes far longer than writing
-// the file, and icons rarely change. Each picture's PNG bytes are kept with the
-// picture's identity and the image's cache key, which Qt changes whenever the
-// pixels are written; a picture that was freed or drawn into is encoded anew.
+// Pictures are stored as PNG bytes. Encoding 3 icons for each of a thousand
+// items takes far longer than writing the file, and decoding them all before
+// the window shows holds the launch up: a picture keeps the bytes it was read
+// from or last encoded to (fw::Picture::KeepPNG) until its pixels are written,
+// and a stored icon is usually decoded only when it is first drawn.
 
-struct EncodedPicture {
-    std::weak_ptr<fw::Picture> picture;
-    qint64 imageKey = 0;
-    QByteArray png;
-};
-
-std::unordered_map<const fw::Picture*, EncodedPicture>& pictureCache() {
-    static std::unordered_map<const fw::Picture*, EncodedPicture> cache;
-    return cache;
-}
-
-void rememberPNG(const fw::PicturePtr& picture, const QByteArray& png) {
-    pictureCache()[picture.get()] = EncodedPicture{picture, picture->Image().cacheKey(), png};
+// Icons are 128 pixels square; a stored picture far larger than that is damage.
+bool sensibleSize(const QSize& size) {
+    return size.isValid() && size.width() <= kLargestPictureSide && size.height() <= kLargestPictureSide;
 }
 
 QByteArray pngOf(const fw::PicturePtr& picture) {
     if (!picture) return {};
-    auto& cache = pictureCache();
-    const auto it = cache.find(picture.get());
-    if (it != cache.end() && it->second.picture.lock() == picture &&
-        it->second.imageKey == picture->Image().cacheKey()) {
-        return it->second.png;
-    }
+    if (QByteArray kept = picture->KeptPNG(); !kept.isEmpty()) return kept;
     QByteArray png = picture->ToPNG();
     ++gEncodings;
-    rememberPNG(picture, png);
+    picture->KeepPNG(png);
     return png;
-}
-
-void forgetFreedPictures() {
-    std::erase_if(pictureCache(), [](const auto& entry) { return entry.second.picture.expired(); });
 }
 
 // The image stored in `png`; a null image when there is none or it is not a
 // PNG picture of a sensible size.
 QImage imageFrom(const QByteArray& png) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!png.startsWith(signature)) return {};
+    const std::optional<fw::Picture::PNGHeader> header = fw::Picture::PeekPNG(png);
+    if (!header || !sensibleSize(header->size)) return {};
     QBuffer buffer;
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kLargestPictureSide || size.height() > kLargestPictureSide) return {};
+    if (!sensibleSize(size)) return {};
     return reader.read();
 }
 
 fw::PicturePtr pictureFrom(const QByteArray& png) {
     fw::PicturePtr picture = fw::Picture::FromImage(imageFrom(png));
-    if (picture) rememberPNG(picture, png);
+    if (picture) picture->KeepPNG(png);
     return picture;
 }
 
@@ -131,10 +125,56 @@ void applyMask(const fw::PicturePtr& icon, const QByteArray& maskPNG) {
     if (mask.size() == iconMask->Image().size() && !mask.hasAlphaChannel()) {
         // The usual case: the stored bytes describe the mask exactly.
         iconMask->Image() = mask.convertToFormat(QImage::Format_RGB32);
-        rememberPNG(iconMask, maskPNG);
+        iconMask->KeepPNG(maskPNG);
     } else if (const fw::PicturePtr picture = fw::Picture::FromImage(mask)) {
         iconMask->Graphics().DrawPicture(picture, 0, 0);
     }
+}
+
+// Bytes whose header promises a picture that decodes to exactly what they
+// say: opaque, of a sensible size.
+std::optional<QSize> plainPNGSize(const QByteArray& png) {
+    const std::optional<fw::Picture::PNGHeader> header = fw::Picture::PeekPNG(png);
+    if (!header || header->mayBeTranslucent || !sensibleSize(header->size)) return std::nullopt;
+    return header->size;
+}
+
+// The stored icon with its stored mask; nullptr when the icon bytes are no
+// picture. `instead` stands in should the bytes prove damaged only when they
+// are decoded; the bytes are then kept all the same, so a save doesn't lose
+// what this launch couldn't read.
+fw::PicturePtr storedIcon(const QByteArray& png, const QByteArray& maskPNG, const fw::PicturePtr& instead) {
+    const std::optional<QSize> size = plainPNGSize(png);
+    const std::optional<fw::Picture::PNGHeader> maskHeader = fw::Picture::PeekPNG(maskPNG);
+    const bool noMask = !maskHeader || !sensibleSize(maskHeader->size);
+    const bool exactMask = size && maskHeader && maskHeader->size == *size && !maskHeader->mayBeTranslucent;
+    if (!size || !(noMask || exactMask)) {
+        // A translucent icon, or a mask to be drawn into the icon's: at once.
+        fw::PicturePtr icon = pictureFrom(png);
+        if (icon) applyMask(icon, maskPNG);
+        return icon;
+    }
+    fw::PicturePtr icon = fw::Picture::Deferred(size->width(), size->height(), [png, maskPNG, instead] {
+        fw::PicturePtr made = pictureFrom(png);
+        if (!made) return instead;
+        applyMask(made, maskPNG);
+        return made;
+    });
+    icon->KeepPNG(png);
+    if (exactMask) icon->Mask()->KeepPNG(maskPNG);
+    return icon;
+}
+
+// A stored picture without a mask of its own, as storedIcon.
+fw::PicturePtr storedPicture(const QByteArray& png, const fw::PicturePtr& instead) {
+    const std::optional<QSize> size = plainPNGSize(png);
+    if (!size) return pictureFrom(png);
+    fw::PicturePtr picture = fw::Picture::Deferred(size->width(), size->height(), [png, instead] {
+        fw::PicturePtr made = pictureFrom(png);
+        return made ? made : instead;
+    });
+    picture->KeepPNG(png);
+    return picture;
 }
 
 // --- Finding the file ---------------------------------------------------------
@@ -175,6 +215,47 @@ qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
     return count;
 }
 
+// The number of the item whose key `key` is; 0 for a key of no item, and -1
+// for an item key with a number no save writes (0, or leading zeros).
+qint64 itemNumberOf(QByteArrayView key) {
+    qsizetype digits = 0;
+    while (digits < key.size()) {
+        const char c = key[key.size() - 1 - digits];
+        if (c < '0' || c > '9') break;
+        ++digits;
+    }
+    if (digits == 0) return 0;
+    const std::string_view name(key.data(), size_t(key.size() - digits));
+    if (std::find(kItemKeyNames.begin(), kItemKeyNames.end(), name) == kItemKeyNames.end()) return 0;
+    const QByteArrayView number = key.last(digits);
+    if (number.front() == '0' || digits > 10) return -1;
+    return number.toLongLong();
+}
+
+// The file has no checksum, so damage can leave one the store reads well but
+// whose list is not the one saved: a bit flipped in the count's key leaves
+// the count 0 and the list empty. What can be checked is that the count and
+// the item keys agree and that every item can be found again.
+void checkItems(const DranulPrefs& store, qint32 count) {
+    QByteArray stray;
+    store.forEachKey([&](QByteArrayView key) {
+        const qint64 n = itemNumberOf(key);
+        if (stray.isEmpty() && (n < 0 || n > count)) stray = key.toByteArray();
+    });
+    if (!stray.isEmpty()) {
+        throw fw::UnsupportedFormatException(QStringLiteral("The catalog holds the key %1 beyond its %2 items")
+                                                 .arg(fw::Encoding::FromMacRoman(stray))
+                                                 .arg(count));
+    }
+    for (qint32 n = 1; n <= count; ++n) {
+        if (store.getStrValue(key("KeyFolderPath", n)).isEmpty() &&
+            store.getStrValue(key("KeyFolderAliasRecord", n)).isEmpty()) {
+            throw fw::UnsupportedFormatException(
+                QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+        }
+    }
+}
+
 // The oldest catalogs kept neither kind nor folder flag: every item was a folder.
 void convertOldestItems(DranulPrefs& store, qint32 count) {
     const QString folderKind = plat::ItemKind::KindOf(QCoreApplication::applicationDirPath());
@@ -202,13 +283,23 @@ std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
     std::unique_ptr<DranulPrefs> oldest;
     if (current.isEmpty()) {
         oldest = std::make_unique<DranulPrefs>(file, kOldestSection);
-        if (!oldest->isEmpty()) convertOldestItems(*oldest, checkedCount(*oldest, fileSize));
+        if (!oldest->isEmpty()) {
+            const qint32 count = checkedCount(*oldest, fileSize);
+            checkItems(*oldest, count);
+            convertOldestItems(*oldest, count);
+        }
         store = oldest.get();
     }
-    if (store->isEmpty()) return std::nullopt;
+    if (store->isEmpty()) {
+        // A save leaves an empty file or one with a catalog section: what
+        // else is here is a catalog whose section name or directory was hit.
+        if (fileSize > 0) throw fw::UnsupportedFormatException(QStringLiteral("The file holds no catalog section"));
+        return std::nullopt;
+    }
 
     LoadedCatalog catalog;
     catalog.count = checkedCount(*store, fileSize);
+    if (!oldest) checkItems(*store, catalog.count);
     // The launch password is the one text kept as it is stored: a hash, or a
     // clear value of an older version that the next save hashes.
     catalog.password = textValue(*store, kLaunchPassword);
@@ -240,6 +331,8 @@ void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& 
     app.CatalogLoadFailed = true;
     CatalogLoadProblem problem;
     problem.keptAsidePath = keepAside(file);
+    // Once it is aside, this launch's list is saved as any other.
+    app.CatalogWriteRefused = problem.keptAsidePath.isEmpty();
     const QString name = QStringLiteral("\u201C%1\u201D");
     if (problem.keptAsidePath.isEmpty()) {
         problem.message = QStringLiteral("The list of items could not be read from %1. The list starts empty, "
@@ -283,7 +376,10 @@ void GetFoldersInfo() {
     try {
         file = GetFolderInfoCatalog();
     } catch (const std::exception& e) {
+        // A list saved now would take the older catalog's place, and that
+        // one would never be looked at again.
         app.CatalogLoadFailed = true;
+        app.CatalogWriteRefused = true;
         gLastProblem = CatalogLoadProblem{
             QStringLiteral("The list of items could not be taken over from the older version: %1. "
                            "The list starts empty.")
@@ -334,12 +430,13 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
 
     // A picture that is missing or can't be rebuilt leaves the record the icon
     // it was made with; without an icon there is nothing to put a mask on.
-    if (fw::PicturePtr icon = pictureFrom(store->getStrValue(key("KeyFolderPict", n)))) {
+    if (fw::PicturePtr icon = storedIcon(store->getStrValue(key("KeyFolderPict", n)),
+                                         store->getStrValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
         record->FolderXImage = icon;
-        applyMask(icon, store->getStrValue(key("KeyFolderPictMask", n)));
         record->FolderXImageMask = icon->Mask();
     }
-    if (fw::PicturePtr dimmed = pictureFrom(store->getStrValue(key("KeyFolderPictDimmed", n)))) {
+    if (fw::PicturePtr dimmed =
+            storedPicture(store->getStrValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
         record->FolderXImageDimmed = dimmed;
     }
     return record;
@@ -347,7 +444,7 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
 
 bool SetFoldersInfo() {
     AppState& app = AppState::Instance();
-    if (app.CatalogLoadFailed) return false;
+    if (app.CatalogWriteRefused) return false;
     const fw::CriticalSectionGuard saving(saveLock());
 
     const fw::FolderItemPtr file = GetFolderInfoCatalog();
@@ -370,7 +467,6 @@ bool SetFoldersInfo() {
         fw::Yield();
     }
     store.writeToFile();
-    forgetFreedPictures();
     return true;
 }
 

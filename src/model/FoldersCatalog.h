@@ -32,10 +32,12 @@ fw::FolderItemPtr GetFolderInfoCatalog();
 // item count, the launch password and the require-password flag (a flag set
 // before stays set). Older sections are taken over.
 //
-// Never raises. A catalog that exists but can't be read is moved aside to a new
-// name and never overwritten: the list starts empty, the state's
-// CatalogLoadFailed is set so this launch saves nothing, and LastLoadProblem()
-// says what the user should be told.
+// Never raises. A catalog that exists but can't be read (also one that reads
+// well but whose count and items disagree) is moved aside to a new name and
+// never overwritten: the list starts empty, the state's CatalogLoadFailed is
+// set, and LastLoadProblem() says what the user should be told. When it can't
+// be moved aside, CatalogWriteRefused is set too and this launch never saves
+// the list.
 void GetFoldersInfo();
 
 // Item n (counted from 1) of a store; nullptr when the store is nullptr or empty.
@@ -47,7 +49,8 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n);
 // Saves never overlap: a save waits for a running one to finish. It writes the
 // list as it stood when it began, whatever happens to it meanwhile.
 //
-// Returns false, writing nothing, when this launch could not read the catalog.
+// Returns false, writing nothing, when the catalog this launch could not read
+// still lies where the list goes (AppState::CatalogWriteRefused).
 // Raises fw::IOException (or the store's exceptions) when the file can't be written;
 // the old file is then left as it was.
 bool SetFoldersInfo();

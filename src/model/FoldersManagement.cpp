@@ -96,6 +96,45 @@ bool insideAny(const std::vector<std::optional<FileId>>& chain, const QStringLis
     return false;
 }
 
+// The path `path` leads to once its links are resolved, also when its last
+// parts don't exist yet.
+QString resolvedPath(const QString& path) {
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) return {};
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return canonical.isEmpty() ? QString() : QDir::cleanPath(canonical + rest);
+}
+
+// The folders above each of `folders`, up to "/". Hiding one renames the path
+// of the folder inside, so every program that keeps its data there would lose
+// it; both the path as it is set and the one its links lead to count, and a
+// link on the way is itself such a folder.
+std::vector<FileId> holdersOf(const QStringList& folders) {
+    std::vector<FileId> ids;
+    for (const QString& folder : folders) {
+        for (QString dir : {QDir::cleanPath(folder), resolvedPath(folder)}) {
+            while (dir.size() > 1) {
+                const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+                if (slash < 0) break;
+                dir = slash == 0 ? QStringLiteral("/") : dir.left(slash);
+                if (const auto id = plat::IdentityOf(dir, false)) ids.push_back(*id);
+            }
+        }
+    }
+    return ids;
+}
+
+bool holdsAny(const fw::FolderItemPtr& item, const QStringList& folders) {
+    if (folders.isEmpty()) return false;
+    return isOneOf(plat::IdentityOf(item->NativePath(), false), holdersOf(folders));
+}
+
 bool isItemFolder(const fw::FolderItemPtr& item, rf::Domain domain, rf::Kind kind) {
     const QStringList folders = rf::Folders(domain, kind);
     if (folders.isEmpty()) return false;
@@ -112,8 +151,11 @@ bool isSystemOrReserved(const fw::FolderItemPtr& item) {
     if (!directory && item->Name() == QLatin1String(".hidden")) return true;
     const std::vector<std::optional<FileId>> chain = enclosingFolders(item);
     for (const rf::Domain domain : rf::kDomains) {
-        if (insideAny(chain, rf::Folders(domain, rf::Kind::Library))) return true;
-        if (insideAny(chain, rf::Folders(domain, rf::Kind::System))) return true;
+        for (const rf::Kind kind : {rf::Kind::Library, rf::Kind::System}) {
+            const QStringList folders = rf::Folders(domain, kind);
+            if (insideAny(chain, folders)) return true;
+            if (directory && holdsAny(item, folders)) return true;
+        }
         if (directory) {
             for (const rf::Kind kind : rf::kItemFolders) {
                 if (isItemFolder(item, domain, kind)) return true;
@@ -128,6 +170,9 @@ bool isSystemOrReserved(const fw::FolderItemPtr& item) {
 
 qint32 TestPath(const fw::FolderItemPtr& item) {
     if (!item) return kSystemFolder;
+    // Every later test, and every later use, would reach the item by a path
+    // that may name another one.
+    if (!plat::PathIsUnambiguous(item->AbsolutePath())) return kNameNotText;
     if (AppState::Exists()) {
         for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
             if (FolderItemExtensions::isEqual(listed, item)) return kAlreadyListed;

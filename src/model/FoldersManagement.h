@@ -14,9 +14,10 @@ namespace FoldersManagement {
 enum TestPathResult : qint32 {
     kMayBeAdded = 0,
     kHoldsRunningProgram = -1,   // a folder that holds this program
-    kSystemFolder = -2,          // a system or user folder, or inside a system or library folder
+    kSystemFolder = -2,          // a system or user folder, or inside or holding a system or library folder
     kAlreadyListed = -3,         // the same object on disk is in the list already
     kIsApplication = -4,         // an application package (".app")
+    kNameNotText = -5,           // a name on its path isn't UTF-8 and reads as another item's
 };
 
 // Whether `item` (not nullptr, not a volume) may be added to the item list.

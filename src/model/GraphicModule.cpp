@@ -52,7 +52,7 @@ fw::PicturePtr ScalePict(const fw::PicturePtr& p, int w, int h, bool keepProport
     const int W = p->Width();
     const int H = p->Height();
     fw::PicturePtr result = p;
-    const bool fits = (W == w && h >= H) || (H == h && w >= W);
+    const bool fits = ScaledSize(p, w, h) == QSize(W, H);
     if (!fits) {
         result = NewPicture(w, h, 32);
         int v = w;
@@ -76,6 +76,13 @@ fw::PicturePtr ScalePict(const fw::PicturePtr& p, int w, int h, bool keepProport
     if (fw::TextEquals(format, QStringLiteral("JPEG"))) return GetJpeg(result);
     if (fw::TextEquals(format, QStringLiteral("GRPH"))) return GetGraphicPict(result);
     return result;
+}
+
+QSize ScaledSize(const fw::PicturePtr& p, int w, int h) {
+    const int W = p->Width();
+    const int H = p->Height();
+    const bool fits = (W == w && h >= H) || (H == h && w >= W);
+    return fits ? QSize(W, H) : QSize(w, h);
 }
 
 fw::PicturePtr DimPicture(const fw::PicturePtr& p) {

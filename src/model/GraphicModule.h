@@ -17,6 +17,9 @@ namespace GraphicModule {
 // GetGraphicPict; any other format leaves it. nil gives nil.
 fw::PicturePtr ScalePict(const fw::PicturePtr& p, int w, int h, bool keepProportions, bool centre,
                          const QString& format);
+// The size of ScalePict's picture, known without its pixels: p's own when p
+// fits the box, else w x h. p must not be nil.
+QSize ScaledSize(const fw::PicturePtr& p, int w, int h);
 
 // A new picture of p's size moved 130/255 of the way to white, with p's shape.
 // Raises NilObjectException for nil.

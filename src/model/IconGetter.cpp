@@ -4,6 +4,7 @@
 #include "platform/IconProvider.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <functional>
 
@@ -64,11 +65,25 @@ fw::PicturePtr Compose(const QImage& icon, const QImage& outline) {
 
 // The icon at `size` in the look asked for, with the outline of the normal
 // icon at 128 pixels; `render` draws the icon at a size in a look.
-fw::PicturePtr Drawn(qint32 size, bool normal, const std::function<QImage(int, Look)>& render) {
+//
+// Drawing and composing an icon costs far more than hiding an item, and a
+// list holds many items of few types: each icon is drawn once for the theme
+// names that pick it (`names`, which also say which fallback stands in) and
+// the theme in use, and every caller gets a picture of its own with those
+// pixels (shared until one of them is drawn into).
+fw::PicturePtr Drawn(const QString& names, qint32 size, bool normal, const std::function<QImage(int, Look)>& render) {
     if (size < 1) throw fw::OutOfBoundsException(QStringLiteral("An icon of %1 pixels").arg(size));
+    static QHash<QString, fw::PicturePtr> drawn;
+    constexpr qsizetype kMostKept = 256;
+    const QString key = plat::IconProvider::ThemeKey() + QLatin1Char('\n') + names + QLatin1Char('\n') +
+                        QString::number(size) + (normal ? QLatin1Char('N') : QLatin1Char('D'));
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd()) return found.value()->Copy();
     const QImage outline = render(kOutlineSize, Look::Normal);
     const QImage icon = size == kOutlineSize && normal ? outline : render(size, LookOf(normal));
-    return Compose(icon, outline);
+    const fw::PicturePtr picture = Compose(icon, outline);
+    if (drawn.size() >= kMostKept) drawn.clear();
+    drawn.insert(key, picture->Copy());
+    return picture;
 }
 
 }  // namespace
@@ -83,14 +98,17 @@ fw::PicturePtr IconGetter::ThumbNail(const fw::FolderItemPtr& item, bool normal)
 
 fw::PicturePtr IconGetter::Icon(const fw::FolderItemPtr& item, qint32 size, bool normal) {
     if (!item) throw fw::NilObjectException(QStringLiteral("The icon of no item"));
-    const QString path = item->AbsolutePath();
-    return Drawn(size, normal, [&](int s, Look look) { return Provider().ItemIcon(path, s, look); });
+    const QStringList names = plat::IconProvider::IconNamesFor(item->AbsolutePath());
+    return Drawn(QStringLiteral("item\n") + names.join(QLatin1Char('\n')), size, normal,
+                 [&](int s, Look look) { return Provider().NamedIcon(names, s, look); });
 }
 
 fw::PicturePtr IconGetter::FolderIcon(qint32 size, bool normal) {
-    return Drawn(size, normal, [](int s, Look look) { return Provider().GenericFolderIcon(s, look); });
+    return Drawn(QStringLiteral("generic folder"), size, normal,
+                 [](int s, Look look) { return Provider().GenericFolderIcon(s, look); });
 }
 
 fw::PicturePtr IconGetter::FileIcon(qint32 size, bool normal) {
-    return Drawn(size, normal, [](int s, Look look) { return Provider().GenericFileIcon(s, look); });
+    return Drawn(QStringLiteral("generic file"), size, normal,
+                 [](int s, Look look) { return Provider().GenericFileIcon(s, look); });
 }

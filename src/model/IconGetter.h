@@ -9,6 +9,8 @@
 // at a size in pixels, in the normal or the disabled look. The mask always
 // comes from the icon at 128 pixels, scaled to the size asked for, so every
 // size of one icon has the same outline. Stateless: make one, use it, drop it.
+// An icon is drawn once for the theme names that pick it and the theme in
+// use; every call still answers a picture of its own.
 //
 // Where the desktop's icon theme has none (no theme installed, no GUI
 // application) the program's own folder and document pictures stand in.

@@ -52,15 +52,44 @@ bool costIsReasonable(const QByteArray& hash) {
     return memoryKiB <= kMaxMemoryKiB && passes <= kMaxPasses;
 }
 
+// A hash whose every field the password library can decode: prefix, version,
+// costs, a salt and a digest of sensible lengths, nothing after them.
+bool isWellFormed(const QString& stored) {
+    const QByteArray hash = stored.toLatin1();
+    if (hash.size() >= crypto_pwhash_STRBYTES || hash.contains('\0') || QString::fromLatin1(hash) != stored) {
+        return false;
+    }
+    if (!costIsReasonable(hash)) return false;
+    ensureSodium();
+    return crypto_pwhash_argon2id_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                   crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
+// Whether a value that doesn't start as a hash still holds most of one. The
+// parts don't overlap, so a flipped bit or two leave at least three of them.
+bool holdsHashParts(const QString& stored) {
+    static const QLatin1StringView parts[] = {QLatin1StringView("argon2"), QLatin1StringView("$v="),
+                                              QLatin1StringView("$m="), QLatin1StringView(",t="),
+                                              QLatin1StringView(",p=")};
+    int found = 0;
+    for (const QLatin1StringView part : parts) found += stored.contains(part) ? 1 : 0;
+    return found >= 3;
+}
+
 }  // namespace
 
 bool IsHash(const QString& stored) { return stored.startsWith(kHashPrefix); }
 
+bool IsUnreadable(const QString& stored) {
+    if (stored.isEmpty()) return false;
+    return IsHash(stored) ? !isWellFormed(stored) : holdsHashParts(stored);
+}
+
 bool Matches(const QString& entry, const QString& stored) {
+    if (IsUnreadable(stored)) return false;
     if (!IsHash(stored)) return fw::TextEquals(entry, stored);
     ensureSodium();
     const QByteArray hash = stored.toLatin1();
-    if (hash.size() >= crypto_pwhash_STRBYTES || !costIsReasonable(hash)) return false;
     const FoldedSecret secret(entry);
     return crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0;
 }
@@ -77,7 +106,9 @@ QString Hash(const QString& typed) {
 }
 
 QString StoredForm(const QString& value) {
-    if (value.isEmpty() || IsHash(value)) return value;
+    // A damaged hash hashed as a clear value would become a password that
+    // anyone reading the damaged one could type.
+    if (value.isEmpty() || IsHash(value) || IsUnreadable(value)) return value;
     return Hash(value);
 }
 

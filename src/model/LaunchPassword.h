@@ -13,10 +13,15 @@ namespace LaunchPassword {
 // True when `stored` is a hash (and not an old clear value).
 bool IsHash(const QString& stored);
 
+// True when `stored` is neither a hash that can be checked nor an old clear
+// value: a hash that damage changed, also where the change hit its prefix (a
+// clear value never holds a hash's parts), or one that asks for more work than
+// this program ever uses. It matches nothing, and is kept as it is.
+bool IsUnreadable(const QString& stored);
+
 // Whether `entry`, as typed, opens a launch guarded by `stored` (a hash or an
-// old clear value). An empty stored password is matched by an empty entry only.
-// A hash that is damaged, or asks for more work than this program ever uses,
-// matches nothing.
+// old clear value). An empty stored password is matched by an empty entry
+// only. An unreadable one matches nothing.
 bool Matches(const QString& entry, const QString& stored);
 
 // The hash of a password the user has just typed, even one that happens to
@@ -25,7 +30,7 @@ bool Matches(const QString& entry, const QString& stored);
 QString Hash(const QString& typed);
 
 // The form to keep of a value read from a catalog: the hash of an old clear
-// value; an empty value stays empty and a hash stays as it is.
+// value; an empty value stays empty, and a hash, readable or not, stays as it is.
 QString StoredForm(const QString& value);
 
 }  // namespace LaunchPassword

@@ -6,6 +6,8 @@
 #include "framework/core/Yield.h"
 #include "model/Carbon.h"
 #include "model/FoldersManagement.h"
+#include "platform/FileSystem.h"
+#include "platform/HiddenList.h"
 
 #include <cerrno>
 
@@ -25,6 +27,10 @@ bool atRootLevel(const fw::FolderItemPtr& item) {
 bool childExists(const fw::FolderItemPtr& folder, const QString& name) {
     const fw::FolderItemPtr child = folder->Child(name);
     return child && child->Exists();
+}
+
+bool pathIsUnambiguous(const fw::FolderItemPtr& item) {
+    return !item || plat::PathIsUnambiguous(item->AbsolutePath());
 }
 
 bool fitsInAName(const QString& name) { return name.toUtf8().size() <= kMaxNameBytes; }
@@ -52,6 +58,9 @@ qint32 Veilnest::NotChangedResult() const {
 qint32 Veilnest::Hide() {
     if (!Folder()) return kNoItem;
     const fw::FolderItemPtr item = Folder();
+    // Asked first: every other test would reach the item by a path that may
+    // name another one.
+    if (!pathIsUnambiguous(item)) return kNameNotText;
     if (!item || !item->Exists()) return kNoItem;
     if (atRootLevel(mFolder)) return kRootLevel;
     if (FoldersManagement::isLocked(mFolder)) return kLocked;
@@ -65,6 +74,8 @@ qint32 Veilnest::Hide() {
     if (name.size() >= kMaxNameBytes || name.toUtf8().size() >= kMaxNameBytes) return kNameTooLongToHide;
     const fw::FolderItemPtr parent = mFolder->Parent();
     const QString hiddenName = kDot + name;
+    // Asked before anything changes: the flag of such a name could never be written.
+    if (!plat::HiddenList::IsListableName(hiddenName)) return kNameHoldsLineBreak;
     if (childExists(parent, hiddenName)) return kDotNameExists;
 
     // A rename that didn't take leaves the flag alone too, so the item is
@@ -74,7 +85,13 @@ qint32 Veilnest::Hide() {
         return NotChangedResult();
     }
     SetFolderVisible(false);
-    if (mFolder->Visible()) return NotChangedResult();
+    if (mFolder->Visible()) {
+        // The flag couldn't be written (a full disk, a .hidden that is a link):
+        // the name goes back too, so a refusal leaves the item as it was.
+        mFolder->SetName(name);
+        (void)FolderVisible();  // the cached state follows the item again
+        return NotChangedResult();
+    }
     SetFolder(mFolder);
     return kDone;
 }
@@ -82,6 +99,9 @@ qint32 Veilnest::Hide() {
 qint32 Veilnest::Show() {
     if (!Folder()) return kNoItem;
     const fw::FolderItemPtr item = Folder();
+    // Asked first: every other test would reach the item by a path that may
+    // name another one.
+    if (!pathIsUnambiguous(item)) return kNameNotText;
     if (!item || !item->Exists()) return kNoItem;
     if (Carbon::isLionOrLater() && atRootLevel(mFolder)) return kRootLevel;
     if (FoldersManagement::isLocked(mFolder)) return kLocked;
@@ -95,7 +115,9 @@ qint32 Veilnest::Show() {
         // the flag to drop it again, and every change of the list is a
         // synced rewrite. A rename that fails puts the flag back.
         const bool wasFlagged = !mFolder->Visible();
-        SetFolderVisible(true);
+        // A flag that can't be cleared leaves the name alone too, so the item
+        // is never shown by name while its folder's list still hides it.
+        if (wasFlagged && !mFolder->SetVisible(true)) return NotChangedResult();
         if (!mFolder->SetName(shownName)) {
             if (wasFlagged) SetFolderVisible(false);
             return NotChangedResult();

@@ -17,12 +17,8 @@ namespace {
 // A new picture with p's pixels and mask; the pixels are shared with p until
 // either is drawn into.
 fw::PicturePtr CopyOf(const fw::PicturePtr& p) {
-    const fw::PicturePtr copy = fw::Picture::Create(p->Width(), p->Height(), p->Depth());
-    if (!copy) throw fw::NilObjectException(QStringLiteral("Cannot copy a picture"));
-    copy->Image() = p->Image();
-    copy->Mask()->Image() = p->Mask()->Image();
-    copy->SetTransparent(p->Transparent());
-    return copy;
+    p->Mask();  // the copy has a mask even when p had none yet
+    return p->Copy();
 }
 
 // The white wash of `icon`. Every record that is out of reach and shows one of

@@ -1,5 +1,7 @@
 #include "platform/DirectorySize.h"
 
+#include "platform/HiddenList.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -36,9 +38,6 @@ struct Entry {
     unsigned char type;
 };
 
-// A ".hidden" longer than this is not a list anyone keeps by hand; reading it
-// whole would only cost memory.
-constexpr std::size_t kMaxHiddenListBytes = 1 << 20;
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO | STATX_NLINK;
 
 class Fd {
@@ -55,27 +54,10 @@ private:
     int mFd;
 };
 
+// The names the folder's list hides, read as hiding and showing read them.
 std::unordered_set<std::string> ReadHiddenList(int dirFd) {
     std::unordered_set<std::string> names;
-    const Fd fd(::openat(dirFd, ".hidden", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return names;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return names;
-    std::string text;
-    char buffer[8192];
-    while (text.size() < kMaxHiddenListBytes) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) names.emplace(text, start, end - start);
-        start = end + 1;
-    }
+    for (const QByteArray& line : HiddenList::ReadLinesAt(dirFd)) names.emplace(line.constData(), size_t(line.size()));
     return names;
 }
 
@@ -159,7 +141,7 @@ bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySiz
             offset += d->d_reclen;
             const std::string_view name(d->d_name);
             if (name == "." || name == "..") continue;
-            if (name == ".hidden") hasHiddenList = true;
+            if (name == HiddenList::kFileName) hasHiddenList = true;
             entries.push_back(Entry{std::string(name), d->d_type});
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -37,6 +38,24 @@ int openForFlags(const QString& path, int& error) {
 }
 
 bool flagsUnsupported(int err) { return err == ENOTTY || err == EOPNOTSUPP || err == EINVAL; }
+
+bool isUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+
+// Whether `folder` holds an entry that isn't valid UTF-8 and reads as `name`.
+bool holdsUndecodableNamed(const QByteArray& folder, const QString& name) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (!isUtf8(bytes) && QFile::decodeName(bytes) == name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
 
 // No RENAME_NOREPLACE here, and no hard links either: the target is tested right
 // before the rename, which leaves a short race but never replaces an item we saw.
@@ -125,6 +144,17 @@ int SetImmutable(const QString& path, bool on) {
 
 bool HasAccess(const QString& path, int mode) {
     return ::faccessat(AT_FDCWD, native(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+bool PathIsUnambiguous(const QString& path) {
+    // Only a name holding U+FFFD can have come from bytes that aren't UTF-8.
+    if (!path.contains(QChar::ReplacementCharacter)) return true;
+    QString folder = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QStringLiteral(".");
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part.contains(QChar::ReplacementCharacter) && holdsUndecodableNamed(native(folder), part)) return false;
+        folder = folder == QStringLiteral("/") ? folder + part : folder + QLatin1Char('/') + part;
+    }
+    return true;
 }
 
 std::optional<qint64> BirthTimeMs(const QString& path) {

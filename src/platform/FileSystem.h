@@ -39,6 +39,13 @@ int SetImmutable(const QString& path, bool on);
 // followed. `mode` as for access(2): R_OK, W_OK, X_OK, F_OK.
 bool HasAccess(const QString& path, int mode);
 
+// Whether `path` names only the object its text was read from. A name that
+// isn't valid UTF-8 reads as text with U+FFFD in place of its bad bytes, and
+// that text turned back into bytes names another object or none; so a part of
+// `path` holding U+FFFD whose folder also holds an entry that isn't valid
+// UTF-8 and reads as that same text makes the path ambiguous.
+bool PathIsUnambiguous(const QString& path);
+
 // Birth time in ms since 1970 where the file system keeps it (links followed).
 std::optional<qint64> BirthTimeMs(const QString& path);
 

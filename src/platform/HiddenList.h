@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,23 +9,40 @@
 // line, matched byte for byte as GLib does. It stands in for the Finder's
 // invisible flag.
 //
+// This is the one reader of such lists, so whatever asks whether a name is
+// listed (hiding and showing, the folder-size walker, the open dialog) gets
+// the same answer. A line is what lies between two newlines; empty lines
+// list nothing. A ".hidden" that is a symbolic link, that is no regular file
+// or that is larger than kMaxBytes lists nothing and can't be changed: its
+// reading reports ELOOP, EISDIR or EINVAL, or EFBIG.
+//
 // Every change reads the list, edits it and writes it whole to a temporary file
 // in the same folder that is then renamed over the old one, so a crash or a
 // full disk leaves either the old list or the new one; what a killed save left
 // beside it goes at the next change of that list. Lines this program did
 // not touch are kept byte for byte, the file keeps its permission bits and (as
-// far as the user may) its owner. A list that exists but cannot be read, or a
-// ".hidden" that is a symbolic link or not a regular file, is never rewritten:
-// the change fails instead of losing the names already listed. A ".hidden"
-// that is no regular file (a FIFO, a device, a folder) is never even opened.
+// far as the user may) its owner. A list that exists but can't be read or
+// used is never rewritten: the change fails instead of losing the names
+// already listed. A ".hidden" that is no regular file (a link, a FIFO, a
+// device, a folder) is never even opened.
 namespace plat::HiddenList {
 
 inline constexpr const char* kFileName = ".hidden";
+// Longer than this it is not a list anyone keeps by hand; reading it whole
+// would only cost memory.
+inline constexpr qsizetype kMaxBytes = 1 << 20;
+
+// The lines of the list in the folder open at `folderFd` (an O_PATH
+// descriptor will do), bytes untouched; empty when there is no list or it
+// can't be used. `error`, when given, receives 0 or the errno value of a list
+// that exists but can't be used.
+QList<QByteArray> ReadLinesAt(int folderFd, int* error = nullptr);
 
 // The names listed in `folder`; empty when there is no list. `error`, when
-// given, receives 0 or the errno value of a list that exists but can't be read.
+// given, receives 0 or the errno value of a list that exists but can't be used.
 QStringList Read(const QString& folder, int* error = nullptr);
-bool Contains(const QString& folder, const QString& name);
+// Whether `name` is listed in `folder`; `error` as for Read.
+bool Contains(const QString& folder, const QString& name, int* error = nullptr);
 
 // Whether `name` can be written as one line of the list at all: not empty, no
 // newline, no "/", not "." or "..".

@@ -125,8 +125,18 @@ QStringList IconProvider::IconNamesFor(const QString& path) {
     return names;
 }
 
+QString IconProvider::ThemeKey() {
+    ChooseTheme();
+    if (!ThemeUsable()) return {};
+    return QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName() + QLatin1Char('\n') +
+           QIcon::themeSearchPaths().join(QLatin1Char('\n'));
+}
+
 QImage IconProvider::ItemIcon(const QString& path, int size, Look look) const {
-    const QStringList names = IconNamesFor(path);
+    return NamedIcon(IconNamesFor(path), size, look);
+}
+
+QImage IconProvider::NamedIcon(const QStringList& names, int size, Look look) const {
     const bool folder = names.size() == 1 && names.front() == kFolderIconName;
     return Render(names, folder ? mFallbacks.folder : mFallbacks.file, size, look);
 }

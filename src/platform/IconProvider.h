@@ -35,6 +35,9 @@ public:
     // The icon of the file or folder at `path`. A path where nothing is (any
     // longer) gets the icon its name suggests.
     QImage ItemIcon(const QString& path, int size, Look look) const;
+    // The icon of an item for which IconNamesFor gave `names`: what ItemIcon
+    // draws, without looking at the item again.
+    QImage NamedIcon(const QStringList& names, int size, Look look) const;
     // A folder's and a blank file's icons. They are found by their names
     // alone: nothing on disk is made or read for them.
     QImage GenericFolderIcon(int size, Look look) const;
@@ -47,6 +50,9 @@ public:
     // Picks the Adwaita theme as described above; done once, before the
     // first theme icon is looked up.
     static void ChooseTheme();
+    // Names the theme in use (after ChooseTheme) with where it is looked up:
+    // while it stays the same, icons of the same names look the same.
+    static QString ThemeKey();
 
 private:
     QImage Render(const QStringList& names, const QImage& fallback, int size, Look look) const;

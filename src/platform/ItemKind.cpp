@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
+
+#include <mutex>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -31,16 +34,56 @@ bool forEachEntry(const QString& folder, Visit visit) {
     return true;
 }
 
+// What a regular file's type was found to be, by its name and by its
+// contents. Matching a name against the database's patterns costs more than
+// renaming the file, and reading its first bytes more still; an item is asked
+// for its type several times whenever it is hidden or shown, under the same
+// names again and again, and its contents don't change with its name. Types
+// by contents are kept for the file as it was then (same file, size and
+// modification time).
+struct KnownTypes {
+    static constexpr qsizetype kMostKept = 4096;
+
+    std::mutex mutex;
+    QHash<QString, QMimeType> byName;
+    QHash<QByteArray, QMimeType> byContents;
+
+    // The file (device and inode) with its size and modification time.
+    static QByteArray keyOf(const struct stat& st) {
+        const qint64 parts[] = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
+    }
+    template <typename Key, typename Find>
+    QMimeType known(QHash<Key, QMimeType>& types, const Key& key, Find find) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (const auto it = types.constFind(key); it != types.constEnd()) return it.value();
+        }
+        const QMimeType type = find();
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (types.size() >= kMostKept) types.clear();
+        types.insert(key, type);
+        return type;
+    }
+};
+
 // Reading a file's first bytes costs far more than matching its name, and the
 // list asks for the kinds of all its items at every refresh: the contents are
 // read only when the name matches no type.
 QMimeType mimeTypeOf(const QString& path, const struct stat& target) {
     static const QMimeDatabase database;
+    static KnownTypes known;
     const QFileInfo info(path);
     if (S_ISDIR(target.st_mode)) return database.mimeTypeForName(QStringLiteral("inode/directory"));
-    const QMimeType byName = database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-    if (!byName.isDefault() || !S_ISREG(target.st_mode)) return byName;
-    return database.mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    // Devices, pipes and sockets have types of their own, whatever their names.
+    if (!S_ISREG(target.st_mode)) return database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    const QMimeType byName = known.known(known.byName, info.fileName(), [&] {
+        return database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    });
+    if (!byName.isDefault()) return byName;
+    return known.known(known.byContents, KnownTypes::keyOf(target),
+                       [&] { return database.mimeTypeForFile(info, QMimeDatabase::MatchContent); });
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "platform/StoredFile.h"
 #include "platform/XdgFolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QSettings>
@@ -12,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 namespace plat {
 
 namespace {
@@ -19,6 +23,9 @@ namespace {
 const QString kIntTag = QStringLiteral("int:");
 const QString kDoubleTag = QStringLiteral("double:");
 const QString kBoolTag = QStringLiteral("bool:");
+// Another process's write of a few lines takes far less; one that holds the
+// lock longer is stuck, and this write fails rather than wait with it.
+constexpr int kLockWaitMs = 5000;
 
 // QSettings opens its file without a second look: a FIFO there would hang it
 // and a device be read, and a write would put a file in their place. They read
@@ -77,24 +84,61 @@ bool PreferenceDomain::IsNumber(const QString& key) const {
 
 bool PreferenceDomain::Sync() {
     const QString path = FilePath();
-    if (refused(path)) {
-        qWarning("The settings %s are not a file and are not written over", qPrintable(path));
+    const QByteArray target = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The lock QSettings took around its writes keeps writers of other
+    // processes from merging into the same old file at once.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) return false;
+    // What killed writes of an older version, which let Qt save, left beside it.
+    StoredFile::RemoveLeftoverQtTemporaries(target);
+    StoredFile::Replacement replacement(target);
+    if (const int error = replacement.Error()) {
+        if (error == ELOOP || error == EISDIR || error == EINVAL) {
+            qWarning("The settings %s are not a file and are not written over", qPrintable(path));
+        }
         return false;
     }
-    {
-        // The lock QSettings itself takes around a write keeps other writers
-        // out while what their killed writes left is looked for.
-        QLockFile lock(path + QStringLiteral(".lock"));
-        if (lock.tryLock(0)) StoredFile::RemoveLeftoverQtTemporaries(QFile::encodeName(path));
-    }
-    // A QSettings object remembers its first error for good, so each write
-    // gets a fresh one and its status speaks for this write alone.
-    QSettings settings(path, QSettings::IniFormat);
-    for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) settings.setValue(it.key(), it.value());
-    settings.sync();
-    if (settings.status() != QSettings::NoError) return false;
+    const std::optional<QByteArray> bytes = mergedSettings(target);
+    if (!bytes || replacement.Write(*bytes) != 0 || replacement.Commit() != 0) return false;
     mPending.clear();
     return true;
+}
+
+// QSettings merges values into what a file holds, in a form of its own, but
+// it writes only to a name of its choosing and follows a link there: it
+// writes a scratch copy of the file beside it, and the caller takes its bytes.
+std::optional<QByteArray> PreferenceDomain::mergedSettings(const QByteArray& target) const {
+    QByteArray old;
+    int error = 0;
+    const int oldFd = StoredFile::OpenRegular(target, error);
+    if (oldFd >= 0) {
+        QFile file;
+        const bool read = file.open(oldFd, QIODevice::ReadOnly, QFile::AutoCloseHandle);
+        if (read) old = file.readAll();
+        if (!read || file.error() != QFile::NoError) return std::nullopt;
+    } else if (error != ENOENT) {
+        return std::nullopt;
+    }
+    QByteArray scratchPath;
+    const int scratchFd = StoredFile::CreateTemporaryBeside(target, 0600, scratchPath);
+    if (scratchFd < 0) return std::nullopt;
+    std::optional<QByteArray> merged;
+    {
+        QFile scratch;
+        if (scratch.open(scratchFd, QIODevice::WriteOnly) && scratch.write(old) == old.size() && scratch.flush()) {
+            // A QSettings object remembers its first error for good, so each write
+            // gets a fresh one and its status speaks for this write alone.
+            QSettings settings(QFile::decodeName(scratchPath), QSettings::IniFormat);
+            for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) settings.setValue(it.key(), it.value());
+            settings.sync();
+            QFile result(QFile::decodeName(scratchPath));
+            if (settings.status() == QSettings::NoError && result.open(QIODevice::ReadOnly)) merged = result.readAll();
+        }
+    }
+    ::unlink(scratchPath.constData());
+    ::close(scratchFd);
+    return merged;
 }
 
 QString PreferenceDomain::encode(const Value& value) {

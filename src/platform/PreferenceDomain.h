@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -18,10 +19,12 @@ namespace plat {
 //
 // Values set are held until Sync() writes them; a Sync() that fails keeps them,
 // so the next one tries again. The file is written to a temporary file beside
-// it and renamed over the old one; what a killed write left there goes at the
-// next Sync(). Something at the file's name that is no regular file (a FIFO, a
-// device, a folder) is never opened: it reads as no values and Sync() fails
-// rather than write over it. XDG_CONFIG_HOME is read at every call.
+// it and renamed over the old one, keeping its owner and permission bits;
+// what a killed write left there goes at the next Sync(). Something at the
+// file's name that is no regular file (a FIFO, a device, a folder) is never
+// opened: it reads as no values and Sync() fails rather than write over it;
+// so does it for a symbolic link there, which it doesn't write through.
+// XDG_CONFIG_HOME is read at every call.
 class PreferenceDomain {
 public:
     PreferenceDomain(QString maker, QString product);
@@ -51,6 +54,9 @@ private:
     static QString encode(const Value& value);
     static std::optional<Value> decode(const QString& text);
     std::optional<Value> value(const QString& key) const;
+    // The file's text with the pending values merged in; nullopt when it
+    // can't be read or merged.
+    std::optional<QByteArray> mergedSettings(const QByteArray& target) const;
     void set(const QString& key, const Value& value);
 
     QString mMaker;

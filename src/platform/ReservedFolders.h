@@ -11,7 +11,8 @@
 // Mapping on Linux (a folder that doesn't exist is still listed; the caller
 // compares objects on disk, so it matches nothing):
 //
-//   domain    Library (anything inside)          System (anything inside)
+//   domain    Library (anything inside, and      System (the same)
+//             every folder above)
 //   classic   -                                  -
 //   user      $XDG_DATA_HOME, $XDG_CONFIG_HOME,  -
 //             $XDG_CACHE_HOME, $XDG_STATE_HOME

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 namespace plat::StoredFile {
@@ -72,20 +74,25 @@ void removeLeftovers(const QByteArray& folder, const QByteArray& lead) {
     ::closedir(dir);
 }
 
-}  // namespace
+// Whether this run has searched beside `target` already; marks it searched.
+bool searchedInThisRun(const QByteArray& target) {
+    static std::mutex mutex;
+    static QSet<QByteArray> searched;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (searched.contains(target)) return true;
+    searched.insert(target);
+    return false;
+}
 
-int CheckRegular(const QByteArray& path) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) return errno;
+int statusError(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return ELOOP;
     return S_ISREG(st.st_mode) ? 0 : refusal(st.st_mode);
 }
 
-int OpenRegular(const QByteArray& path, int& error, struct stat* info) {
-    error = CheckRegular(path);
-    if (error != 0) return -1;
-    // Should a FIFO take the file's place after the check, the open still
-    // returns at once, and the check of what was opened refuses it.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+// The rest of an open whose name was checked: should a FIFO have taken the
+// file's place after the check, the open still returned at once, and the
+// check of what was opened refuses it.
+int checkOpened(int fd, int& error, struct stat* info) {
     if (fd < 0) {
         error = errno;
         return -1;
@@ -103,6 +110,48 @@ int OpenRegular(const QByteArray& path, int& error, struct stat* info) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (info) *info = st;
     return fd;
+}
+
+int writeAll(int fd, QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CheckRegular(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return errno;
+    return S_ISREG(st.st_mode) ? 0 : refusal(st.st_mode);
+}
+
+int OpenRegular(const QByteArray& path, int& error, struct stat* info) {
+    error = CheckRegular(path);
+    if (error != 0) return -1;
+    return checkOpened(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), error, info);
+}
+
+int CheckReplaceable(const QByteArray& path, struct stat* info) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return errno;
+    if (info) *info = st;
+    return statusError(st);
+}
+
+int OpenRegularAt(int folderFd, const char* name, int& error, struct stat* info) {
+    struct stat st {};
+    error = ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? statusError(st) : errno;
+    if (error != 0) return -1;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    return checkOpened(fd, error, info);
 }
 
 int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporaryPath) {
@@ -139,6 +188,66 @@ void RemoveLeftoverTemporaries(const QByteArray& target) {
 void RemoveLeftoverQtTemporaries(const QByteArray& target) {
     const Place place = placeOf(target);
     removeLeftovers(place.folder, place.name + '.');
+}
+
+Replacement::Replacement(const QByteArray& target, Modes modes, Leftovers leftovers)
+    : mTarget(target), mModes(modes) {
+    mError = CheckReplaceable(target, &mOld);
+    mExisted = mError == 0;
+    if (mError == ENOENT) mError = 0;
+    if (mError != 0) return;
+    if (leftovers == Leftovers::EverySave || !searchedInThisRun(target)) RemoveLeftoverTemporaries(target);
+    // Private while it is written; a new file without bits of its own is
+    // created as any of the user's, so the umask has its say.
+    const bool umaskDecides = !mExisted && !mModes.newFile && !mModes.always;
+    mFd = CreateTemporaryBeside(target, umaskDecides ? 0666 : 0600, mTemporary);
+    if (mFd < 0) mError = errno;
+}
+
+Replacement::~Replacement() {
+    if (mFd < 0) return;
+    // Removed before it is closed: until then its lock tells other saves it is no leftover.
+    ::unlink(mTemporary.constData());
+    ::close(mFd);
+}
+
+int Replacement::Write(QByteArrayView bytes) {
+    if (mError == 0) mError = writeAll(mFd, bytes);
+    return mError;
+}
+
+int Replacement::Commit() {
+    if (mError != 0) return mError;
+    if (mExisted && (mOld.st_uid != ::geteuid() || mOld.st_gid != ::getegid())) {
+        // Only root may give the file back to its owner; anyone else keeps it
+        // as theirs, as any rewrite would. It comes before the mode, since it
+        // may clear set-id bits.
+        [[maybe_unused]] const int ignored = ::fchown(mFd, mOld.st_uid, mOld.st_gid);
+    }
+    const std::optional<mode_t> mode = mModes.always ? mModes.always
+                                       : mExisted    ? std::optional<mode_t>(mOld.st_mode & 07777)
+                                                     : mModes.newFile;
+    if (mode && ::fchmod(mFd, *mode) != 0) return mError = errno;
+    if (::fsync(mFd) != 0) return mError = errno;
+    if (::rename(mTemporary.constData(), mTarget.constData()) != 0) return mError = errno;
+    // Its bytes are on disk already, so the close can't lose any.
+    ::close(mFd);
+    mFd = -1;
+    // Makes the rename itself durable. The data already is, and the old file
+    // is gone: a failure here loses nothing and is no failure of the save.
+    const Place place = placeOf(mTarget);
+    const int folderFd = ::open(place.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return 0;
+}
+
+int Replace(const QByteArray& target, QByteArrayView bytes, Modes modes, Leftovers leftovers) {
+    Replacement replacement(target, modes, leftovers);
+    if (const int error = replacement.Write(bytes)) return error;
+    return replacement.Commit();
 }
 
 }  // namespace plat::StoredFile

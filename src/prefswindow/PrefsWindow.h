@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/ProgressWheel.h"

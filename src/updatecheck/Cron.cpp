@@ -1,5 +1,6 @@
 #include "updatecheck/Cron.h"
 
+#include "app/App.h"
 #include "framework/core/Date.h"
 #include "model/AppState.h"
 #include "updatecheck/BgVersionCheckThread.h"
@@ -21,9 +22,9 @@ bool Cron::CheckIsDue(double now, double lastCheck, bool checkInProgress) {
     return now - lastCheck > kWeekSeconds && !checkInProgress;
 }
 
-void Cron::Install(AppState& state) {
-    if (!state.checktimer) state.checktimer = std::make_shared<Cron>();
-    if (state.autocheckforupdates) state.checktimer->SetMode(ModeMultiple);
+void Cron::Install(App& app) {
+    if (!app.checktimer) app.checktimer = std::make_shared<Cron>();
+    if (app.autocheckforupdates) app.checktimer->SetMode(ModeMultiple);
 }
 
 double Cron::Now() { return Clock() ? Clock()() : fw::Date().TotalSeconds(); }

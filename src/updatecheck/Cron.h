@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AppState;
+class App;
 
 // The update timer: every five minutes while it repeats, it starts the
 // weekly background check once more than a week has passed since the last
@@ -19,9 +19,9 @@ public:
     // Whether a tick at now starts a check (seconds of fw::Date).
     static bool CheckIsDue(double now, double lastCheck, bool checkInProgress);
 
-    // For the launch: makes state.checktimer (off, five-minute period) when
+    // For the launch: makes app.checktimer (off, five-minute period) when
     // there is none, and lets it repeat when automatic checks are on.
-    static void Install(AppState& state);
+    static void Install(App& app);
 
     // The current time in fw::Date seconds; tests may put a clock in its place
     // (an empty function restores the real one).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Localised.h"
+#include "framework/core/Locale.h"
 
 // The update check's localised texts.
 namespace VCLocales {

@@ -277,8 +277,8 @@ TEST_F(AlertTest, TheIconShowsTheApplicationIconWithTheBadgeOfItsType) {
     for (const QString type : {"Note", "Caution", "Stop", "stop"}) {
         SCOPED_TRACE(type.toStdString());
         const QImage badged = IconPixels(type);
-        if (const QString folder = qEnvironmentVariable("VEILNEST_SHOTS"); !folder.isEmpty()) {
-            badged.scaled(128, 128).save(folder + "/alert-icon-" + type + ".png");
+        if (const QString path = testsupport::ShotPath("alert-icon-" + type + ".png"); !path.isEmpty()) {
+            badged.scaled(128, 128).save(path);
         }
         EXPECT_TRUE(quadrantDiffers(plain, badged, QRect(32, 32, 32, 32)));
         EXPECT_FALSE(quadrantDiffers(plain, badged, QRect(0, 0, 64, 32)));

@@ -215,32 +215,84 @@ TEST_F(AppLaunchTest, ALostDisplayWritesTheListAndTheSettingsOfALaunchThatWentTh
     }
 }
 
-TEST_F(AppLaunchTest, ADamagedCatalogIsReportedAndTheListStartsEmpty) {
-    const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
-    {
-        QFile file(catalog);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("this is not a catalog at all, just some words and \x01\x02\x03 bytes");
+TEST_F(AppLaunchTest, ADamagedCatalogIsReportedSetAsideAndTheNewListIsKept) {
+    const QByteArray damaged("this is not a catalog at all, just some words and \x01\x02\x03 bytes");
+    for (const bool displayLost : {false, true}) {
+        SCOPED_TRACE(displayLost ? "the display is lost" : "the user quits");
+        testsupport::TemporaryHome caseHome;
+        fw::testing::ResetModalCount();
+        const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+        {
+            QFile file(catalog);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        QStringList texts;
+        ReadNextMessage(texts);
+        app = std::make_unique<App>();
+        app->Open();
+        EXPECT_EQ(fw::testing::ModalCount(), 1);
+        EXPECT_TRUE(app->CatalogLoadFailed);
+        // The user learns once where the old file went, and is not told that
+        // this run is lost: it is saved as any other.
+        const QString shown = texts.join(u'\n');
+        EXPECT_FALSE(shown.contains("saved")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("next launch")) << shown.toStdString();
+        const QStringList keptAside = QDir(QFileInfo(catalog).absolutePath())
+                                          .entryList({QFileInfo(catalog).fileName() + ".damaged-*"}, QDir::Files);
+        ASSERT_EQ(keptAside.size(), 1);
+        EXPECT_EQ(shown.count(keptAside.first()), 1) << shown.toStdString();
+        ASSERT_NE(app->mWin, nullptr);
+        EXPECT_EQ(app->mWin->FoldersList->ListCount(), 0);
+        EXPECT_EQ(app->mWin->FolderPanel->Value(), 1);
+
+        // An item added in this run, and the settings, outlive it.
+        QDir().mkpath(scratch.FilePath("Added"));
+        app->mWin->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
+        fw::testing::RunThreadsUntilIdle();
+        ASSERT_EQ(app->mWin->FoldersList->ListCount(), 1);
+        if (displayLost) {
+            app->DisplayLost();
+            app->Kill = true;  // the test's own teardown of the windows writes nothing
+            app->mWin->Close();
+        } else {
+            EXPECT_TRUE(app->Quit());
+        }
+        app.reset();
+        App next;
+        FoldersManagement::GetFoldersInfo();
+        EXPECT_FALSE(FoldersManagement::LastLoadProblem());
+        ASSERT_EQ(next.sf.size(), 1u);
+        EXPECT_EQ(next.sf[0]->FolderTitle(), "Added");
+        next.ReadPrefs();
+        EXPECT_EQ(next.launchedTimes, 1);
+        QFile aside(QFileInfo(catalog).absolutePath() + u'/' + keptAside.first());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
     }
+}
+
+TEST_F(AppLaunchTest, ACatalogThatCantBeSetAsideKeepsTheListFromBeingSavedAndSaysSo) {
+    // An older catalog that can't be taken over: the list saved would take its place.
+    const QString older = plat::Xdg::ConfigHome() + QStringLiteral("/Dranul/Veilnest/Application Settings");
+    ASSERT_TRUE(QDir().mkpath(older));
     QStringList texts;
     ReadNextMessage(texts);
     app = std::make_unique<App>();
     app->Open();
-    EXPECT_EQ(fw::testing::ModalCount(), 1);
-    EXPECT_TRUE(app->CatalogLoadFailed);
-    // The user learns that nothing of this run is kept, and once where the old file went.
+    EXPECT_TRUE(app->CatalogWriteRefused);
     const QString shown = texts.join(u'\n');
-    EXPECT_TRUE(shown.contains("Changes made in this session will not be saved.")) << shown.toStdString();
-    const QStringList keptAside = QDir(QFileInfo(catalog).absolutePath())
-                                      .entryList({QFileInfo(catalog).fileName() + ".damaged-*"}, QDir::Files);
-    ASSERT_EQ(keptAside.size(), 1);
-    EXPECT_EQ(shown.count(keptAside.first()), 1) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Items added in this session will not be in the list at the next launch."))
+        << shown.toStdString();
     ASSERT_NE(app->mWin, nullptr);
-    EXPECT_EQ(app->mWin->FoldersList->ListCount(), 0);
-    EXPECT_EQ(app->mWin->FolderPanel->Value(), 1);
-    // The quit writes no new catalog over the damaged one set aside.
+    QDir().mkpath(scratch.FilePath("Added"));
+    app->mWin->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
+    fw::testing::RunThreadsUntilIdle();
     EXPECT_TRUE(app->Quit());
-    EXPECT_FALSE(QFile::exists(catalog));
+    EXPECT_EQ(fw::testing::ModalCount(), 1) << "the quit says nothing more";
+    EXPECT_FALSE(QFileInfo::exists(plat::Xdg::DataHome() + QStringLiteral("/Dranul/Veilnest/Application Settings")));
+    EXPECT_TRUE(QFileInfo(older).isDir());
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings are saved";
 }
 
 TEST_F(AppLaunchTest, ASettingsTakeOverThatCannotBeWrittenIsShownAndTheLaunchGoesOn) {

@@ -34,6 +34,15 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         fw::MenuBar::SetCurrent(nullptr);  // start-up sets its own
+        // Update checks go to a local port nobody listens on, so no test
+        // looks up the maker's host or needs the network.
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), closedPort, 2000);
         AppStartup::SetFactory([this](int&, char**) {
             auto app = std::make_unique<RecordingApp>();
             app->log = &log;
@@ -45,12 +54,28 @@ protected:
         ShellTest::TearDown();
         _ReleaseApp();
         AppStartup::SetFactory(nullptr);
+        VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
     }
     int RunMain() {
         int argc = 1;
         char name[] = "veilnest";
         char* argv[] = {name, nullptr};
         return _Main(argc, argv);
+    }
+
+    // Check for Updates ends in a failure message, which is answered; the
+    // test waits for it, as a check left running would show the message in
+    // whichever test comes next.
+    static void AnswerTheUpdateCheck() {
+        fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.widget->close(); });
+    }
+    static void WaitForTheUpdateCheck(const App& app) {
+        QElapsedTimer waited;
+        waited.start();
+        while (app.updateCheckinProgress && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        EXPECT_FALSE(app.updateCheckinProgress);
     }
 
     QStringList log;
@@ -74,7 +99,9 @@ TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
         EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256).width(), 256);
         EXPECT_EQ(QGuiApplication::desktopFileName(), "veilnest");
         fw::testing::UrlRecorder urls;
+        AnswerTheUpdateCheck();
         for (const char* name : kHandlerNames) EXPECT_TRUE(app.HandleMenuCommand(name)) << name;
+        WaitForTheUpdateCheck(app);
         AboutBox::Instance()->Close();
         EXPECT_EQ(urls.Urls().size(), 2);
         log.append("checked");
@@ -89,30 +116,14 @@ TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
 
 TEST_F(AppStartupTest, TheApplicationsCommandsAreHandledWithNoWindowOpen) {
     ASSERT_EQ(_Startup(), 0);
-    // Check for Updates goes to a local port nobody listens on, and its
-    // failure message is answered, so the test needs no network.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
-    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), closedPort, 2000);
-    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.widget->close(); });
+    AnswerTheUpdateCheck();
     fw::testing::UrlRecorder urls;
     for (const char* name : kHandlerNames) {
         fw::MenuItem* item = theMainMenu().Find(name);
         ASSERT_NE(item, nullptr) << name;
         EXPECT_TRUE(item->Choose()) << name;
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (theApp().updateCheckinProgress && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    EXPECT_FALSE(theApp().updateCheckinProgress);
-    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
-    fw::testing::ClearModalAnswers();
+    WaitForTheUpdateCheck(theApp());
     EXPECT_EQ(urls.Urls(), QStringList({"http://www.dranul.com/", "http://www.dranul.com/help/veilnest"}));
     // Handler names match whatever the case of A-Z.
     EXPECT_TRUE(theApp().HandleMenuCommand("menuhelpsupport"));

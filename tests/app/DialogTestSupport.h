@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "framework/ui/Control.h"
 #include "framework/ui/UiTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QImage>
@@ -25,12 +26,10 @@ protected:
 
     App& app() { return *mApp; }
 
-    // Saves the widget as it looks now when VEILNEST_SHOTS names a folder.
+    // Saves the widget as it looks now (see testsupport::ShotPath).
     static void SaveShot(QWidget* widget, const QString& name) {
-        const QString folder = qEnvironmentVariable("VEILNEST_SHOTS");
-        if (folder.isEmpty() || widget == nullptr) return;
-        QDir().mkpath(folder);
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        const QString path = testsupport::ShotPath(name + QStringLiteral(".png"));
+        if (!path.isEmpty() && widget != nullptr) widget->grab().save(path);
     }
 
     // Waits until the desktop has made the window the active one.

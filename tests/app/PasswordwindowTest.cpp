@@ -227,6 +227,39 @@ TEST_F(PasswordwindowTest, AnOldClearPasswordAndAnEmptyOneStillMatch) {
     }
 }
 
+// A stored password that can't be read matches nothing: the user hears why at
+// the first entry, not "incorrect" after three, and where to read what to do.
+TEST_F(PasswordwindowTest, AStoredPasswordThatCantBeReadIsSaidAtTheFirstEntry) {
+    const QString good = LaunchPassword::StoredForm(QStringLiteral("Sesame"));
+    QString prefixHit = good;
+    prefixHit[3] = QLatin1Char('q');  // "$arqon2id$…": once taken for a clear password
+    for (const QString& stored : {prefixHit, good.left(40) + QStringLiteral("!") + good.mid(41)}) {
+        SCOPED_TRACE(stored.toStdString());
+        app().Kill = false;
+        app().Password = stored;
+        fw::testing::ResetModalCount();
+        fw::testing::ResetBeepCount();
+        QStringList alertTexts;
+        std::shared_ptr<Passwordwindow> prompt = RunPrompt([&](Passwordwindow& p) {
+            fw::testing::AnswerNextModal([&](fw::testing::Modal& alert) {
+                alertTexts = alert.Texts();
+                EXPECT_TRUE(p.IsClosed());
+                EXPECT_TRUE(app().Kill);
+                EXPECT_TRUE(alert.Click("OK"));
+            });
+            Enter(p, stored);  // not even the stored text itself
+        });
+        EXPECT_TRUE(alertTexts.contains("The stored password can't be read.")) << alertTexts.join(" | ").toStdString();
+        EXPECT_TRUE(alertTexts.filter("\u201CThe launch password\u201D of the README").size() == 1)
+            << alertTexts.join(" | ").toStdString();
+        EXPECT_FALSE(prompt->Accepted());
+        EXPECT_TRUE(app().Kill);
+        EXPECT_EQ(prompt->attempt, 1);
+        EXPECT_EQ(fw::testing::ModalCount(), 2);
+        EXPECT_EQ(fw::testing::BeepCount(), 1) << "the alert's own";
+    }
+}
+
 TEST_F(PasswordwindowTest, TheAccessorKeepsOnePromptAndMakesAFreshOneAfterItClosed) {
     std::shared_ptr<Passwordwindow> first = Passwordwindow::Instance();
     EXPECT_EQ(Passwordwindow::Instance(), first);

@@ -89,6 +89,22 @@ TEST_F(RecentItemsTest, AMissingListStaysMissing) {
     EXPECT_FALSE(QFile::exists(mScratch.FilePath("gone.xbel")));
 }
 
+TEST_F(RecentItemsTest, AListThatIsALinkIsNotWrittenThrough) {
+    const QString elsewhere = mScratch.FilePath("elsewhere.xbel");
+    QFile file(elsewhere);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(kTwoFiles), kTwoFiles.size());
+    file.close();
+    ASSERT_TRUE(QFile::link(elsewhere, Store()));
+    EXPECT_EQ(RecentItems::Clear(), RecentItems::ClearResult::Failed);
+    EXPECT_EQ(QFileInfo(Store()).symLinkTarget(), elsewhere);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kTwoFiles);
+    QStringList entries = QDir(mScratch.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"elsewhere.xbel", "recently-used.xbel"}));
+}
+
 TEST_F(RecentItemsTest, AListThatCannotBeReplacedIsLeftWhole) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     Write(kTwoFiles, 0600);

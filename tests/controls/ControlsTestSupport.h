@@ -4,6 +4,7 @@
 #include "framework/core/Picture.h"
 #include "framework/ui/Control.h"
 #include "framework/ui/UiTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QImage>
@@ -28,11 +29,9 @@ public:
     std::vector<std::exception_ptr> errors;
 };
 
-// Keeps a look at a control for a person to check: /tmp/veilnest-shots/<name>.png.
+// Keeps a look at a control for a person to check (see testsupport::ShotPath).
 inline void SaveShot(const QImage& image, const QString& name) {
-    const QString folder = QStringLiteral("/tmp/veilnest-shots");
-    QDir().mkpath(folder);
-    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (const QString path = testsupport::ShotPath(name + QStringLiteral(".png")); !path.isEmpty()) image.save(path);
 }
 
 inline int Grey(QRgb pixel) { return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3; }

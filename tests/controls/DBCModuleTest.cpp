@@ -36,6 +36,7 @@ TEST(DBCModule, RequireAndEnsureRaiseOnlyOnAFalseCondition) {
 TEST(DBCModule, LogExceptionRaisesTheSameObjectAgainAndWritesNothing) {
     testing::internal::CaptureStderr();
     const fw::RuntimeException* thrown = nullptr;
+    const fw::RuntimeException* raisedAgain = nullptr;
     try {
         try {
             throw fw::NilObjectException(QStringLiteral("gone"), 7);
@@ -44,10 +45,11 @@ TEST(DBCModule, LogExceptionRaisesTheSameObjectAgainAndWritesNothing) {
             DBCModule::LogException(std::current_exception(), QStringLiteral("Test.Method"));
         }
     } catch (const fw::NilObjectException& again) {
-        EXPECT_EQ(&again, thrown);
+        raisedAgain = &again;
         EXPECT_EQ(again.Message(), QStringLiteral("gone"));
         EXPECT_EQ(again.ErrorNumber(), 7);
     }
+    EXPECT_EQ(raisedAgain, thrown);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -111,10 +113,13 @@ TEST(DBCModule, SystemOSXFromTheSystemVersion) {
 TEST(DBCModule, ReportsStaySilentEvenWhenSwitchedOn) {
     testing::internal::CaptureStderr();
     DBCModule::LogExceptionsToConsole = true;
+    bool raisedAgain = false;
     try {
         DBCModule::LogException(std::make_exception_ptr(EnsureException()), QStringLiteral("Test.On"));
     } catch (const EnsureException&) {
+        raisedAgain = true;
     }
+    EXPECT_TRUE(raisedAgain);
     DBCModule::TellConsole(QStringLiteral("text"));
     DBCModule::LogExceptionsToConsole = false;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -66,6 +66,20 @@ private:
     QString mName;
 };
 
+// Says, as it goes, whether its window's delegating part had gone by then.
+class OwnedCanvas : public LoggingCanvas {
+public:
+    OwnedCanvas(fw::Window& window, QStringList& log)
+        : LoggingCanvas(window, log, QStringLiteral("owned")),
+          mLog(log),
+          mWindowLife(dynamic_cast<DelegatedWindow&>(window).LifeToken()) {}
+    ~OwnedCanvas() override { mLog << (mWindowLife.expired() ? "owned gone after its window" : "owned gone first"); }
+
+private:
+    QStringList& mLog;
+    std::weak_ptr<void> mWindowLife;
+};
+
 class DelegationTest : public MenuWindowTest {
 protected:
     // Makes another window the active one, so the first is deactivated.
@@ -213,10 +227,10 @@ TEST_F(DelegationTest, CanvasDestroyedBeforeItsWindowIsNoLongerCalled) {
 TEST_F(DelegationTest, WindowMayGoBeforeItsOwnCanvases) {
     QStringList log;
     auto window = std::make_unique<LoggingWindow>(log);
-    window->Make<LoggingCanvas>(log, QStringLiteral("owned"));
+    window->Make<OwnedCanvas>(log);
     window->EnsureOpen();
     window.reset();  // the owned canvas goes with the window's base part, after the delegates
-    SUCCEED();
+    EXPECT_EQ(log.join(u'|').toStdString(), "owned gone after its window");
 }
 
 }  // namespace

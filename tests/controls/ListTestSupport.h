@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../framework/ui/UiTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QColor>
 #include <QDir>
@@ -23,7 +24,7 @@ inline bool Near(const QColor& a, const QColor& b, int tolerance = 1) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Keeps a look at a list for a person to check (see testsupport::ShotPath).
 inline void SaveShot(const QImage& image, const QString& name) {
-    QDir().mkpath("/tmp/veilnest-shots");
-    image.save("/tmp/veilnest-shots/" + name);
+    if (const QString path = testsupport::ShotPath(name); !path.isEmpty()) image.save(path);
 }

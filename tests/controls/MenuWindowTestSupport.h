@@ -5,6 +5,7 @@
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/MenuDispatch.h"
 #include "framework/ui/UiTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QString>
@@ -89,9 +90,8 @@ protected:
     static WindowMenuItem& Menu() { return MenuWindow::WindowMenu(); }
     static void Pass() { fw::RunEnablingPass(*fw::MenuBar::Current()); }
 
-    // Saves a picture for a person to look at when VEILNEST_SHOTS names a folder.
+    // Saves a picture for a person to look at (see testsupport::ShotPath).
     static void SaveShot(const QImage& image, const QString& name) {
-        const QString folder = qEnvironmentVariable("VEILNEST_SHOTS");
-        if (!folder.isEmpty()) image.save(QDir(folder).filePath(name));
+        if (const QString path = testsupport::ShotPath(name); !path.isEmpty()) image.save(path);
     }
 };

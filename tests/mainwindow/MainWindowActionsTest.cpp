@@ -13,14 +13,17 @@
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MenuBar.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SaveThread.h"
 #include "model/AEFinder.h"
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
+#include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/FileManagerBridge.h"
+#include "platform/FileSystemTestSupport.h"
 #include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
 
@@ -147,15 +150,30 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->st == nullptr; }, 5000));
     }
 
+    // The catalog file as it is now; nullptr when there is none.
+    static std::unique_ptr<DranulPrefs> SavedCatalog() {
+        const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
+        if (!file || !file->Exists()) return nullptr;
+        return std::make_unique<DranulPrefs>(*file, QStringLiteral("520"));
+    }
+
     // The titles the catalog file holds now.
     static QStringList SavedTitles() {
-        const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
-        if (!file || !file->Exists()) return {QStringLiteral("<no catalog>")};
-        DranulPrefs store(*file, QStringLiteral("520"));
+        const auto store = SavedCatalog();
+        if (!store) return {QStringLiteral("<no catalog>")};
         QStringList titles;
-        const qint32 count = store.getIntValue(QStringLiteral("KeyHowManyFolders"));
-        for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(&store, n)->FolderTitle();
+        const qint32 count = store->getIntValue(QStringLiteral("KeyHowManyFolders"));
+        for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(store.get(), n)->FolderTitle();
         return titles;
+    }
+
+    // Whether the catalog file asks for a password, and whether the one it keeps is "word".
+    static std::string SavedPasswordSetting() {
+        const auto store = SavedCatalog();
+        if (!store) return "<no catalog>";
+        const QString kept = QString::fromLatin1(store->getStrValue(QStringLiteral("KeyFolderPassword")));
+        return std::string(store->getBoolValue(QStringLiteral("KeyRequirePasswordcheckboxValue")) ? "asked" : "not asked") +
+               (LaunchPassword::Matches(QStringLiteral("word"), kept) ? ", word" : ", not word");
     }
 
     QString Status(int row) const { return window->FoldersList->Cell(row, 1); }
@@ -190,21 +208,37 @@ TEST_F(MainWindowActionsTest, TurningTheSwitchHidesAndShowsTheSelectedItemOnDisk
 TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
     const QString longName(255, QLatin1Char('n'));
     MakeFile(longName);
+    MakeFile(QStringLiteral("two\nlines"));
+    const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(scratch.Path()); });
+    const QString lookAlike = QStringLiteral("bad\uFFFD");
+    MakeFile(lookAlike);
+    enum Before { kNothing, kRemoveItem, kLinkTheList, kAddNotUtf8 };  // done before the switch is turned
     struct Case {
         QString item;
-        bool remove;  // the item goes before the switch is turned
+        Before before;
         QStringList texts;
     } cases[] = {
-        {QStringLiteral("Letters"), true,
+        {QStringLiteral("Letters"), kRemoveItem,
          {QStringLiteral("Cannot find the item \u201cLetters\u201d."), MainWindow::kMacAliasRecordErrorExplain2()}},
-        {longName, false, {MainWindow::kNameTooLongExplain1(), MainWindow::kNameTooLongExplain2()}},
+        {longName, kNothing, {MainWindow::kNameTooLongExplain1(), MainWindow::kNameTooLongExplain2()}},
+        {QStringLiteral("two\nlines"), kNothing,
+         {MainWindow::kLineBreakExplain1(), MainWindow::kRenameInFileManagerExplain2()}},
+        // Its path also reads as the name of the item beside it, "bad\xff".
+        {lookAlike, kAddNotUtf8, {MainWindow::kNameNotTextExplain1(), MainWindow::kRenameInFileManagerExplain2()}},
+        // The flag can't be written: a .hidden that is a link is never written through.
+        {QStringLiteral("note.txt"), kLinkTheList,
+         {QStringLiteral("Sorry, some unexpected error prevented changing the visible status of this item.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.left(20).toStdString());
         app().sf.clear();
         Open({c.item});
-        if (c.remove) {
+        if (c.before == kRemoveItem) {
             ASSERT_TRUE(QDir(Path(c.item)).removeRecursively());
+        } else if (c.before == kLinkTheList) {
+            ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere")), Path(QStringLiteral(".hidden"))));
+        } else if (c.before == kAddNotUtf8) {
+            ASSERT_TRUE(fstest::WriteFileNamed(scratch.Path(), "bad\xff", "x"));
         }
         QStringList texts;
         AnswerOk(&texts);
@@ -212,8 +246,9 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
         for (const QString& text : c.texts) EXPECT_TRUE(texts.contains(text)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(window->SwitchButton->Value()) << "the switch stays on visible";
         EXPECT_EQ(Status(0), "Visible");
-        if (!c.remove) {
+        if (c.before != kRemoveItem) {
             EXPECT_TRUE(QFile::exists(Path(c.item))) << "nothing changed on disk";
+            EXPECT_FALSE(QFile::exists(Path(QLatin1Char('.') + c.item)));
         }
         window->Close();
         window.reset();
@@ -270,6 +305,49 @@ TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 
+// The texts are the user's words here, not the constants that hold them, so
+// a message that goes with the wrong refusal shows.
+TEST_F(MainWindowActionsTest, EachRefusalIsExplainedInItsOwnWords) {
+    Open({QStringLiteral("Letters")});
+    const struct {
+        qint32 code;
+        const char* message;
+        const char* explanation;
+    } cases[] = {
+        {2, "Sorry, cannot hide this item because a hidden item with the same name already exists.",
+         "Please rename this item in the Finder or select another item, then try again."},
+        {3,
+         "Sorry, you are not allowed to change the visible status of this item because its parent folder has some "
+         "permission limitations.",
+         "Remove those limitations and then try again."},
+        {4, "Sorry, you cannot change the visible status of this item because it is locked",
+         "Remove the lock and then try again."},
+        {5,
+         "Sorry, you cannot change the visible status of this item because it is contained at the first (root) level "
+         "of the startup disk.",
+         "Please move the item that you want to hide inside your Home folder."},
+        {9,
+         "Sorry, you cannot make this item visible because it is inside a folder that has been locked after it had "
+         "been hidden.",
+         "Remove the lock and then try again."},
+        {10, "Sorry, some unexpected error prevented changing the visible status of this item.", ""},
+        {-1, "Sorry, you can't hide a folder containing the Veilnest application.",
+         "Please, either remove this folder from the list or move the Veilnest application out of this folder."},
+    };
+    for (const auto& c : cases) {
+        QString message, explanation;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            ASSERT_NE(modal.dialog, nullptr);
+            message = modal.dialog->Message();
+            explanation = modal.dialog->Explanation();
+            EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+        });
+        window->FolderError(c.code);
+        EXPECT_EQ(message.toStdString(), c.message) << c.code;
+        EXPECT_EQ(explanation.toStdString(), c.explanation) << c.code;
+    }
+}
+
 TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
     Open({});
     EXPECT_EQ(window->FolderPanel->Value(), 1);
@@ -297,17 +375,25 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
     WaitForSave();
     EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt"}));
 
+    // "\xff" isn't UTF-8: the file's address reads as its look-alike's.
+    const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(scratch.Path()); });
+    ASSERT_TRUE(fstest::WriteFileNamed(scratch.Path(), "bad\xff", "x"));
+    MakeFile(QStringLiteral("bad\uFFFD"));
     struct Case {
-        QString path;
+        QUrl url;
         QString reason;
     } cases[] = {
-        {Path(QStringLiteral("Letters")), MainWindow::kInListfolderselectederroralertexplanation1()},
-        {Path(QStringLiteral("Tool.app")), MainWindow::kAppSelectedErrorAlertExplanation()},
+        {QUrl::fromLocalFile(Path(QStringLiteral("Letters"))),
+         MainWindow::kInListfolderselectederroralertexplanation1()},
+        {QUrl::fromLocalFile(Path(QStringLiteral("Tool.app"))), MainWindow::kAppSelectedErrorAlertExplanation()},
+        {QUrl::fromEncoded("file://" + QFile::encodeName(scratch.Path()).toPercentEncoding("/") + "/bad%FF"),
+         MainWindow::kNameNotTextSelectedErrorAlertExplanation()},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
         QStringList texts;
         AnswerOk(&texts);
-        Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(c.path)});
+        Drop(window->FoldersList->Viewport(), {c.url});
         EXPECT_TRUE(texts.contains(c.reason)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains(MainWindow::kFolderSelectedErrorAlertExplanation2()));
         EXPECT_EQ(window->FoldersList->ListCount(), 2);
@@ -460,6 +546,7 @@ TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) 
     fw::testing::Click(*window->RequirePasswordcheckbox);
     EXPECT_FALSE(window->RequirePasswordcheckbox->Value());
     EXPECT_FALSE(app().RequirePassword);
+    EXPECT_EQ(SavedPasswordSetting(), "not asked, not word");
 
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         auto* sheet = dynamic_cast<EnterPasswordWindow*>(modal.window);
@@ -474,7 +561,12 @@ TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) 
     EXPECT_TRUE(app().RequirePassword);
     EXPECT_FALSE(app().Password.isEmpty());
     EXPECT_NE(app().Password, "word") << "only the hash is kept";
-    EXPECT_TRUE(FoldersManagement::GetFolderInfoCatalog()->Exists()) << "saved at once";
+    EXPECT_EQ(SavedPasswordSetting(), "asked, word") << "saved at once";
+
+    // Unticking saves at once too, and keeps the password.
+    fw::testing::Click(*window->RequirePasswordcheckbox);
+    EXPECT_FALSE(app().RequirePassword);
+    EXPECT_EQ(SavedPasswordSetting(), "not asked, word");
 }
 
 TEST_F(MainWindowActionsTest, ASaveAskedForDuringASaveWritesTheLaterChangeToo) {

@@ -22,7 +22,7 @@ bool Closed(const std::shared_ptr<MainWindow>& w) { return w->IsClosed(); }
 }  // namespace
 
 TEST_F(MainWindowTest, TheFirstActivationArmsShowAllOnceAndClearsTheInternalCall) {
-    AddItem(QStringLiteral("Projects"));
+    AddItem(QStringLiteral("Projects"), true, true);
     app->AllVisibleAtOpen = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_TRUE(window->FirstOpen);
@@ -32,6 +32,7 @@ TEST_F(MainWindowTest, TheFirstActivationArmsShowAllOnceAndClearsTheInternalCall
     // The tick shows all items and clears the action.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->DelayedAction == 0; }, 3000));
     EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeOff);
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))));
 
     // Another window in front, then back: not armed again.
     auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
@@ -182,13 +183,4 @@ TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
     EXPECT_EQ(app->SelectedItem, 7);
     EXPECT_EQ(app->mWin, window.get());
     EXPECT_FALSE(app->QuitRequested());
-}
-
-TEST_F(MainWindowTest, DelayedActionsAreOneAtATimeAndClearedAfterTheTick) {
-    ASSERT_NO_FATAL_FAILURE(OpenWindow(false));
-    window->DelayedAction = 1;
-    window->DelayedAction = 4;  // a later request replaces the earlier one
-    window->DelayTimer_Action();
-    EXPECT_EQ(window->DelayedAction, 0);
-    EXPECT_FALSE(window->IsClosed());
 }

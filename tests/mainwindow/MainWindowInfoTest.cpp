@@ -218,8 +218,9 @@ TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
 
     // The table's picture shows the values: it was rebuilt after they came.
     EXPECT_GT(window->FolderInfo->CachedPicture()->Height(), 60);
-    QDir().mkpath(QStringLiteral("/tmp/veilnest-shots"));
-    Grab(window->Widget()).save(QStringLiteral("/tmp/veilnest-shots/main-window-info.png"));
+    if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-info.png")); !path.isEmpty()) {
+        Grab(window->Widget()).save(path);
+    }
 }
 
 TEST_F(MainWindowInfoTest, TheWindowStaysResponsiveWhileABigFolderIsCounted) {

@@ -13,6 +13,8 @@
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/StaticText.h"
+#include "model/GraphicModule.h"
+#include "model/IconGetter.h"
 #include "model/MyFolderNotification.h"
 
 #include <QMenuBar>
@@ -85,7 +87,6 @@ TEST_F(MainWindowTest, TheWindowIsBuiltWithItsControlsWhereTheyBelong) {
     EXPECT_TRUE(window->FoldersList->Striped);
 
     const QImage shot = Grab(window->Widget());
-    shot.save(QStringLiteral("/tmp/veilnest-shots/main-window.png"));
     SaveShot(shot, QStringLiteral("main-window.png"));
     const int bar = window->Widget()->findChild<QMenuBar*>() ? window->Content()->y() : 0;
     // The list, the preview and the emboss labels all draw something.
@@ -142,6 +143,75 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     EXPECT_FALSE(window->FoldersList_DrawButton(0));
     window->UpdateListItem(7);  // outside the list: nothing
     EXPECT_EQ(list.ListCount(), 3);
+}
+
+TEST_F(MainWindowTest, RowIconsAreMadeWhenTheirRowsAreFirstDrawn) {
+    std::vector<std::shared_ptr<Veilnest>> items;
+    for (int i = 0; i < 40; ++i) {
+        items.push_back(AddItem(QStringLiteral("Item %1.txt").arg(i), i % 3 == 0, i % 4 == 1));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ButtonList& list = *window->FoldersList;
+    ASSERT_EQ(list.ListCount(), 40);
+    EXPECT_TRUE(list.BigIcon(39)->IsDeferred()) << "a row out of view needs no icon yet";
+    EXPECT_EQ(list.BigIcon(39)->Width(), 32);
+
+    const QImage drawn = Grab(list.Widget());
+    EXPECT_FALSE(list.BigIcon(1)->IsDeferred());
+    EXPECT_FALSE(list.BigIcon(2)->IsDeferred());
+    // Made when drawn or asked for, each is the item's 32-pixel icon in the
+    // look of its state (the selected row's was refreshed from its 128-pixel one).
+    for (const int row : {1, 2, 39}) {
+        const bool visible = row % 4 != 1;
+        const fw::PicturePtr icon = items[size_t(row)]->FolderIcon(32, visible);
+        EXPECT_EQ(list.BigIcon(row)->Image(), icon->Image()) << row;
+        EXPECT_EQ(list.BigIconMask(row)->Image(), icon->Mask()->Image()) << row;
+    }
+    // And it is on screen: a row's icon stands out from the row's background.
+    const QRect cell = list.CellBounds(2, 0);
+    const QImage row = drawn.copy(cell);
+    const QRgb background = row.pixel(row.width() - 2, row.height() / 2);
+    int drawnOver = 0;
+    for (int y = 4; y < 36; ++y) {
+        for (int x = 0; x < 32; ++x) drawnOver += row.pixel(x, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(drawnOver, 100);
+}
+
+TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTheRowFollows) {
+    AddItem(QStringLiteral("Projects"));
+    const auto photo = AddItem(QStringLiteral("photo.png"), false);  // a picture by its name, text inside
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ButtonList& list = *window->FoldersList;
+    const fw::PicturePtr icon = photo->FolderXImage;
+    const QImage iconPixels = icon->Image();
+    const qint64 iconKey = iconPixels.cacheKey();
+    const qint64 dimmedKey = photo->FolderXImageDimmed->Image().cacheKey();
+    const auto scaled = [](const fw::PicturePtr& p) {
+        return GraphicModule::ScalePict(p, 32, 32, true, false, QString())->Image();
+    };
+
+    window->HideFolder(photo);
+    window->UpdateListItem(1);
+    ASSERT_FALSE(photo->FolderVisible());
+    // The same pixels, not drawn again: hiding doesn't change what the icon shows.
+    EXPECT_EQ(photo->FolderXImage->Image().cacheKey(), iconKey);
+    EXPECT_EQ(photo->FolderXImageDimmed->Image().cacheKey(), dimmedKey);
+    EXPECT_EQ(list.Cell(1, 1), "Invisible");
+    EXPECT_EQ(list.BigIcon(1)->Image(), scaled(photo->FolderXImageDimmed));
+    EXPECT_EQ(list.BigIconMask(1)->Image(), scaled(photo->FolderXImageMask));
+
+    // Shown under a numbered name, the item is known by its contents: text.
+    ASSERT_TRUE(QFile(scratch.FilePath("photo.png")).open(QIODevice::WriteOnly));
+    window->ShowFolder(photo);
+    window->UpdateListItem(1);
+    ASSERT_EQ(photo->Folder()->Name(), QStringLiteral("photo.png 2"));
+    const fw::PicturePtr now = IconGetter().ThumbNail(photo->Folder(), true);
+    EXPECT_EQ(photo->FolderXImage->Image(), now->Image());
+    EXPECT_EQ(photo->FolderXImageDimmed->Image(), IconGetter().ThumbNail(photo->Folder(), false)->Image());
+    EXPECT_NE(now->Image(), iconPixels) << "a text document's icon is not a picture's";
+    EXPECT_EQ(list.Cell(1, 0), "photo.png 2");
+    EXPECT_EQ(list.BigIcon(1)->Image(), scaled(photo->FolderXImage));
 }
 
 TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher) {

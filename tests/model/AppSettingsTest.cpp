@@ -9,6 +9,7 @@
 #include "platform/XdgFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -163,30 +164,48 @@ TEST_F(AppSettingsTest, LastUpdateCheckIsTakenOnlyFromANumber) {
     }
 }
 
+// Also after a launch that found the catalog damaged: once it is set aside,
+// this launch's list and settings are saved as any other's.
 TEST_F(AppSettingsTest, SaveWritesTheCatalogThenTheSettings) {
-    state->RequirePassword = true;
-    plat::PreferenceDomain domain = freshDomain();
-    const AppSettings::SaveReport report = AppSettings::SaveAll(*state, domain);
-    EXPECT_TRUE(report.ok()) << report.failure.toStdString();
-    EXPECT_TRUE(report.catalogWritten);
-    EXPECT_TRUE(report.settingsWritten);
-    EXPECT_TRUE(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
-                    .getBoolValue(QStringLiteral("KeyRequirePasswordcheckboxValue")));
-    EXPECT_EQ(freshDomain().Int32Value(QStringLiteral("LaunchedTimes")), 1);
+    for (const bool damagedAtLaunch : {false, true}) {
+        SCOPED_TRACE(damagedAtLaunch ? "damaged catalog at launch" : "no catalog at launch");
+        QDir(plat::Xdg::DataHome() + QStringLiteral("/Dranul")).removeRecursively();
+        QFile::remove(freshDomain().FilePath());
+        relaunch();
+        if (damagedAtLaunch) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(catalogPath()).absolutePath()));
+            kvfile::save(catalogPath(), "not a catalog, not a catalog");
+        }
+        FoldersManagement::GetFoldersInfo();
+        ASSERT_EQ(state->CatalogLoadFailed, damagedAtLaunch);
+        ASSERT_FALSE(QFileInfo::exists(catalogPath()));
+        state->RequirePassword = true;
+        plat::PreferenceDomain domain = freshDomain();
+        const AppSettings::SaveReport report = AppSettings::SaveAll(*state, domain);
+        EXPECT_TRUE(report.ok()) << report.failure.toStdString();
+        EXPECT_TRUE(report.catalogWritten);
+        EXPECT_TRUE(report.settingsWritten);
+        EXPECT_TRUE(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
+                        .getBoolValue(QStringLiteral("KeyRequirePasswordcheckboxValue")));
+        EXPECT_EQ(freshDomain().Int32Value(QStringLiteral("LaunchedTimes")), 1);
+    }
 }
 
-TEST_F(AppSettingsTest, LaunchThatCouldNotReadTheCatalogSavesNothing) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(catalogPath()).absolutePath()));
-    kvfile::save(catalogPath(), "not a catalog, not a catalog");
+TEST_F(AppSettingsTest, CatalogThatCouldNotBeSetAsideKeepsOnlyTheListFromBeingSaved) {
+    // An older catalog that can't be taken over: a list saved now would take its place.
+    const QString older = plat::Xdg::ConfigHome() + QStringLiteral("/Dranul/Veilnest/Application Settings");
+    ASSERT_TRUE(QDir().mkpath(older));
     FoldersManagement::GetFoldersInfo();
-    ASSERT_TRUE(state->CatalogLoadFailed);
+    ASSERT_TRUE(state->CatalogWriteRefused);
+    state->winLeft = 77;
     plat::PreferenceDomain domain = freshDomain();
     const AppSettings::SaveReport report = AppSettings::SaveAll(*state, domain);
-    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(report.ok()) << "the user was told at launch";
     EXPECT_FALSE(report.catalogWritten);
-    EXPECT_FALSE(report.settingsWritten);
+    EXPECT_TRUE(report.settingsWritten);
     EXPECT_FALSE(QFileInfo::exists(catalogPath()));
-    EXPECT_FALSE(QFileInfo::exists(domain.FilePath()));
+    EXPECT_TRUE(QFileInfo(older).isDir());
+    EXPECT_EQ(freshDomain().Int32Value(QStringLiteral("WinLeft")), 77);
 }
 
 TEST_F(AppSettingsTest, FailuresAreReportedAndDoNotStopTheOtherWrite) {

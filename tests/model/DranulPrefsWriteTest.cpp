@@ -230,13 +230,21 @@ TEST_F(DranulPrefsWrite, PermissionsAreKeptOrSet) {
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Application Settings")});
 }
 
-TEST_F(DranulPrefsWrite, SymbolicLinkStaysAndItsTargetIsWritten) {
+// Through a link a save would write wherever the link points; it is refused
+// as what is no file is, and the file the link names stays as it was.
+TEST_F(DranulPrefsWrite, SymbolicLinkIsNeitherWrittenOverNorThrough) {
     const QString target = mScratch.FilePath(QStringLiteral("real"));
-    save(target, fileOf({{"310", mOlder}}));
+    const QByteArray content = fileOf({{"310", mOlder}});
+    save(target, content);
     ASSERT_TRUE(QFile::link(target, path()));
-    writeSection(QStringLiteral("520"), [](DranulPrefs& p) { p.setValue(QStringLiteral("N"), 1); });
+    DranulPrefs prefs(file(), QStringLiteral("520"));
+    prefs.setValue(QStringLiteral("N"), 1);
+    EXPECT_THROW(prefs.writeToFile(), fw::IOException);
+    EXPECT_THROW(prefs.writeToFile(), fw::IOException) << "changed must stay set";
     EXPECT_TRUE(S_ISLNK(statOf(path()).st_mode));
-    EXPECT_EQ(load(target), fileOf({{"310", mOlder}, {"520", recInt("N", 1)}}));
+    EXPECT_EQ(load(target), content);
+    EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("Application Settings"), QStringLiteral("real")}));
+    ASSERT_TRUE(QFile::remove(path()));  // so the release's own write goes to a plain file
 }
 
 TEST_F(DranulPrefsWrite, LockedFileIsUnlockedAndStaysUnlocked) {

@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<AppState> state;
 };
 
-TEST_F(FoldersCatalogFilesTest, CatalogThatIsNoFileIsKeptAsideUnreadAndTheListStartsEmpty) {
+TEST_F(FoldersCatalogFilesTest, CatalogThatIsNoFileIsKeptAsideUnreadAndTheListStartsAnew) {
     for (const NonFile kind : fstest::kNonFiles) {
         SCOPED_TRACE(fstest::NameOf(kind));
         relaunch();
@@ -76,9 +76,12 @@ TEST_F(FoldersCatalogFilesTest, CatalogThatIsNoFileIsKeptAsideUnreadAndTheListSt
         EXPECT_TRUE(problem->message.contains(problem->keptAsidePath));
         EXPECT_EQ(KindAt(problem->keptAsidePath), made) << "kept aside as it was";
 
+        // Out of the way, it is safe: this launch's list is saved in its place.
+        EXPECT_FALSE(state->CatalogWriteRefused);
         state->sf.push_back(bigItem(1));
-        EXPECT_FALSE(FM::SetFoldersInfo());
-        EXPECT_EQ(KindAt(catalogPath()), mode_t(0)) << "nothing was saved in its place";
+        EXPECT_TRUE(FM::SetFoldersInfo());
+        EXPECT_EQ(KindAt(catalogPath()), mode_t(S_IFREG));
+        EXPECT_EQ(KindAt(problem->keptAsidePath), made);
     }
 }
 
@@ -113,6 +116,11 @@ TEST_F(FoldersCatalogFilesTest, OlderCatalogThatIsNoFileIsReportedAndLeftAlone) 
         EXPECT_FALSE(problem->message.isEmpty());
         EXPECT_EQ(KindAt(olderCatalogPath()), made);
         EXPECT_EQ(KindAt(catalogPath()), mode_t(0)) << "no empty catalog was made of it";
+        // A list saved now would take its place for good.
+        EXPECT_TRUE(state->CatalogWriteRefused);
+        state->sf.push_back(bigItem(1));
+        EXPECT_FALSE(FM::SetFoldersInfo());
+        EXPECT_EQ(KindAt(catalogPath()), mode_t(0));
     }
 }
 

@@ -354,7 +354,7 @@ TEST_F(FoldersCatalogTest, CatalogOfTheOlderPlaceIsCopiedAndLeftThere) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheListStartsEmpty) {
+TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheListStartsAnew) {
     const QByteArray valid = kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 1) +
                                                          recString("KeyFolderPassword", "pw") +
                                                          recString("KeyFolderPath1", "/home/user/A")}});
@@ -397,11 +397,16 @@ TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheLis
         EXPECT_TRUE(problem->message.contains(problem->keptAsidePath));
         EXPECT_EQ(kvfile::load(problem->keptAsidePath), c.bytes);
 
-        // Nothing this launch does writes a catalog.
+        // Once it is aside, this launch's list is saved as any other, and the
+        // damaged file stays as it was.
+        EXPECT_FALSE(state->CatalogWriteRefused);
         state->sf = sampleItems(1);
-        EXPECT_FALSE(FM::SetFoldersInfo());
-        EXPECT_FALSE(QFileInfo::exists(catalogPath()));
+        EXPECT_TRUE(FM::SetFoldersInfo());
         EXPECT_EQ(kvfile::load(problem->keptAsidePath), c.bytes);
+        AppState& next = relaunch();
+        FM::GetFoldersInfo();
+        EXPECT_FALSE(FM::LastLoadProblem());
+        EXPECT_EQ(next.sf.size(), 1u);
     }
 }
 
@@ -428,7 +433,8 @@ TEST_F(FoldersCatalogTest, CatalogThatCannotBeOpenedIsKeptAside) {
     const auto problem = FM::LastLoadProblem();
     ASSERT_TRUE(problem);
     EXPECT_TRUE(QFileInfo(problem->keptAsidePath).isDir());
-    EXPECT_FALSE(FM::SetFoldersInfo());
+    EXPECT_TRUE(FM::SetFoldersInfo());
+    EXPECT_TRUE(QFileInfo(catalogPath()).isFile());
 }
 
 TEST_F(FoldersCatalogTest, CatalogThatCannotBeMovedAsideStaysUntouched) {
@@ -445,6 +451,7 @@ TEST_F(FoldersCatalogTest, CatalogThatCannotBeMovedAsideStaysUntouched) {
         FM::GetFoldersInfo();
         const auto problem = FM::LastLoadProblem();
         check(AppState::Instance().CatalogLoadFailed, "load marked failed");
+        check(AppState::Instance().CatalogWriteRefused, "list not to be saved over it");
         check(problem && problem->keptAsidePath.isEmpty(), "nothing kept aside");
         check(problem && problem->message.contains(catalogPath()), "message names the file");
         AppState::Instance().sf.push_back(sampleItem(1));
@@ -465,7 +472,12 @@ TEST_F(FoldersCatalogTest, PicturesThatCannotBeRebuiltLeaveTheRecordItsOwnIcon) 
     ASSERT_TRUE(huge.save(&buffer, "PNG"));
 
     const fw::PicturePtr smallMask = fw::Picture::Create(64, 32);  // white: clear
-    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 4) + recString("KeyFolderPict1", "not a picture") +
+    QByteArray paths;
+    for (const char* n : {"1", "2", "3", "4"}) {
+        paths += recString(QByteArray("KeyFolderPath") + n, QByteArray("/home/user/") + n);
+    }
+    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 4) + paths +
+                                           recString("KeyFolderPict1", "not a picture") +
                                            recString("KeyFolderPictMask1", picture(1)->ToPNG()) +
                                            recString("KeyFolderPict2", hugePNG) +
                                            recString("KeyFolderPict3", picture(3)->ToPNG()) +
@@ -510,6 +522,69 @@ TEST_F(FoldersCatalogTest, PicturesAreEncodedOnlyWhenTheyChange) {
     const qint64 loaded = FM::PictureEncodingCount();
     ASSERT_TRUE(FM::SetFoldersInfo());
     EXPECT_EQ(FM::PictureEncodingCount(), loaded) << "loaded pictures keep their stored bytes";
+}
+
+TEST_F(FoldersCatalogTest, StoredPicturesAreDecodedOnlyWhenFirstNeededAndSavedBackUntouched) {
+    const auto saved = sampleItems(3);
+    state->sf = saved;
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    const auto storedPictures = [] {
+        DranulPrefs store(fw::FolderItem(catalogPath()), QStringLiteral("520"));
+        QList<QByteArray> pictures;
+        for (int n = 1; n <= 3; ++n) {
+            for (const char* name : {"KeyFolderPict", "KeyFolderPictDimmed", "KeyFolderPictMask"}) {
+                pictures.append(store.getStrValue(QLatin1String(name) + QString::number(n)));
+            }
+        }
+        return pictures;
+    };
+    const QList<QByteArray> before = storedPictures();
+
+    AppState& next = relaunch();
+    FM::GetFoldersInfo();
+    ASSERT_EQ(next.sf.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        Veilnest& item = *next.sf[size_t(i)];
+        EXPECT_TRUE(item.FolderXImage->IsDeferred()) << i;
+        EXPECT_TRUE(item.FolderXImageMask->IsDeferred()) << i;
+        EXPECT_TRUE(item.FolderXImageDimmed->IsDeferred()) << i;
+        EXPECT_EQ(item.FolderXImage->Width(), 128) << i;
+    }
+    // Saved without a look at them, the pictures are written back byte for byte.
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(storedPictures(), before);
+    EXPECT_TRUE(next.sf[0]->FolderXImage->IsDeferred());
+
+    // Once needed, they draw as the pictures that were saved, mask included.
+    for (int i = 0; i < 3; ++i) {
+        Veilnest& loaded = *next.sf[size_t(i)];
+        EXPECT_EQ(loaded.FolderXImage->ToImage(), saved[size_t(i)]->FolderXImage->ToImage()) << i;
+        EXPECT_EQ(loaded.FolderXImageMask->Image(), saved[size_t(i)]->FolderXImageMask->Image()) << i;
+        EXPECT_EQ(loaded.FolderXImageDimmed->Image(), saved[size_t(i)]->FolderXImageDimmed->Image()) << i;
+        EXPECT_EQ(loaded.FolderXImageMask, loaded.FolderXImage->Mask()) << i;
+    }
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(storedPictures(), before) << "looked at, but not drawn into";
+}
+
+TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIcon) {
+    QByteArray damaged = picture(5)->ToPNG();
+    damaged.truncate(damaged.size() / 2);  // the header promises a picture the rest can't give
+    putCatalog(kvfile::fileOf({{"520", recInt("KeyHowManyFolders", 1) +
+                                           recString("KeyFolderPath1", "/nowhere/Folder 1") +
+                                           recString("KeyFolderPict1", damaged) +
+                                           recString("KeyFolderPictDimmed1", damaged)}}));
+    const auto fresh = std::make_shared<Veilnest>(nullptr);
+    FM::GetFoldersInfo();
+    ASSERT_EQ(state->sf.size(), 1u);
+    Veilnest& item = *state->sf[0];
+    EXPECT_EQ(item.FolderXImage->ToImage(), fresh->FolderXImage->ToImage());
+    EXPECT_EQ(item.FolderXImageDimmed->Image(), fresh->FolderXImageDimmed->Image());
+    // What could not be read is not lost at the next save.
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
+                  .getStrValue(QStringLiteral("KeyFolderPict1")),
+              damaged);
 }
 
 TEST_F(FoldersCatalogTest, SaveWaitsForTheListToBeReleased) {

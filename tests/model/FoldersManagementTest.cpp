@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,33 @@ TEST_F(FoldersManagementTest, ListedItemsAndApplications) {
     EXPECT_EQ(Test(app2), fm::kIsApplication);
 }
 
+TEST_F(FoldersManagementTest, NamesThatArentUtf8AreRefused) {
+    // "\xff" isn't UTF-8: it reads as U+FFFD, the same text as a real U+FFFD.
+    const QString work = Folder(QStringLiteral("work"));
+    const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(work); });
+    const QString both = Folder(QStringLiteral("work/both"));
+    ASSERT_TRUE(fstest::WriteFileNamed(both, "bad\xff", "bytes"));
+    ASSERT_TRUE(fstest::WriteFileNamed(both, "bad\xef\xbf\xbd", "text"));
+    ASSERT_TRUE(fstest::WriteFileNamed(work, "lone\xfe", "x"));
+    ASSERT_EQ(::mkdir((fstest::native(work) + "/dir\xfe").constData(), 0755), 0);
+    ASSERT_TRUE(fstest::WriteFileNamed(work, "dir\xfe/inside", "x"));
+    const QString fffd(QChar::ReplacementCharacter);
+    const struct {
+        QString path;
+        qint32 expected;
+    } cases[] = {
+        {both + QStringLiteral("/bad") + fffd, fm::kNameNotText},            // either of the two
+        {work + QStringLiteral("/lone") + fffd, fm::kNameNotText},           // names no object
+        {work + QStringLiteral("/dir") + fffd + QStringLiteral("/inside"), fm::kNameNotText},  // a folder above
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Test(c.path), c.expected) << c.path.toStdString();
+    }
+    // A real U+FFFD with no look-alike beside it is plain text.
+    ASSERT_TRUE(fstest::WriteFileNamed(work, "fine\xef\xbf\xbd", "x"));
+    EXPECT_EQ(Test(work + QStringLiteral("/fine") + fffd), fm::kMayBeAdded);
+}
+
 TEST_F(FoldersManagementTest, FolderHoldingTheProgram) {
     const QString bundle = Folder(QStringLiteral("work/Program/bin"));
     ASSERT_TRUE(WriteFile(bundle + QStringLiteral("/veilnest"), "x"));
@@ -113,7 +141,8 @@ TEST_F(FoldersManagementTest, UserAndSystemFolders) {
         {".config/Dranul", fm::kSystemFolder},
         {".cache/thumbnails", fm::kSystemFolder},
         {".local/state/app", fm::kSystemFolder},
-        {".local", fm::kMayBeAdded},
+        {".local", fm::kSystemFolder},             // holds the data home: hiding it would move every program's data
+        {".local/bin", fm::kMayBeAdded},
     };
     for (const auto& c : cases) {
         const QString path = Folder(QString::fromUtf8(c.path));
@@ -126,6 +155,39 @@ TEST_F(FoldersManagementTest, UserAndSystemFolders) {
         }
     }
     EXPECT_EQ(Test(Folder(QStringLiteral("scratch-folder"))), fm::kMayBeAdded);
+}
+
+// Hiding a folder renames everything in it: a folder that holds where programs
+// keep their data is refused wherever the XDG variables put that.
+TEST_F(FoldersManagementTest, FoldersHoldingTheDataHomesWhereverTheyAreSet) {
+    testsupport::ScratchFolder elsewhere;
+    const QString data = elsewhere.FilePath(QStringLiteral("data/x/share"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.FilePath(QStringLiteral("data/y"))));
+    // The cache home is reached through a link: the link and the folders
+    // above where it leads both hold it. Not made yet, as on a new account.
+    ASSERT_TRUE(QDir().mkpath(elsewhere.FilePath(QStringLiteral("real/cache-parent"))));
+    ASSERT_TRUE(QFile::link(elsewhere.FilePath(QStringLiteral("real")), elsewhere.FilePath(QStringLiteral("linked"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(elsewhere.FilePath(QStringLiteral("linked/cache-parent/cache"))));
+
+    const struct {
+        const char* path;  // inside the scratch folder
+        qint32 result;
+    } cases[] = {
+        {"data", fm::kSystemFolder},
+        {"data/x", fm::kSystemFolder},
+        {"data/x/share", fm::kSystemFolder},
+        {"data/y", fm::kMayBeAdded},
+        {"linked", fm::kSystemFolder},
+        {"real", fm::kSystemFolder},
+        {"real/cache-parent", fm::kSystemFolder},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Test(elsewhere.FilePath(QString::fromUtf8(c.path))), c.result) << c.path;
+    }
+    ASSERT_TRUE(WriteFile(elsewhere.FilePath(QStringLiteral("data/file")), "x"));
+    EXPECT_EQ(Test(elsewhere.FilePath(QStringLiteral("data/file"))), fm::kMayBeAdded) << "a file holds nothing";
 }
 
 TEST_F(FoldersManagementTest, FilesAreRefusedOnlyInsideLibraryAndSystemFolders) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -186,17 +187,96 @@ TEST_F(HideShowTest, ShowClearsAFlagOnlyHiddenItemAndAcceptsAVisibleOne) {
     ExpectShown(QStringLiteral("Plain"));
 }
 
-TEST_F(HideShowTest, AChangeThatDoesNotTakeIsReported) {
-    // A .hidden that is a link is never written through, so the flag can't be set.
-    testsupport::ScratchFolder elsewhere;
-    ASSERT_TRUE(WriteFile(elsewhere.FilePath("list"), ""));
-    ASSERT_TRUE(QFile::link(elsewhere.FilePath("list"), Path(".hidden")));
-    ASSERT_TRUE(WriteFile(Path("Notes"), "x"));
-    Veilnest record(itemAt(Path("Notes")));
+TEST_F(HideShowTest, AFlagThatCannotBeWrittenLeavesTheItemAsItWas) {
+    // A .hidden that is a link is neither read nor written through; on a full
+    // disk the rewritten list can't be stored.
+    const struct {
+        const char* label;
+        bool fullDisk;
+        bool show;
+    } cases[] = {
+        {"hide, list is a link", false, false},
+        {"show, list is a link", false, true},
+        {"hide, full disk", true, false},
+        {"show, full disk", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::ScratchFolder sub;
+        testsupport::ScratchFolder elsewhere;
+        const QString name = QString::fromLatin1(c.show ? ".Notes" : "Notes");
+        const QString otherName = QString::fromLatin1(c.show ? "Notes" : ".Notes");
+        QByteArray list;
+        for (int n = 0; n < 40; ++n) list += "someone else's " + QByteArray::number(n) + '\n';
+        if (c.show) list += ".Notes\n";
+        ASSERT_TRUE(WriteFile(sub.FilePath(name), "mine"));
+        const QString listFile = c.fullDisk ? sub.FilePath(".hidden") : elsewhere.FilePath("list");
+        ASSERT_TRUE(WriteFile(listFile, list));
+        if (!c.fullDisk) {
+            ASSERT_TRUE(QFile::link(listFile, sub.FilePath(".hidden")));
+        }
+        Veilnest record(itemAt(sub.FilePath(name)));
+        ASSERT_EQ(record.FolderVisible(), !c.show);
 
-    EXPECT_EQ(record.Hide(), Veilnest::kNotChangedParentUnlocked);
-    EXPECT_TRUE(exists(Path("Notes")) != exists(Path(".Notes")));  // one item, not two, not none
-    EXPECT_EQ(ReadFile(elsewhere.FilePath("list")), QByteArray());
+        const auto attempt = [&] {
+            fstest::ChildChecks check;
+            check((c.show ? record.Show() : record.Hide()) == Veilnest::kNotChangedParentUnlocked, "refused as 10");
+            check(record.FolderVisible() == !c.show, "the record keeps its state");
+            check(record.FolderTitle() == QStringLiteral("Notes"), "the record keeps its title");
+            return check.failures;
+        };
+        EXPECT_EQ(c.fullDisk ? fstest::RunWithFileSizeLimit(64, attempt) : attempt(), 0);
+        EXPECT_EQ(ReadFile(sub.FilePath(name)), QByteArray("mine"));
+        EXPECT_FALSE(exists(sub.FilePath(otherName)));
+        EXPECT_EQ(ReadFile(listFile), list);
+    }
+}
+
+TEST_F(HideShowTest, ANameWithALineBreakIsRefusedBeforeAnythingChanges) {
+    // A .hidden list holds one name a line: such a name could never be flagged.
+    const QString name = QStringLiteral("two\nlines");
+    ASSERT_TRUE(WriteFile(Path(name), "x"));
+    Veilnest record(itemAt(Path(name)));
+    EXPECT_EQ(record.Hide(), Veilnest::kNameHoldsLineBreak);
+    EXPECT_TRUE(exists(Path(name)));
+    EXPECT_FALSE(exists(Path(QLatin1Char('.') + name)));
+    EXPECT_FALSE(exists(Path(".hidden")));
+    EXPECT_TRUE(record.FolderVisible());
+
+    // Showing one that is hidden by its dot needs no line: it works.
+    ASSERT_TRUE(WriteFile(Path(".dotted\nname"), "x"));
+    Veilnest dotted(itemAt(Path(".dotted\nname")));
+    EXPECT_EQ(dotted.Show(), Veilnest::kDone);
+    EXPECT_TRUE(exists(Path("dotted\nname")));
+}
+
+TEST_F(HideShowTest, ANameThatIsntUtf8IsNeverActedOn) {
+    // "\xff" reads as U+FFFD, so the record's path names its look-alike.
+    const QByteArray bad = "bad\xff";
+    const QByteArray lookAlike = "bad\xef\xbf\xbd";
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show ? "show" : "hide");
+        testsupport::ScratchFolder sub;
+        const auto cleanup = qScopeGuard([&] { fstest::RenameNonUtf8Names(sub.Path()); });
+        const QByteArray prefix = show ? "." : "";
+        const QByteArray list = show ? prefix + lookAlike + '\n' : QByteArray();
+        ASSERT_TRUE(fstest::WriteFileNamed(sub.Path(), prefix + bad, "bytes"));
+        ASSERT_TRUE(fstest::WriteFileNamed(sub.Path(), prefix + lookAlike, "text"));
+        if (show) {
+            ASSERT_TRUE(fstest::WriteFileNamed(sub.Path(), ".hidden", list));
+        }
+        const auto entries = [&] {
+            return QDir(sub.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size();
+        };
+        const qsizetype entriesBefore = entries();
+
+        Veilnest record(itemAt(sub.FilePath(QFile::decodeName(prefix + bad))));
+        EXPECT_EQ(show ? record.Show() : record.Hide(), Veilnest::kNameNotText);
+        EXPECT_EQ(fstest::ReadFileNamed(sub.Path(), prefix + bad), QByteArray("bytes"));
+        EXPECT_EQ(fstest::ReadFileNamed(sub.Path(), prefix + lookAlike), QByteArray("text"));
+        EXPECT_EQ(entries(), entriesBefore);
+        EXPECT_EQ(fstest::ReadFileNamed(sub.Path(), ".hidden"), list);
+    }
 }
 
 TEST_F(HideShowTest, RootLevelItemsAreRefusedBeforeAnythingIsTouched) {

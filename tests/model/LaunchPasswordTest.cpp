@@ -76,4 +76,42 @@ TEST(LaunchPassword, DamagedOrExcessiveHashesMatchNothing) {
     }
 }
 
+// A stored hash that damage changed must not pass for an old clear password,
+// which anyone who can read it could type, nor be hashed as one at the next save.
+TEST(LaunchPassword, AHashWithAFlippedBitIsNeverTakenForAClearPassword) {
+    const QString good = LaunchPassword::StoredForm(QStringLiteral("pw"));
+    ASSERT_FALSE(LaunchPassword::IsUnreadable(good));
+    int unreadable = 0;
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QString damaged = good;
+            damaged[i] = QChar(char16_t(damaged[i].unicode() ^ (1u << bit)));
+            const std::string where = "character " + std::to_string(i) + " bit " + std::to_string(bit);
+            EXPECT_EQ(LaunchPassword::StoredForm(damaged), damaged) << where;
+            if (LaunchPassword::IsHash(damaged) && !LaunchPassword::IsUnreadable(damaged)) {
+                continue;  // a digest changed into another well-formed one: it matches nothing, unnoticed
+            }
+            EXPECT_TRUE(LaunchPassword::IsUnreadable(damaged)) << where;
+            EXPECT_FALSE(LaunchPassword::Matches(damaged, damaged)) << where;
+            EXPECT_FALSE(LaunchPassword::Matches(QStringLiteral("pw"), damaged)) << where;
+            ++unreadable;
+        }
+    }
+    EXPECT_GT(unreadable, good.size());
+}
+
+TEST(LaunchPassword, ClearPasswordsAndHashesAreReadable) {
+    for (const QString& stored :
+         {QString(), QStringLiteral("letmein"), QStringLiteral("$v=1"), QStringLiteral("m=5, t=3 and p=2 for argon"),
+          LaunchPassword::Hash(QStringLiteral("x")), LaunchPassword::Hash(QString())}) {
+        EXPECT_FALSE(LaunchPassword::IsUnreadable(stored)) << stored.toStdString();
+    }
+    // Hashes this program would never have written are refused as well.
+    const QString good = LaunchPassword::StoredForm(QStringLiteral("pw"));
+    for (const QString& stored : {QString(good).replace(QStringLiteral("m=65536"), QStringLiteral("m=4194304")),
+                                  good + QStringLiteral("!"), QStringLiteral("$argon2id$")}) {
+        EXPECT_TRUE(LaunchPassword::IsUnreadable(stored)) << stored.toStdString();
+    }
+}
+
 }  // namespace

@@ -4,11 +4,15 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -200,10 +204,9 @@ TEST(DirectorySizeTest, UnreadableSubfolderIsSkippedAndCounted) {
     EXPECT_EQ(failures, 0);
 }
 
-TEST(DirectorySizeTest, CancelStopsABigWalkEarly) {
-    testsupport::ScratchFolder scratch;
-    const QString root = scratch.Path();
-    // Deep and wide enough that the walk can't finish before the cancel lands.
+// Deep and wide enough that a walk can't finish before a cancel lands:
+// 40 * 5 folders of 60 files each.
+void MakeBigTree(const QString& root) {
     for (int i = 0; i < 40; ++i) {
         QString dir = root + QStringLiteral("/d%1").arg(i);
         for (int depth = 0; depth < 5; ++depth) {
@@ -212,6 +215,12 @@ TEST(DirectorySizeTest, CancelStopsABigWalkEarly) {
             for (int f = 0; f < 60; ++f) MakeFile(dir + QStringLiteral("/f%1").arg(f), 10);
         }
     }
+}
+
+TEST(DirectorySizeTest, CancelStopsABigWalkEarly) {
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path();
+    MakeBigTree(root);
     DirectorySize walker;
     ASSERT_TRUE(walker.Start(root));
     walker.Cancel();
@@ -265,17 +274,38 @@ TEST(DirectorySizeTest, StartIsRefusedWhileRunningAndPollingSeesTheEnd) {
     EXPECT_EQ(walker.Result().filesCount, 900);
 }
 
+std::time_t AccessTime(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_atime : 0;
+}
+
 TEST(DirectorySizeTest, DestroyingARunningWalkCancelsIt) {
     testsupport::ScratchFolder scratch;
-    for (int i = 0; i < 20; ++i)
-        for (int f = 0; f < 50; ++f) {
-            MakeFolder(scratch.FilePath(QStringLiteral("d%1").arg(i)));
-            MakeFile(scratch.FilePath(QStringLiteral("d%1/f%2").arg(i).arg(f)), 10);
-        }
+    MakeBigTree(scratch.Path());
+    // The folders a walk lists show in their access times once these are two
+    // days old: a listing then moves them on, also under relatime.
+    QStringList folders{scratch.Path()};
+    for (QDirIterator it(scratch.Path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        folders << it.next();
+    }
+    const std::time_t dayAgo = std::time(nullptr) - 86400;
+    const struct timespec twoDaysAgo[2] = {{dayAgo - 86400, 0}, {0, UTIME_OMIT}};
+    for (const QString& folder : folders) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), twoDaysAgo, 0), 0);
+    }
+    const auto listed = [&] {
+        return std::count_if(folders.begin(), folders.end(), [&](const QString& f) { return AccessTime(f) > dayAgo; });
+    };
+
     auto walker = std::make_unique<DirectorySize>();
-    walker->Start(scratch.Path());
-    walker.reset();  // must neither hang nor crash
-    SUCCEED();
+    ASSERT_TRUE(walker->Start(scratch.Path(), {.workers = 1}));  // one worker: the walk takes longest
+    walker.reset();
+    const auto reached = listed();
+    Walk(scratch.Path());
+    if (listed() == 0) GTEST_SKIP() << "this file system keeps no access times";
+    EXPECT_EQ(listed(), folders.size());
+    EXPECT_LT(reached * 2, folders.size()) << "the walk went on after its walker had gone";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/EventSound.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,11 +21,19 @@ TEST(EventSoundTest, RecorderHearsInsteadOfTheSpeakers) {
     }
 }
 
-TEST(EventSoundTest, PlayingWithoutASoundOrAnAudioDeviceIsQuiet) {
-    // Build machines have no audio device; either way nothing may throw or block.
-    (void)plat::EventSound::Play(QStringLiteral("no-such-sound-anywhere"));
-    (void)plat::EventSound::Play(QStringLiteral("trash-empty"));
-    SUCCEED();
+TEST(EventSoundTest, PlayingWithoutAnAudioOutputIsQuietAndQuick) {
+    // The test's own runtime folder holds no sound server.
+    qunsetenv("PULSE_SERVER");
+    if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*D*p")}, QDir::System).isEmpty()) {
+        GTEST_SKIP() << "this machine has a sound card";
+    }
+    testing::internal::CaptureStderr();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(plat::EventSound::Play(QStringLiteral("no-such-sound-anywhere")));
+    EXPECT_FALSE(plat::EventSound::Play(QStringLiteral("trash-empty")));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -239,9 +241,74 @@ inline bool KilledHalfWay(const std::function<void()>& save, rlim_t limit = 4096
     return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
+// Runs `body` in a child process that may write no file beyond `limit` bytes,
+// as on a full disk: a write past it fails (EFBIG) instead of killing the
+// child. Returns the body's result (the number of failed checks), -1 when the
+// child died.
+inline int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const struct rlimit small {limit, limit};
+        std::signal(SIGXFSZ, SIG_IGN);
+        const int failures = ::setrlimit(RLIMIT_FSIZE, &small) == 0 ? body() : 1;
+        std::fflush(nullptr);
+        ::_exit(failures > 100 ? 100 : failures);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A file in `folder` whose name is `name` byte for byte, valid UTF-8 or not;
+// `bytes` is its content.
+inline bool WriteFileNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes) {
+    const int fd = ::open((native(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// Gives every name below `folder` that isn't UTF-8 a plain one, so that Qt,
+// which can't spell such names, can remove the folder afterwards.
+inline void RenameNonUtf8Names(const QString& folder) {
+    const QByteArray path = native(folder);
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    int number = 0;
+    for (const QByteArray& name : names) {
+        if (name == "." || name == "..") continue;
+        QString plain = QFile::decodeName(name);
+        if (QString::fromUtf8(name).toUtf8() != name) {
+            do {
+                plain = QStringLiteral("not-utf8-%1").arg(++number);
+            } while (QFileInfo::exists(folder + QLatin1Char('/') + plain));
+            if (::rename((path + '/' + name).constData(), native(folder + QLatin1Char('/') + plain).constData()) != 0) {
+                continue;
+            }
+        }
+        if (KindAt(folder + QLatin1Char('/') + plain) == S_IFDIR) RenameNonUtf8Names(folder + QLatin1Char('/') + plain);
+    }
+}
+
+// The content of `name` (bytes) in `folder`; empty when it can't be read.
+inline QByteArray ReadFileNamed(const QString& folder, const QByteArray& name) {
+    QByteArray bytes;
+    const int fd = ::open((native(folder) + '/' + name).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
 }
 
 inline QByteArray ReadFile(const QString& path) {

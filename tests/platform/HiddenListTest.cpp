@@ -1,3 +1,4 @@
+#include "platform/DirectorySize.h"
 #include "platform/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
 #include "support/TestEnvironment.h"
@@ -47,6 +48,23 @@ TEST_F(HiddenListTest, AddAndRemoveKeepTheOtherNamesInOrder) {
     EXPECT_EQ(HiddenList::Read(Folder()), QStringList({"one", "three"}));
     EXPECT_EQ(HiddenList::Set(Folder(), "absent", false), 0);
     EXPECT_EQ(List(), "one\nthree\n");
+}
+
+TEST_F(HiddenListTest, ANameIsListedOnlyAsAWholeLine) {
+    ASSERT_TRUE(WriteFile(ListPath(), "My Notes\nNotes 2\n\n.Notes.bak\nlast"));
+    const struct {
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"My Notes", true}, {"Notes 2", true}, {".Notes.bak", true}, {"last", true},
+        {"Notes", false},   {"Notes 2\n", false}, {"My", false},   {"las", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HiddenList::Contains(Folder(), c.name), c.listed) << c.name;
+    // Nothing listed: adding "Notes" writes it, it doesn't find it inside the others.
+    EXPECT_EQ(HiddenList::Set(Folder(), "Notes", true), 0);
+    EXPECT_EQ(List(), "My Notes\nNotes 2\n.Notes.bak\nlast\nNotes\n");
+    EXPECT_EQ(HiddenList::Rename(Folder(), "Not", "Notes 3"), 0);
+    EXPECT_EQ(List(), "My Notes\nNotes 2\n.Notes.bak\nlast\nNotes\n") << "an unlisted name carries nothing";
 }
 
 TEST_F(HiddenListTest, RemovingTheLastNameDeletesTheFile) {
@@ -148,7 +166,10 @@ TEST_F(HiddenListTest, AListThatIsNoPlainFileIsNeverRewritten) {
     const QString elsewhere = mDir.FilePath("elsewhere");
     ASSERT_TRUE(WriteFile(elsewhere, "linked\n"));
     ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(ListPath()).constData()), 0);
-    EXPECT_TRUE(HiddenList::Contains(Folder(), "linked")) << "a linked list is still read";
+    EXPECT_FALSE(HiddenList::Contains(Folder(), "linked")) << "a linked list lists nothing";
+    int linkError = 0;
+    EXPECT_TRUE(HiddenList::Read(Folder(), &linkError).isEmpty());
+    EXPECT_EQ(linkError, ELOOP);
     EXPECT_EQ(HiddenList::Set(Folder(), "more", true), ELOOP);
     EXPECT_EQ(HiddenList::Set(Folder(), "linked", false), ELOOP);
     EXPECT_EQ(ReadFile(elsewhere), "linked\n");
@@ -197,4 +218,63 @@ TEST_F(HiddenListTest, AFolderTheUserCantChangeReportsTheError) {
     EXPECT_EQ(ReadFile(privateList + "/.hidden"), "secret\n");
     EXPECT_EQ(QDir(privateList).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({".hidden"}));
+}
+
+// The size walker and hiding and showing read one list in one way: an item
+// they disagree on would be counted visible in the info panel while hide and
+// show take it for hidden, or the other way round.
+TEST_F(HiddenListTest, TheSizeWalkerAndHideShowAgreeOnWhatAListHides) {
+    constexpr qsizetype kLimit = 1 << 20;
+    // Lines of other names up to `bytes` bytes in all, `last` the final line.
+    const auto filler = [](qsizetype bytes, const QByteArray& last) {
+        QByteArray list;
+        list.reserve(bytes);
+        while (list.size() + 64 + last.size() < bytes) list += "someone else's long file name " + QByteArray::number(list.size()) + '\n';
+        list += QByteArray(bytes - list.size() - last.size() - 1, 'z') + '\n';
+        return list + last;
+    };
+    const struct {
+        const char* label;
+        QByteArray list;
+        bool linked;
+        bool hidden;  // what both must take the item for
+        int readError;
+        int addError;  // of adding a name
+    } cases[] = {
+        {"plain list", "x\n", false, true, 0, 0},
+        // One name more and it would list nothing.
+        {"a list as large as may be", filler(kLimit, "x\n"), false, true, 0, EFBIG},
+        {"a list that is a link", "x\n", true, false, ELOOP, ELOOP},
+        {"a list too large, the item at its end", filler(kLimit + 65536, "x\n"), false, false, EFBIG, EFBIG},
+        {"a list too large, the item first", "x\n" + filler(kLimit + 1, "y\n"), false, false, EFBIG, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::ScratchFolder folder;
+        testsupport::ScratchFolder elsewhere;
+        ASSERT_TRUE(WriteFile(folder.FilePath("x"), "the item"));
+        const QString listFile = c.linked ? elsewhere.FilePath("list") : folder.FilePath(".hidden");
+        ASSERT_TRUE(WriteFile(listFile, c.list));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(listFile, folder.FilePath(".hidden")));
+        }
+
+        plat::DirectorySize walker;
+        plat::DirectorySize::Options firstLevel;
+        firstLevel.recursive = false;
+        ASSERT_TRUE(walker.Start(folder.Path(), firstLevel));
+        walker.Wait();
+        const bool walkerHides = walker.Result().visibleFilesCount == 0;  // ".hidden" is no visible file
+        EXPECT_EQ(walkerHides, c.hidden) << "the size walker";
+        EXPECT_EQ(HiddenList::Contains(folder.Path(), "x"), c.hidden) << "hiding and showing";
+
+        int error = 0;
+        HiddenList::Read(folder.Path(), &error);
+        EXPECT_EQ(error, c.readError);
+        // A list that can't be read whole is never rewritten from what was read.
+        EXPECT_EQ(HiddenList::Set(folder.Path(), "other", true), c.addError);
+        if (c.addError != 0) {
+            EXPECT_EQ(ReadFile(listFile), c.list);
+        }
+    }
 }

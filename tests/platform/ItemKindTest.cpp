@@ -33,6 +33,21 @@ TEST(ItemKind, KindTexts) {
     EXPECT_FALSE(kind::KindOf(dir.FilePath("pipe")).isEmpty());  // answered without opening the pipe
 }
 
+TEST(ItemKind, AFileWithoutAKnownEndingIsKnownByItsContentsAsTheyAreNow) {
+    testsupport::ScratchFolder dir;
+    const QString path = dir.FilePath("contents");
+    ASSERT_TRUE(WriteFile(path, "plain words\n"));
+    EXPECT_EQ(kind::MimeTypeOf(path).name(), QStringLiteral("text/plain"));
+    EXPECT_EQ(kind::MimeTypeOf(path).name(), QStringLiteral("text/plain")) << "asked again";
+    ASSERT_TRUE(WriteFile(path, "\x89PNG\r\n\x1a\n and the rest of a picture"));
+    EXPECT_EQ(kind::MimeTypeOf(path).name(), QStringLiteral("image/png"));
+    // Renamed, it is still the same contents; named for another type, it is that type.
+    ASSERT_TRUE(QFile::rename(path, dir.FilePath(".contents")));
+    EXPECT_EQ(kind::MimeTypeOf(dir.FilePath(".contents")).name(), QStringLiteral("image/png"));
+    ASSERT_TRUE(QFile::rename(dir.FilePath(".contents"), dir.FilePath("contents.txt")));
+    EXPECT_EQ(kind::MimeTypeOf(dir.FilePath("contents.txt")).name(), QStringLiteral("text/plain"));
+}
+
 TEST(ItemKind, CountsOneLevelAndLeavesHiddenNamesOut) {
     testsupport::ScratchFolder dir;
     ASSERT_TRUE(QDir().mkpath(dir.FilePath("sub/deeper/deepest")));

@@ -187,6 +187,37 @@ TEST_F(PreferenceDomainTest, SettingsThatAreNoFileAreNeitherWaitedOnNorWrittenOv
     }
 }
 
+TEST_F(PreferenceDomainTest, SyncKeepsTheFilesOwnerAndModeAndNeverWritesThroughALink) {
+    WriteConfig("[General]\nWinTop=int:1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ConfigFile()).constData(), 0640), 0);
+    const bool otherOwner = fstest::GiveToNobody(ConfigFile());
+    PreferenceDomain domain = Domain();
+    domain.SetInt32(QStringLiteral("WinTop"), 2);
+    ASSERT_TRUE(domain.Sync());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(ConfigFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (otherOwner) {
+        EXPECT_EQ(st.st_uid, fstest::kNobody);
+    }
+    EXPECT_EQ(Domain().Int32Value(QStringLiteral("WinTop")), 2);
+
+    // Settings kept elsewhere behind a link: read, but never written through.
+    const QString elsewhere = ConfigFolder() + QStringLiteral("/elsewhere.conf");
+    ASSERT_TRUE(QFile::rename(ConfigFile(), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, ConfigFile()));
+    const QByteArray linked = fstest::ReadFile(elsewhere);
+    PreferenceDomain linkedDomain = Domain();
+    EXPECT_EQ(linkedDomain.Int32Value(QStringLiteral("WinTop")), 2);
+    linkedDomain.SetInt32(QStringLiteral("WinTop"), 3);
+    EXPECT_FALSE(linkedDomain.Sync());
+    EXPECT_EQ(fstest::KindAt(ConfigFile()), mode_t(S_IFLNK));
+    EXPECT_EQ(fstest::ReadFile(elsewhere), linked);
+    QStringList entries = QDir(ConfigFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({QStringLiteral("Veilnest.conf"), QStringLiteral("elsewhere.conf")}));
+}
+
 TEST_F(PreferenceDomainTest, WhatKilledWritesLeftGoesWithTheNextSync) {
     ASSERT_TRUE(QDir().mkpath(ConfigFolder()));
     const QString leftover = ConfigFile() + QStringLiteral(".Ab12Cd");

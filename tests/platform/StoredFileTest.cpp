@@ -98,3 +98,84 @@ TEST_F(StoredFileTest, ATemporaryFileIsNoLeftoverUntilItsSaveEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+mode_t ModeOf(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(StoredFileTest, AReplacementKeepsOwnerAndModeOrTakesTheGivenOnes) {
+    const mode_t umaskBefore = ::umask(022);
+    const struct {
+        const char* label;
+        bool existing;
+        StoredFile::Modes modes;
+        mode_t expected;
+    } cases[] = {
+        {"an old file keeps its bits", true, {.newFile = 0600, .always = std::nullopt}, 0640},
+        {"bits given for every file", true, {.newFile = std::nullopt, .always = 0600}, 0600},
+        {"a new file with bits of its own", false, {.newFile = 0600, .always = std::nullopt}, 0600},
+        {"a new file like any other of the user's", false, {.newFile = std::nullopt, .always = std::nullopt}, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ::unlink(Target().constData());
+        bool otherOwner = false;
+        if (c.existing) {
+            ASSERT_TRUE(WriteFile(Path(QStringLiteral("list")), "old"));
+            ASSERT_EQ(::chmod(Target().constData(), 0640), 0);
+            otherOwner = fstest::GiveToNobody(Path(QStringLiteral("list")));
+        }
+        EXPECT_EQ(StoredFile::Replace(Target(), "new", c.modes), 0);
+        EXPECT_EQ(fstest::ReadFile(Path(QStringLiteral("list"))), "new");
+        EXPECT_EQ(ModeOf(Target()), c.expected);
+        struct stat st {};
+        ASSERT_EQ(::stat(Target().constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, otherOwner ? fstest::kNobody : ::geteuid());
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("list")}) << "nothing left beside it";
+    }
+    ::umask(umaskBefore);
+}
+
+TEST_F(StoredFileTest, ALinkAtTheTargetIsRefusedAndNotFollowed) {
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("elsewhere")), "the linked file"));
+    ASSERT_EQ(::chmod(native(Path(QStringLiteral("elsewhere"))).constData(), 0640), 0);
+    for (const char* to : {"elsewhere", "nowhere"}) {
+        SCOPED_TRACE(to);
+        ::unlink(Target().constData());
+        ASSERT_EQ(::symlink(to, Target().constData()), 0);
+        EXPECT_EQ(StoredFile::Replace(Target(), "new", {.newFile = std::nullopt, .always = 0600}), ELOOP);
+        EXPECT_EQ(fstest::KindAt(Path(QStringLiteral("list"))), mode_t(S_IFLNK));
+        EXPECT_EQ(fstest::ReadFile(Path(QStringLiteral("elsewhere"))), "the linked file");
+        EXPECT_EQ(ModeOf(native(Path(QStringLiteral("elsewhere")))), mode_t(0640));
+        EXPECT_EQ(Entries(), QStringList({QStringLiteral("elsewhere"), QStringLiteral("list")}))
+            << "nothing made beside it or where it points";
+    }
+}
+
+TEST_F(StoredFileTest, AFailedOrDroppedReplacementLeavesTheOldFileAndNothingElse) {
+    const QByteArray old(100, 'o');
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("list")), old));
+    // A full disk: the new bytes don't fit.
+    const int failures = fstest::RunWithFileSizeLimit(512, [&] {
+        fstest::ChildChecks check;
+        check(StoredFile::Replace(Target(), QByteArray(4096, 'n')) == EFBIG, "the write reports the full disk");
+        return check.failures;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(fstest::ReadFile(Path(QStringLiteral("list"))), old);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("list")});
+
+    {
+        StoredFile::Replacement dropped(Target());
+        ASSERT_EQ(dropped.Error(), 0);
+        ASSERT_EQ(dropped.Write("half of it"), 0);
+        EXPECT_EQ(Entries().size(), 2) << "the new file is written beside the old one";
+    }
+    EXPECT_EQ(fstest::ReadFile(Path(QStringLiteral("list"))), old);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("list")});
+}
+
+}  // namespace

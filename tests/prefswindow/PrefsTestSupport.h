@@ -7,6 +7,7 @@
 #include "framework/ui/UiTestSupport.h"
 #include "prefswindow/AssistiveAccess.h"
 #include "prefswindow/PrefsWindow.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QString>
@@ -14,7 +15,7 @@
 #include <memory>
 
 // Preferences window tests: an application object and its menu bar live for
-// each test, and pictures of the window go to /tmp/veilnest-shots.
+// each test, and pictures of the window are kept as testsupport::ShotPath says.
 class PrefsTest : public UiTest {
 protected:
     void SetUp() override {
@@ -43,9 +44,9 @@ protected:
     }
 
     static void SaveShot(QWidget* widget, const QString& name) {
-        const QString folder = QStringLiteral("/tmp/veilnest-shots");
-        QDir().mkpath(folder);
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        if (const QString path = testsupport::ShotPath(name + QStringLiteral(".png")); !path.isEmpty()) {
+            widget->grab().save(path);
+        }
     }
 
     static QRect Frame(const fw::Control& control) {

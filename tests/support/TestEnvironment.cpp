@@ -43,6 +43,12 @@ TemporaryHome::~TemporaryHome() {
 
 QString HomePath() { return gHome; }
 
+QString ShotPath(const QString& fileName) {
+    const QString folder = qEnvironmentVariable("VEILNEST_SHOTS");
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    return QDir(folder).filePath(fileName);
+}
+
 ScratchFolder::ScratchFolder() : mDir(gHome + QStringLiteral("/scratch-XXXXXX")) {
     // A scratch folder that can't be made would turn every path under it into
     // a path under "/"; stop instead.

@@ -27,6 +27,11 @@ private:
 // The temporary HOME of the running test program.
 QString HomePath();
 
+// Where a picture of a window or control goes for a person to look at: a
+// file in the folder VEILNEST_SHOTS names, so each run can have its own.
+// Empty, and no picture is kept, when it names none.
+QString ShotPath(const QString& fileName);
+
 // A fresh folder inside the temporary HOME, removed with the object.
 class ScratchFolder {
 public:

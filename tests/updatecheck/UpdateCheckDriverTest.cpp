@@ -73,8 +73,6 @@ TEST_F(UpdateCheckDriverTest, AMenuCheckThatFindsAnUpdateShowsItsTitleAndNotesAs
         EXPECT_EQ(window->updateURL, "https://example.org/download");
         disableEnabled = window->VersChecResWDdisableBTN.Enabled();
         texts = QStringList{window->TitleText.Text(), window->UpdateText.Text()};
-        QDir().mkpath("/tmp/veilnest-shots");
-        window->Widget()->grab().save("/tmp/veilnest-shots/update-found.png");
         SaveShot(window->Widget(), "update-found");
         fw::testing::PressKey(window->Widget(), Qt::Key_Return);
     });

@@ -83,8 +83,8 @@ bool FolderItem::SetName(const QString& newName) {
 
     // Refuse before touching anything when the .hidden entry couldn't follow.
     int listError = 0;
-    const QStringList listed = plat::HiddenList::Read(parent->mPath, &listError);
-    if (listError == 0 && listed.contains(oldName) && !plat::HiddenList::IsListableName(newName)) {
+    const bool listed = plat::HiddenList::Contains(parent->mPath, oldName, &listError);
+    if (listError == 0 && listed && !plat::HiddenList::IsListableName(newName)) {
         listError = EINVAL;
     }
     if (listError != 0) {

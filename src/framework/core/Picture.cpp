@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace fw {
 
@@ -26,15 +29,126 @@ bool HasTranslucentPixels(const QImage& image) {
     return false;
 }
 
-}  // namespace
-
-Picture::Picture(int width, int height, int depth)
-    : mImage(width, height, QImage::Format_RGB32), mDepth(depth) {
-    if (mImage.isNull()) throw OutOfBoundsException(QStringLiteral("Cannot make a picture of that size"));
-    mImage.fill(Qt::white);
+QImage Filled(const QSize& size, Qt::GlobalColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) throw OutOfBoundsException(QStringLiteral("Cannot make a picture of that size"));
+    image.fill(colour);
+    return image;
 }
 
+}  // namespace
+
+// Made once for a deferred picture, its mask and their copies; the made
+// picture is kept until the last of them has taken its pixels.
+struct Picture::Maker {
+    std::function<PicturePtr()> make;
+    PicturePtr made;
+    bool done = false;
+
+    // Pixels are made where they are first read, a paint handler among
+    // those places: a failure is reported and leaves the picture blank.
+    const PicturePtr& Made() {
+        if (!done) {
+            done = true;
+            const std::function<PicturePtr()> once = std::move(make);
+            make = nullptr;
+            try {
+                made = once();
+            } catch (const std::exception& e) {
+                qWarning("A picture could not be made: %s", e.what());
+            }
+        }
+        return made;
+    }
+};
+
+Picture::Picture(int width, int height, int depth)
+    : mImage(Filled(QSize(width, height), Qt::white)), mDepth(depth) {}
+
+Picture::Picture(Adopt, QImage image, int depth) : mImage(std::move(image)), mDepth(depth) {}
+
 Picture::~Picture() = default;
+
+PicturePtr Picture::Deferred(int width, int height, std::function<PicturePtr()> make) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto picture = std::make_shared<Picture>(Adopt{}, QImage(), 32);
+    picture->mPendingSize = QSize(width, height);
+    picture->mMaker = std::make_shared<Maker>();
+    picture->mMaker->make = std::move(make);
+    return picture;
+}
+
+void Picture::MakeNow() const {
+    const std::shared_ptr<Maker> maker = std::move(mMaker);
+    mMaker.reset();
+    const PicturePtr made = maker->Made();
+    QImage image;
+    if (made) {
+        if (!mTakesMask) {
+            image = made->Image();
+        } else if (made->HasMask()) {
+            image = made->mMask->Image();
+        }
+    }
+    if (image.isNull()) {
+        image = Filled(made ? QSize(made->Width(), made->Height()) : mPendingSize, mTakesMask ? Qt::black : Qt::white);
+    } else if (image.format() != QImage::Format_RGB32) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    mImage = image;
+    // A mask asked for before is deferred on the same maker and takes its
+    // pixels itself.
+    if (!mTakesMask && !mMask && made && made->HasMask()) {
+        mMask = std::make_shared<Picture>(Adopt{}, made->mMask->Image(), mDepth);
+    }
+    if (!mKeptPNG.isEmpty()) mKeptKey = mImage.cacheKey();
+}
+
+std::optional<Picture::PNGHeader> Picture::PeekPNG(const QByteArray& bytes) {
+    // The signature, then the IHDR chunk: length 13, "IHDR", width, height,
+    // bit depth, colour type.
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    constexpr qsizetype kHeaderEnd = 8 + 8 + 13;
+    if (bytes.size() < kHeaderEnd + 4 || !bytes.startsWith(signature)) return std::nullopt;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (qFromBigEndian<quint32>(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return std::nullopt;
+    const quint32 width = qFromBigEndian<quint32>(data + 16);
+    const quint32 height = qFromBigEndian<quint32>(data + 20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return std::nullopt;
+    const uchar colourType = data[25];
+    PNGHeader header;
+    header.size = QSize(int(width), int(height));
+    // Grey with alpha (4) and colours with alpha (6) carry an alpha channel;
+    // any other type is translucent only with a tRNS chunk, which comes
+    // before the first IDAT chunk.
+    header.mayBeTranslucent = colourType == 4 || colourType == 6;
+    qsizetype at = kHeaderEnd + 4;  // past IHDR's CRC
+    while (!header.mayBeTranslucent && at + 8 <= bytes.size()) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        const char* type = bytes.constData() + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "tRNS", 4) == 0) header.mayBeTranslucent = true;
+        if (length > quint32(bytes.size())) break;
+        at += 12 + qsizetype(length);
+    }
+    return header;
+}
+
+PicturePtr Picture::Copy() const {
+    auto copy = std::make_shared<Picture>(Adopt{}, QImage(), mDepth);
+    copy->mTransparent = mTransparent;
+    copy->mKeptPNG = mKeptPNG;
+    copy->mKeptKey = mKeptKey;
+    if (mMaker) {
+        copy->mMaker = mMaker;
+        copy->mTakesMask = mTakesMask;
+        copy->mPendingSize = mPendingSize;
+    } else {
+        copy->mImage = mImage;  // shared until one of them is written
+    }
+    if (mMask) copy->mMask = mMask->Copy();
+    return copy;
+}
 
 PicturePtr Picture::Create(int width, int height, int depth) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -61,18 +175,22 @@ PicturePtr Picture::CreateAtScreenDepth(int width, int height) {
 
 PicturePtr Picture::FromImage(const QImage& image) {
     if (image.isNull()) return nullptr;
-    auto picture = Create(image.width(), image.height());
-    if (!picture) return nullptr;
-
     if (!HasTranslucentPixels(image)) {
-        picture->mImage = image.convertToFormat(QImage::Format_RGB32);
-        return picture;
+        QImage colours = image.convertToFormat(QImage::Format_RGB32);
+        if (colours.isNull()) return nullptr;
+        return std::make_shared<Picture>(Adopt{}, std::move(colours), 32);
     }
 
     // Straight (not premultiplied) colours, so edge pixels keep their real
     // colour and only the mask fades them; fully clear pixels become white.
+    // Every pixel of both is written below: neither is filled first.
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    PicturePtr mask = picture->Mask();
+    QImage colours(argb.size(), QImage::Format_RGB32);
+    QImage greys(argb.size(), QImage::Format_RGB32);
+    if (argb.isNull() || colours.isNull() || greys.isNull()) return nullptr;
+    auto picture = std::make_shared<Picture>(Adopt{}, std::move(colours), 32);
+    picture->mMask = std::make_shared<Picture>(Adopt{}, std::move(greys), 32);
+    const PicturePtr& mask = picture->mMask;
     for (int y = 0; y < argb.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         auto* colour = reinterpret_cast<QRgb*>(picture->mImage.scanLine(y));
@@ -100,6 +218,7 @@ PicturePtr Picture::Open(const QString& path) {
 }
 
 QByteArray Picture::ToPNG() const {
+    if (QByteArray kept = KeptPNG(); !kept.isEmpty()) return kept;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -107,11 +226,23 @@ QByteArray Picture::ToPNG() const {
     return bytes;
 }
 
+void Picture::KeepPNG(const QByteArray& png) {
+    mKeptPNG = png;
+    mKeptKey = mMaker ? 0 : mImage.cacheKey();
+}
+
+QByteArray Picture::KeptPNG() const {
+    if (mKeptPNG.isEmpty()) return {};
+    if (mMaker || mImage.cacheKey() == mKeptKey) return mKeptPNG;
+    return {};
+}
+
 QImage Picture::ToImage() const {
+    Make();
     QImage out = mImage.convertToFormat(QImage::Format_ARGB32);
     if (!NeedsAlpha()) return out;
     const bool whiteIsClear = mTransparent == 1;
-    const QImage* mask = mMask ? &mMask->mImage : nullptr;
+    const QImage* mask = mMask ? &mMask->Image() : nullptr;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         const auto* maskLine = mask ? reinterpret_cast<const QRgb*>(mask->constScanLine(y)) : nullptr;
@@ -126,29 +257,46 @@ QImage Picture::ToImage() const {
 }
 
 PicturePtr Picture::Mask() {
-    if (!mMask) {
-        mMask = std::make_shared<Picture>(Width(), Height(), mDepth);
-        mMask->mImage.fill(Qt::black);
+    if (mMask) return mMask;
+    if (mMaker && !mTakesMask) {
+        // Deferred like the picture: the made picture's mask, or opaque.
+        auto mask = std::make_shared<Picture>(Adopt{}, QImage(), mDepth);
+        mask->mMaker = mMaker;
+        mask->mTakesMask = true;
+        mask->mPendingSize = mPendingSize;
+        mMask = mask;
+        return mMask;
     }
+    Make();
+    mMask = std::make_shared<Picture>(Adopt{}, Filled(mImage.size(), Qt::black), mDepth);
     return mMask;
 }
 
+bool Picture::HasMask() const {
+    Make();
+    return mMask != nullptr;
+}
+
 QRgb Picture::Pixel(int x, int y) const {
+    Make();
     if (!mImage.valid(x, y)) return 0;
     return reinterpret_cast<const QRgb*>(mImage.constScanLine(y))[x] & kWhite;
 }
 
 void Picture::SetPixel(int x, int y, QRgb colour) {
+    Make();
     if (!mImage.valid(x, y)) return;
     reinterpret_cast<QRgb*>(mImage.scanLine(y))[x] = kOpaque | (colour & kWhite);
 }
 
 PictureGraphics Picture::Graphics() {
+    Make();
     return PictureGraphics(*this);
 }
 
 void Picture::DrawOn(QPainter& painter, const QRect& dst, const QRect& src) const {
     if (dst.isEmpty() || src.isEmpty()) return;
+    Make();
     const QImage whole = NeedsAlpha() ? ToImage() : mImage;
     if (dst.size() == src.size()) {
         painter.drawImage(dst.topLeft(), whole, src);

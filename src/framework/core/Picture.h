@@ -4,9 +4,12 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -27,6 +30,12 @@ using PictureGraphics = Graphics;
 //
 // Colours read and written through Pixel/SetPixel are 0xRRGGBB; the pixels are
 // always stored as 32-bit RGB whatever Depth() reports.
+//
+// A picture may be deferred: its pixels are made only when something first
+// reads, draws or changes them (or those of its mask). Its size is known from
+// the start, so a list of a thousand icons costs no pixels until rows are
+// drawn. Everything but Width, Height, Depth, Transparent and ToPNG of kept
+// bytes makes them.
 class Picture {
 public:
     // A new picture starts white; a new mask starts black (fully opaque).
@@ -50,20 +59,49 @@ public:
     // Reads a picture file (a ":/" resource path works too); nullptr on failure.
     static PicturePtr Open(const QString& path);
 
+    // A deferred picture of width x height: `make` runs once, when the pixels
+    // of this picture, of its mask or of a Copy are first needed, and answers
+    // the picture they are taken from, mask included (nullptr leaves them
+    // white and the mask opaque). A made picture of another size is taken at
+    // its own size. nullptr when the size is not positive.
+    static PicturePtr Deferred(int width, int height, std::function<PicturePtr()> make);
+    // Whether the pixels are still to be made.
+    bool IsDeferred() const { return mMaker != nullptr; }
+
+    // What the header of PNG bytes tells without decoding them; nullopt when
+    // the bytes don't begin as a PNG picture.
+    struct PNGHeader {
+        QSize size;
+        bool mayBeTranslucent = false;  // an alpha channel or a transparent colour
+    };
+    static std::optional<PNGHeader> PeekPNG(const QByteArray& bytes);
+
+    // A picture of its own with the same pixels, mask and transparency mode:
+    // drawing into one leaves the other as it was. Pixels not made yet are
+    // made once for both.
+    PicturePtr Copy() const;
+
     // The colours alone as PNG bytes; a mask is stored on its own with
-    // Mask()->ToPNG(), so a round trip keeps the two apart.
+    // Mask()->ToPNG(), so a round trip keeps the two apart. Bytes kept with
+    // KeepPNG are given back as they are.
     QByteArray ToPNG() const;
+    // Keeps `png` as the PNG form of the pixels as they are now (or, for a
+    // deferred picture, as they will be made): ToPNG gives these very bytes
+    // until the pixels are written.
+    void KeepPNG(const QByteArray& png);
+    // The kept bytes while they still describe the pixels; empty otherwise.
+    QByteArray KeptPNG() const;
     // The picture as it looks when drawn: ARGB32 with the mask and the
     // transparency mode turned into alpha.
     QImage ToImage() const;
 
-    int Width() const { return mImage.width(); }
-    int Height() const { return mImage.height(); }
+    int Width() const { return mMaker ? mPendingSize.width() : mImage.width(); }
+    int Height() const { return mMaker ? mPendingSize.height() : mImage.height(); }
     int Depth() const { return mDepth; }
 
     // The mask, made on first access (all black) and the same object from then on.
     PicturePtr Mask();
-    bool HasMask() const { return mMask != nullptr; }
+    bool HasMask() const;
 
     // 0 draws every pixel; 1 leaves pure white pixels undrawn.
     int Transparent() const { return mTransparent; }
@@ -77,20 +115,54 @@ public:
     PictureGraphics Graphics();
 
     // Direct access for drawing code that needs a QPainter of its own.
-    QImage& Image() { return mImage; }
-    const QImage& Image() const { return mImage; }
+    QImage& Image() {
+        Make();
+        return mImage;
+    }
+    const QImage& Image() const {
+        Make();
+        return mImage;
+    }
 
     // Draws the source area of this picture into dst on any painter, through
     // the mask and the transparency mode; a size change is smoothed.
     void DrawOn(QPainter& painter, const QRect& dst, const QRect& src) const;
 
-private:
-    bool NeedsAlpha() const { return mMask != nullptr || mTransparent == 1; }
+    // Only Picture can name this: the constructor below is for its own use.
+    struct Adopt {
+    private:
+        friend class Picture;
+        Adopt() = default;
+    };
+    // A picture of exactly these pixels (RGB32), without a fill first.
+    Picture(Adopt, QImage image, int depth);
 
-    QImage mImage;
+private:
+    struct Maker;
+
+    bool NeedsAlpha() const { return mMask != nullptr || mTransparent == 1; }
+    // Makes a deferred picture's pixels; nothing for any other.
+    void Make() const {
+        if (mMaker) MakeNow();
+    }
+    void MakeNow() const;
+
+    // Pixels and mask are made on demand, also by const readers: making them
+    // changes nothing a caller can tell apart.
+    mutable QImage mImage;
     int mDepth = 32;
     int mTransparent = 0;
-    PicturePtr mMask;
+    mutable PicturePtr mMask;
+    // While deferred: what makes the pixels (shared with the mask and with
+    // copies), whether this picture takes the made one's mask rather than its
+    // colours, and the size promised.
+    mutable std::shared_ptr<Maker> mMaker;
+    bool mTakesMask = false;
+    QSize mPendingSize;
+    // Bytes given to KeepPNG, and the image they describe (QImage::cacheKey,
+    // which changes whenever the pixels are written).
+    QByteArray mKeptPNG;
+    mutable qint64 mKeptKey = 0;
 };
 
 }  // namespace fw

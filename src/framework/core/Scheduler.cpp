@@ -23,6 +23,12 @@ namespace {
 // How often a wait looks at its condition again when nothing else wakes it.
 constexpr int kPollMs = 2;
 
+// How long work on the event loop may go on between two turns of the loop
+// that YieldToEventLoop gives: short enough that drawing and 5 ms timers
+// hardly notice, long enough that the turns cost little of the work.
+constexpr std::int64_t kEventLoopSliceNs = 10'000'000;
+std::int64_t gLastEventLoopTurnNs = 0;
+
 int gNoEventProcessing = 0;
 
 ExceptionGlobals& RuntimeExceptionGlobals() {
@@ -313,6 +319,21 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     if (Thread* current = Thread::Current())
         return detail::Scheduler::Instance().WaitInThread(*current, condition, deadline);
     return detail::Scheduler::Instance().WaitOnEventLoop(condition, deadline);
+}
+
+void YieldToEventLoop() {
+    if (Thread* current = Thread::Current()) {
+        detail::YieldInThread(current);
+        return;
+    }
+    if (!detail::OnEventLoopThread() || QCoreApplication::instance() == nullptr) return;
+    const std::int64_t now = detail::NowNs();
+    if (now - detail::gLastEventLoopTurnNs < detail::kEventLoopSliceNs) return;
+    detail::Scheduler::Instance().RunTurn();
+    if (!NoEventProcessingScope::Active()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The slice counts from the end of the turn: a turn that took long (a
+    // handler ran) still leaves the work a whole slice before the next.
+    detail::gLastEventLoopTurnNs = detail::NowNs();
 }
 
 NoEventProcessingScope::NoEventProcessingScope() { ++detail::gNoEventProcessing; }

@@ -139,15 +139,15 @@ TEST_F(FolderItemTest, SetNameCarriesTheHiddenEntry) {
 TEST_F(FolderItemTest, SetNameIsUndoneWhenTheEntryCantFollow) {
     FolderItem item = Make("Notes");
     ASSERT_TRUE(WriteFile(Path("list"), "Notes\n"));
-    // A .hidden that is a link is read but never rewritten.
+    // A .hidden that is a link is neither read nor rewritten.
     ASSERT_EQ(::symlink("list", native(Path(".hidden")).constData()), 0);
-    ASSERT_FALSE(item.Visible());
+    ASSERT_TRUE(item.Visible());
     EXPECT_FALSE(item.SetName(".Notes"));
     EXPECT_EQ(item.LastErrorCode(), ELOOP);
     EXPECT_EQ(item.Name(), "Notes");
     EXPECT_TRUE(QFileInfo::exists(Path("Notes")));
     EXPECT_FALSE(QFileInfo::exists(Path(".Notes")));
-    EXPECT_FALSE(item.Visible());
+    EXPECT_EQ(ReadFile(Path("list")), "Notes\n");
 }
 
 TEST_F(FolderItemTest, VisibleIsNotListedInTheParentsHiddenFile) {

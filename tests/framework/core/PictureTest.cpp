@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
 
 namespace {
@@ -203,3 +204,120 @@ TEST(PictureTest, DrawOnAnyPainter) {
 }
 
 }  // namespace
+
+// --- Deferred pictures and kept PNG bytes ---------------------------------------
+
+namespace {
+
+// A 2 x 2 picture with a mask, made by a deferred picture's maker.
+PicturePtr Made(int& calls) {
+    ++calls;
+    auto p = Filled(2, 2, 0x336699);
+    p->SetPixel(1, 0, 0xFF0000);
+    p->Mask()->SetPixel(0, 1, 0xFFFFFF);
+    return p;
+}
+
+}  // namespace
+
+TEST(PictureTest, DeferredPictureIsMadeOnceWhenItsPixelsAreFirstNeeded) {
+    int calls = 0;
+    auto p = Picture::Deferred(2, 2, [&calls] { return Made(calls); });
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Width(), 2);
+    EXPECT_EQ(p->Height(), 2);
+    auto mask = p->Mask();
+    auto copy = p->Copy();
+    EXPECT_EQ(calls, 0) << "size, mask and copy need no pixels";
+    EXPECT_TRUE(p->IsDeferred() && mask->IsDeferred() && copy->IsDeferred());
+
+    EXPECT_EQ(mask->Pixel(0, 1), 0xFFFFFFu);
+    EXPECT_EQ(mask->Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(p->Pixel(1, 0), 0xFF0000u);
+    EXPECT_EQ(copy->Pixel(0, 0), 0x336699u);
+    EXPECT_EQ(copy->Mask()->Pixel(0, 1), 0xFFFFFFu);
+    EXPECT_EQ(calls, 1) << "the picture, its mask and the copy share one making";
+    EXPECT_FALSE(p->IsDeferred());
+
+    copy->SetPixel(0, 0, 0x000001);
+    EXPECT_EQ(p->Pixel(0, 0), 0x336699u) << "the copy is a picture of its own";
+    EXPECT_EQ(p->ToImage(), Made(calls)->ToImage()) << "drawn as the made picture";
+}
+
+TEST(PictureTest, DeferredPictureTakesWhatItsMakerGives) {
+    // Nothing made: white, and opaque.
+    auto blank = Picture::Deferred(3, 2, [] { return PicturePtr(); });
+    EXPECT_EQ(blank->Pixel(2, 1), 0xFFFFFFu);
+    EXPECT_EQ(blank->Mask()->Pixel(2, 1), 0x000000u);
+    // A picture without a mask: the mask asked for is opaque; one of another size is taken as it is.
+    auto other = Picture::Deferred(3, 2, [] { return Filled(4, 4, 0x010203); });
+    EXPECT_EQ(other->Mask()->Pixel(3, 3), 0x000000u);
+    EXPECT_EQ(other->Mask()->Width(), 4);
+    EXPECT_EQ(other->Pixel(3, 3), 0x010203u);
+    EXPECT_EQ(other->Width(), 4);
+    // A maker that fails leaves the picture blank rather than raising where it is drawn.
+    auto failed = Picture::Deferred(1, 1, []() -> PicturePtr { throw fw::RuntimeException(QStringLiteral("no")); });
+    EXPECT_EQ(failed->Pixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(Picture::Deferred(0, 1, [] { return PicturePtr(); }), nullptr);
+}
+
+TEST(PictureTest, KeptPNGBytesLastUntilThePixelsAreWritten) {
+    auto p = Filled(2, 2, 0x112233);
+    const QByteArray encoded = p->ToPNG();
+    const QByteArray kept = QByteArray("kept: ") + encoded;  // not what an encoder would make
+    p->KeepPNG(kept);
+    EXPECT_EQ(p->ToPNG(), kept);
+    EXPECT_EQ(p->Copy()->KeptPNG(), kept);
+    (void)p->Pixel(0, 0);
+    EXPECT_EQ(p->KeptPNG(), kept) << "reading changes nothing";
+    p->SetPixel(0, 0, 0x445566);
+    EXPECT_TRUE(p->KeptPNG().isEmpty());
+    EXPECT_TRUE(p->ToPNG().startsWith("\x89PNG"));
+
+    int calls = 0;
+    auto deferred = Picture::Deferred(2, 2, [&calls] { return Made(calls); });
+    deferred->KeepPNG(kept);
+    EXPECT_EQ(deferred->ToPNG(), kept);
+    EXPECT_EQ(calls, 0) << "kept bytes need no pixels";
+    (void)deferred->Pixel(0, 0);
+    EXPECT_EQ(deferred->KeptPNG(), kept);
+    deferred->Graphics().FillRect(0, 0, 1, 1);
+    EXPECT_TRUE(deferred->KeptPNG().isEmpty());
+}
+
+TEST(PictureTest, PNGHeaderTellsSizeAndTranslucency) {
+    const auto png = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QImage opaque(5, 3, QImage::Format_RGB32);
+    opaque.fill(Qt::blue);
+    QImage alpha(5, 3, QImage::Format_ARGB32);
+    alpha.fill(qRgba(1, 2, 3, 4));
+    QImage grey(5, 3, QImage::Format_Grayscale8);
+    grey.fill(7);
+    QImage indexed(5, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(0, 0, 0, 0), qRgb(9, 9, 9)});
+    indexed.fill(1);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool translucent;
+    } cases[] = {
+        {"opaque colours", png(opaque), false},
+        {"alpha channel", png(alpha), true},
+        {"grey", png(grey), false},
+        {"palette with a clear colour", png(indexed), true},
+    };
+    for (const auto& c : cases) {
+        const auto header = Picture::PeekPNG(c.bytes);
+        ASSERT_TRUE(header) << c.what;
+        EXPECT_EQ(header->size, QSize(5, 3)) << c.what;
+        EXPECT_EQ(header->mayBeTranslucent, c.translucent) << c.what;
+    }
+    EXPECT_FALSE(Picture::PeekPNG(QByteArray("not a picture")));
+    EXPECT_FALSE(Picture::PeekPNG(png(opaque).left(20)));
+}

@@ -50,13 +50,13 @@ struct SetOnDestruction {
 };
 
 // Two threads that log a step, yield, and log again, three times each.
-std::vector<std::string> RunTwoYieldingThreads() {
+std::vector<std::string> RunTwoYieldingThreads(void (*yield)() = &fw::Yield) {
     std::vector<std::string> log;
-    auto worker = [&log](const std::string& name) {
-        return [&log, name] {
+    auto worker = [&log, yield](const std::string& name) {
+        return [&log, name, yield] {
             for (int i = 0; i < 3; ++i) {
                 log.push_back(name + std::to_string(i));
-                fw::Yield();
+                yield();
             }
         };
     };
@@ -482,6 +482,51 @@ TEST_F(ThreadTest, FramesLeftByExceptionOnAThreadLeaveNoPoisonedStackBehind) {
         EXPECT_FALSE(PoisonedAround(buffer));
     }
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// Calls YieldToEventLoop in a busy loop on the event loop for a while.
+void WorkOnTheEventLoop(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) fw::YieldToEventLoop();
+}
+
+TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEventLoop) {
+    int ticks = 0;
+    fw::Timer timer([&] { ++ticks; });
+    timer.SetPeriod(5);
+    timer.SetMode(fw::Timer::ModeMultiple);
+    int threadTurns = 0;
+    auto thread = Started([&] {
+        for (;;) {
+            ++threadTurns;
+            fw::Thread::Current()->Sleep(1);
+        }
+    });
+    WorkOnTheEventLoop(150);
+    EXPECT_GE(ticks, 5);
+    EXPECT_GE(threadTurns, 5);
+
+    // Where events must not be processed, the threads still run.
+    ticks = 0;
+    threadTurns = 0;
+    {
+        fw::NoEventProcessingScope noEvents;
+        WorkOnTheEventLoop(100);
+    }
+    EXPECT_EQ(ticks, 0);
+    EXPECT_GE(threadTurns, 3);
+    thread->Kill();
+}
+
+TEST_F(ThreadTest, YieldToEventLoopInsideAThreadIsAYield) {
+    fw::testing::TimeSliceScope slice(0ns);
+    EXPECT_EQ(RunTwoYieldingThreads(&fw::YieldToEventLoop),
+              (std::vector<std::string>{"a0", "b0", "a1", "b1", "a2", "b2"}));
 }
 
 }  // namespace

@@ -315,12 +315,13 @@ TEST_F(ListBoxTest, EditMenuCommandsGoToTheOwner) {
 TEST_F(ListBoxTest, LooksFinished) {
     list->SetListIndex(2);
     list->SetFocus();
-    QDir().mkpath("/tmp/veilnest-shots");
     const QImage image = Grab(list->Widget());
     EXPECT_EQ(image.size(), QSize(300, 200));
-    image.save("/tmp/veilnest-shots/listbox.png");
+    if (const QString path = testsupport::ShotPath(QStringLiteral("listbox.png")); !path.isEmpty()) image.save(path);
     list->SetEnabled(false);
-    Grab(list->Widget()).save("/tmp/veilnest-shots/listbox-disabled.png");
+    if (const QString path = testsupport::ShotPath(QStringLiteral("listbox-disabled.png")); !path.isEmpty()) {
+        Grab(list->Widget()).save(path);
+    }
 }
 
 }  // namespace
