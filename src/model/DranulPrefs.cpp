@@ -375,6 +375,19 @@ QByteArray DranulPrefs::getStrValue(const QString& key) const {
     return r && r->kind == Kind::String ? stringOf(*r) : QByteArray();
 }
 
+QByteArray DranulPrefs::getBytesValue(const QString& key) const {
+    const Record* r = find(key);
+    if (!r || r->kind != Kind::String) return QByteArray();
+    const qsizetype length = qsizetype(r->payload & 0xFFFFFFFFu);
+    if (length == 0) return QByteArray();
+    // Another reference to the block, narrowed to the value.
+    QByteArray block = mBytes;
+    QByteArray::DataPointer slice = std::move(block.data_ptr());
+    slice.ptr += r->payload >> 32;
+    slice.size = length;
+    return QByteArray(std::move(slice));
+}
+
 bool DranulPrefs::getBoolValue(const QString& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Boolean && r->payload != 0;

@@ -60,6 +60,12 @@ public:
     // value of another kind: 0, empty bytes, false, 0.0, the current date.
     qint32 getIntValue(const QString& key) const;
     QByteArray getStrValue(const QString& key) const;  // Mac OS Roman text or raw bytes
+    // The raw bytes of a string value without a copy: they share the store's
+    // memory, which lives on as long as any of them does. Unlike a QByteArray
+    // of its own they are not '\0'-terminated, so they are for binary data
+    // (pictures) only. A catalog's pictures are most of its bytes, and copying
+    // them all at launch costs as much as reading the file.
+    QByteArray getBytesValue(const QString& key) const;
     bool getBoolValue(const QString& key) const;
     double getDblValue(const QString& key) const;
     fw::Date getDateValue(const QString& key) const;

@@ -430,13 +430,13 @@ std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
 
     // A picture that is missing or can't be rebuilt leaves the record the icon
     // it was made with; without an icon there is nothing to put a mask on.
-    if (fw::PicturePtr icon = storedIcon(store->getStrValue(key("KeyFolderPict", n)),
-                                         store->getStrValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
+    if (fw::PicturePtr icon = storedIcon(store->getBytesValue(key("KeyFolderPict", n)),
+                                         store->getBytesValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
         record->FolderXImage = icon;
         record->FolderXImageMask = icon->Mask();
     }
     if (fw::PicturePtr dimmed =
-            storedPicture(store->getStrValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
+            storedPicture(store->getBytesValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
         record->FolderXImageDimmed = dimmed;
     }
     return record;

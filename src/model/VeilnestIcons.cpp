@@ -37,6 +37,17 @@ fw::PicturePtr WashOf(const fw::PicturePtr& icon) {
     const bool generic = icon == Veilnest::SharedFolderIcon || icon == Veilnest::SharedFileIcon;
     if (!generic) return GraphicModule::DimPicture(icon);
     Kept& k = kept[icon == Veilnest::SharedFolderIcon ? 0 : 1];
+    if (icon->IsDeferred()) {
+        // Not drawn yet, so neither is its wash: both are made together when
+        // either is first shown. A record that only waits for its stored
+        // pictures never needs them.
+        if (k.icon != icon || !k.wash || !k.wash->IsDeferred()) {
+            k = {icon, 0, 0, fw::Picture::Deferred(icon->Width(), icon->Height(), [icon] {
+                     return GraphicModule::DimPicture(icon);
+                 })};
+        }
+        return CopyOf(k.wash);
+    }
     const qint64 pixels = icon->Image().cacheKey();
     const qint64 mask = icon->Mask()->Image().cacheKey();
     if (k.icon != icon || k.pixels != pixels || k.mask != mask) {
@@ -65,12 +76,21 @@ void Veilnest::SetFolderIcon() {
 }
 
 fw::PicturePtr Veilnest::GenericIcon() {
-    // Made once and shared: every item that needs a generic icon holds the same picture.
+    // Made once and shared: every item that needs a generic icon holds the same
+    // picture. Drawing it from the icon theme costs a good part of the launch,
+    // and at launch it is only the stand-in of records whose stored pictures
+    // come next (and of the window's empty current item): it is drawn when it
+    // is first shown.
+    constexpr int kSize = 128;
     if (fw::TextEquals(FolderKind, QString::fromLatin1(plat::ItemKind::kFolderKind))) {
-        if (!SharedFolderIcon) SharedFolderIcon = IconGetter().FolderIcon(128, true);
+        if (!SharedFolderIcon) {
+            SharedFolderIcon = fw::Picture::Deferred(kSize, kSize, [] { return IconGetter().FolderIcon(kSize, true); });
+        }
         return SharedFolderIcon;
     }
-    if (!SharedFileIcon) SharedFileIcon = IconGetter().FileIcon(128, true);
+    if (!SharedFileIcon) {
+        SharedFileIcon = fw::Picture::Deferred(kSize, kSize, [] { return IconGetter().FileIcon(kSize, true); });
+    }
     return SharedFileIcon;
 }
 

@@ -567,6 +567,42 @@ TEST_F(FoldersCatalogTest, StoredPicturesAreDecodedOnlyWhenFirstNeededAndSavedBa
     EXPECT_EQ(storedPictures(), before) << "looked at, but not drawn into";
 }
 
+// The pictures are most of a catalog's bytes: the load keeps them where the
+// file's section was read to, instead of copying each out of it. Then they lie
+// in memory as they lie in the file.
+TEST_F(FoldersCatalogTest, StoredPicturesAreKeptWhereTheFileWasReadWithoutACopy) {
+    state->sf = sampleItems(2);
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    const QByteArray file = kvfile::load(catalogPath());
+    // Where bytes lie in the file: they are stored with the halves of each byte swapped.
+    const auto offsetInFile = [&file](const QByteArray& bytes) {
+        QByteArray stored = bytes;
+        for (char& c : stored) c = char(((uchar(c) << 4) | (uchar(c) >> 4)) & 0xFF);
+        const qsizetype at = file.indexOf(stored);
+        EXPECT_GE(at, 0);
+        EXPECT_EQ(file.indexOf(stored, at + 1), -1) << "the pictures differ";
+        return at;
+    };
+
+    AppState& next = relaunch();
+    FM::GetFoldersInfo();
+    ASSERT_EQ(next.sf.size(), 2u);
+    QList<QByteArray> pictures;
+    for (const auto& item : next.sf) {
+        pictures << item->FolderXImage->KeptPNG() << item->FolderXImageDimmed->KeptPNG()
+                 << item->FolderXImageMask->KeptPNG();
+    }
+    for (qsizetype i = 1; i < pictures.size(); ++i) {
+        ASSERT_FALSE(pictures[i].isEmpty()) << i;
+        EXPECT_EQ(pictures[i].constData() - pictures[0].constData(),
+                  offsetInFile(pictures[i]) - offsetInFile(pictures[0]))
+            << i;
+    }
+    // Saved again, they are written as they were read.
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(kvfile::load(catalogPath()), file);
+}
+
 TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIcon) {
     QByteArray damaged = picture(5)->ToPNG();
     damaged.truncate(damaged.size() / 2);  // the header promises a picture the rest can't give

@@ -4,6 +4,7 @@
 // provider (tests/platform/IconProviderTest.cpp).
 #include "framework/core/Exceptions.h"
 #include "model/BundlePictures.h"
+#include "model/GraphicModule.h"
 #include "model/IconGetter.h"
 #include "model/Veilnest.h"
 #include "platform/FileSystemTestSupport.h"
@@ -241,11 +242,50 @@ TEST_F(IconGetterTest, GenericIconsMakeNothingOnDisk) {
     Veilnest file;
     IconGetter().FolderIcon(32, false);
     IconGetter().FileIcon(16, true);
+    // The generic icons are drawn when first shown.
+    folder.FolderXImageDimmed->Image();
+    file.FolderXImageDimmed->Image();
 
     qputenv("TMPDIR", oldTemp);
     EXPECT_TRUE(Veilnest::SharedFolderIcon && Veilnest::SharedFileIcon);
     EXPECT_TRUE(everythingIn(temporary.Path()).isEmpty());
     EXPECT_EQ(everythingIn(testsupport::HomePath()), homeBefore);
+}
+
+// The launch makes a record without an item for the window's empty current
+// item and one for every stored item before its stored pictures go in: none
+// of them may draw the generic icon from the theme before it is shown.
+TEST_F(IconGetterTest, GenericIconsAreDrawnWhenFirstShown) {
+    for (const bool folder : {false, true}) {
+        Veilnest::SharedFolderIcon = nullptr;
+        Veilnest::SharedFileIcon = nullptr;
+        Veilnest record;
+        record.FolderKind = folder ? QStringLiteral("Folder") : QString();
+        record.FolderXImage = nullptr;
+        record.SetFolderIcon();
+        Veilnest other;
+        other.FolderKind = record.FolderKind;
+        other.FolderXImage = nullptr;
+        other.SetFolderIcon();
+
+        ASSERT_TRUE(record.FolderXImage && record.FolderXImageMask && record.FolderXImageDimmed) << folder;
+        EXPECT_TRUE(record.FolderXImage->IsDeferred()) << folder;
+        EXPECT_TRUE(record.FolderXImageMask->IsDeferred()) << folder;
+        EXPECT_TRUE(record.FolderXImageDimmed->IsDeferred()) << folder;
+        EXPECT_EQ(record.FolderXImage->Width(), 128);
+        EXPECT_EQ(record.FolderXImageDimmed->Height(), 128);
+
+        // Shown, they are the theme's generic icon and its wash.
+        const fw::PicturePtr drawn = folder ? IconGetter().FolderIcon(128, true) : IconGetter().FileIcon(128, true);
+        EXPECT_EQ(record.FolderXImage->Image(), drawn->Image()) << folder;
+        EXPECT_EQ(record.FolderXImageMask->Image(), drawn->Mask()->Image()) << folder;
+        const fw::PicturePtr wash = GraphicModule::DimPicture(drawn);
+        EXPECT_EQ(record.FolderXImageDimmed->Image(), wash->Image()) << folder;
+        EXPECT_EQ(other.FolderXImageDimmed->Image(), wash->Image()) << folder;
+        // The wash of each record is still its own.
+        record.FolderXImageDimmed->SetPixel(64, 64, qRgb(1, 2, 3));
+        EXPECT_EQ(other.FolderXImageDimmed->Pixel(64, 64), wash->Pixel(64, 64)) << folder;
+    }
 }
 
 TEST_F(IconGetterTest, MissingIconCarriesTheBadge) {
