@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
 #include "framework/ui/ScrollBar.h"
 
 #include <functional>
@@ -16,6 +17,8 @@ public:
 
     void LinkTo(bool vertical, ScrollableCanvas* canvas);
 
+    // Followed only while the canvas exists (Canvas); a canvas may go before
+    // its bar closes.
     ScrollableCanvas* mCanvas = nullptr;
     bool mIsVertical = false;
 
@@ -27,4 +30,10 @@ protected:
     virtual void ValueChangedEvent() {
         if (OnValueChanged) OnValueChanged();
     }
+
+private:
+    // The linked canvas while it exists, else nullptr.
+    ScrollableCanvas* Canvas() const;
+
+    fw::LifeWatch mCanvasLife;
 };

@@ -7,7 +7,7 @@ DelegatingCanvas::DelegatingCanvas(fw::Window& window, fw::Control* container) :
 // The window would otherwise go on calling a canvas that no longer exists;
 // a window already gone needs no telling.
 DelegatingCanvas::~DelegatingCanvas() {
-    if (mRegisteredWith != nullptr && !mRegisteredWindowLife.expired()) {
+    if (mRegisteredWith != nullptr && mRegisteredWindowLife.Alive()) {
         mRegisteredWith->removeActivationDelegates(
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Activate),
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Deactivate));
@@ -21,7 +21,7 @@ void DelegatingCanvas::Open() {
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Activate),
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Deactivate));
         mRegisteredWith = window;
-        mRegisteredWindowLife = window->LifeToken();
+        mRegisteredWindowLife = window->Life();
     } else {
         mActive = true;
     }

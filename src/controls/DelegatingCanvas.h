@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
 #include "framework/ui/Canvas.h"
 
 #include <functional>
-#include <memory>
 
 class DelegatedWindow;
 
@@ -55,5 +55,5 @@ private:
     bool mActive = true;
     bool mAutoDeactivate = true;
     DelegatedWindow* mRegisteredWith = nullptr;
-    std::weak_ptr<void> mRegisteredWindowLife;
+    fw::LifeWatch mRegisteredWindowLife;
 };

@@ -9,11 +9,7 @@
 
 ScrollableCanvas::ScrollableCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {}
 
-ScrollableCanvas::~ScrollableCanvas() {
-    for (CanvasScrollBar* bar : {hScrollBar, vScrollBar}) {
-        if (bar != nullptr && bar->mCanvas == this) bar->mCanvas = nullptr;
-    }
-}
+ScrollableCanvas::~ScrollableCanvas() = default;
 
 void ScrollableCanvas::ForgetScrollBar(const CanvasScrollBar* bar) {
     if (hScrollBar == bar) hScrollBar = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/CanvasScrollBar.h"
+#include "framework/core/Lifetime.h"
 #include "framework/ui/Canvas.h"
 
 #include <functional>
@@ -45,6 +46,8 @@ public:
 
     // A bar closing or going away while still linked.
     void ForgetScrollBar(const CanvasScrollBar* bar);
+    // Linked bars keep this to stop reaching for a canvas that has gone.
+    fw::LifeWatch Life() const { return mLife.Watch(); }
 
     std::function<bool()> OnResized;
     std::function<void()> OnScroll;
@@ -65,4 +68,7 @@ protected:
     virtual void Scroll() {
         if (OnScroll) OnScroll();
     }
+
+private:
+    fw::Lifetime mLife;
 };

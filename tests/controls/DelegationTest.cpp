@@ -72,12 +72,12 @@ public:
     OwnedCanvas(fw::Window& window, QStringList& log)
         : LoggingCanvas(window, log, QStringLiteral("owned")),
           mLog(log),
-          mWindowLife(dynamic_cast<DelegatedWindow&>(window).LifeToken()) {}
-    ~OwnedCanvas() override { mLog << (mWindowLife.expired() ? "owned gone after its window" : "owned gone first"); }
+          mWindowLife(dynamic_cast<DelegatedWindow&>(window).Life()) {}
+    ~OwnedCanvas() override { mLog << (!mWindowLife.Alive() ? "owned gone after its window" : "owned gone first"); }
 
 private:
     QStringList& mLog;
-    std::weak_ptr<void> mWindowLife;
+    fw::LifeWatch mWindowLife;
 };
 
 class DelegationTest : public MenuWindowTest {
