@@ -23,9 +23,9 @@ protected:
 class LaunchTest : public ShellTest {
 protected:
     void TearDown() override {
-        if (app && app->mWin) {
+        if (const std::shared_ptr<MainWindow> main = app ? app->MainWin() : nullptr) {
             app->Kill = true;
-            app->mWin->Close();
+            main->Close();
         }
         ShellTest::TearDown();
         app.reset();

@@ -129,7 +129,7 @@ protected:
         }
         app().SelectedItem = selected;
         window = std::make_shared<MainWindow>();
-        app().mWin = window.get();
+        app().SetMainWin(window);
         window->InitWin();
         // The info panel is not what these tests look at: closed, it computes
         // nothing in the background while items come and go on disk.

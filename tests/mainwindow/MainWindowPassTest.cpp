@@ -203,7 +203,7 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     EXPECT_TRUE(window->kill);
     EXPECT_FALSE(window->AppQuit);
     EXPECT_EQ(app->SelectedItem, 1);
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_TRUE(app->QuitRequested());
 }
 

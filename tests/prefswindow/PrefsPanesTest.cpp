@@ -244,7 +244,7 @@ TEST_F(PrefsTest, AnOutcomeAfterTheWindowClosedIsDropped) {
     Click(prefs.CheckVersionButton);
     prefs.Close();
     EXPECT_FALSE(notifier.EventFired);
-    EXPECT_EQ(app().mPrefsWin, nullptr);
+    EXPECT_EQ(app().PrefsWin(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 5000));
     VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
     EXPECT_EQ(fw::testing::ModalCount(), 0);

@@ -36,7 +36,7 @@ protected:
     // Opens the window as the Preferences command does and waits until it is active.
     PrefsWindow& Open(qint32 pane = -1) {
         app().ShowPrefs(pane);
-        PrefsWindow* window = app().mPrefsWin;
+        PrefsWindow* window = app().PrefsWin().get();
         EXPECT_NE(window, nullptr);
         window->Widget()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
