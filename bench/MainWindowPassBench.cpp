@@ -79,7 +79,7 @@ public:
             mApp->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(path)));
         }
         window = std::make_shared<MainWindow>();
-        mApp->mWin = window.get();
+        mApp->SetMainWin(window);
         window->Hide();
         window->InitWin();
         mApp->InternalCall = true;

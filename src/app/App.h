@@ -84,8 +84,9 @@ public:
     // front (the main window, or the launch password while it is asked)
     // comes forward.
     void AnotherCopyLaunched();
-    // The main window from the launch until its close step hands it back;
-    // nullptr before, after, and once it has closed.
+    // The main window from the launch until its close step hands it back
+    // (after a refused launch that step does nothing: the closed window stays);
+    // nullptr before and after.
     std::shared_ptr<MainWindow> MainWin() const;
     // The application owns the window given; the one it held before is let go
     // on a later turn of the event loop, as it may be inside its own close.

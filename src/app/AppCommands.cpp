@@ -72,7 +72,7 @@ QPoint App::PrefsWinPosition(qint32 width) {
     // Beside the main window, or flush with the screen's right edge, it leaves
     // the list, along the main window's left side, clear on any usual screen.
     const std::shared_ptr<MainWindow> main = MainWin();
-    if (PrefsWinLeft != 0 || PrefsWinTop != 0 || !main) return {PrefsWinLeft, PrefsWinTop};
+    if (PrefsWinLeft != 0 || PrefsWinTop != 0 || !main || main->IsClosed()) return {PrefsWinLeft, PrefsWinTop};
     const QRect area = fw::Screens::AvailableGeometry(CurrentScreen(*main));
     return {WindowPlacement::BesideLeft(main->Left() + main->Width(), area.left(), area.left() + area.width(), width),
             main->Top()};

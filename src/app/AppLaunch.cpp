@@ -46,7 +46,7 @@ void TellCatalogProblem(const AppState& app) {
 
 }  // namespace
 
-std::shared_ptr<MainWindow> App::MainWin() const { return mWin && !mWin->IsClosed() ? mWin : nullptr; }
+std::shared_ptr<MainWindow> App::MainWin() const { return mWin; }
 
 void App::SetMainWin(std::shared_ptr<MainWindow> window) {
     std::shared_ptr<MainWindow> previous = std::exchange(mWin, std::move(window));

@@ -126,7 +126,9 @@ TEST_F(AppLaunchTest, ACancelledPasswordQuitsAndSavesNothing) {
     app->Open();
     EXPECT_TRUE(app->Kill);
     EXPECT_TRUE(app->QuitRequested());
-    EXPECT_EQ(app->MainWin(), nullptr);  // closed by the quit
+    ASSERT_NE(app->MainWin(), nullptr);
+    EXPECT_FALSE(app->MainWin()->Visible());
+    EXPECT_TRUE(app->MainWin()->IsClosed());  // closed by the quit, never shown
     QFile after(catalog);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
@@ -155,7 +157,8 @@ TEST_F(AppLaunchTest, AQuitBeforeTheLaunchHasFinishedSavesNothing) {
         app->Open();
         EXPECT_TRUE(app->QuitRequested());
         EXPECT_TRUE(app->Kill);
-        EXPECT_EQ(app->MainWin(), nullptr);
+        const std::shared_ptr<MainWindow> main = app->MainWin();
+        EXPECT_TRUE(main == nullptr || !main->Visible());
         QFile after(catalog);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), bytes) << "the catalog was written";

@@ -207,6 +207,8 @@ TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
 TEST_F(MainWindowSaveTest, ASaveThatOutlivesItsWindowSavesNothing) {
     AddItem(QStringLiteral("Letters"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // The info panel's computation ends first: it holds the window while it runs.
+    ASSERT_TRUE(QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 10000));
     window->Saveit();
     const std::shared_ptr<SaveThread> saver = window->st;
     ASSERT_NE(saver, nullptr);
