@@ -8,7 +8,7 @@
 class ScrollableCanvas;
 
 // A scroll bar that scrolls one ScrollableCanvas on the axis it was linked
-// for, then raises ValueChangedEvent (OnValueChanged). Its Open and Closing
+// for, then raises ValueChanged (OnValueChanged). Its Open and Closing
 // belong to it; closing unlinks it from the canvas, both ways.
 class CanvasScrollBar : public fw::ScrollBar {
 public:
@@ -22,16 +22,14 @@ public:
     ScrollableCanvas* mCanvas = nullptr;
     bool mIsVertical = false;
 
-protected:
-    void Open() final {}
-    void Closing() final;
-    void ValueChanged() final;
-
-    virtual void ValueChangedEvent() {
-        if (OnValueChanged) OnValueChanged();
-    }
+    std::function<void()> OnValueChanged;
 
 private:
+    using fw::ScrollBar::OnClosing;
+    using fw::ScrollBar::OnOpen;
+
+    void Closing();
+    void ValueChanged();
     // The linked canvas while it exists, else nullptr.
     ScrollableCanvas* Canvas() const;
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Yield.h"
+#include "platform/OneLook.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -44,15 +45,19 @@ bool OnEventLoopThread() {
 }
 
 // Switches the running-thread marker and the exception bookkeeping over to a
-// fiber for as long as it lives, and back afterwards.
+// fiber for as long as it lives, and back afterwards, and announces both stack
+// switches. A fiber whose function never started has nobody on its side to
+// finish the announcement, so the switch that unwinds it goes unannounced.
 class FiberEntry {
 public:
-    explicit FiberEntry(Thread& thread, ExceptionGlobals& saved)
-        : mPrevious(Thread::Current()), mSaved(saved) {
+    explicit FiberEntry(Thread& thread, FiberState& fiber, bool announce)
+        : mPrevious(Thread::Current()), mSaved(fiber.exceptionGlobals), mAnnounce(announce) {
         SetCurrentThread(&thread);
         std::swap(RuntimeExceptionGlobals(), mSaved);
+        if (mAnnounce) StartStackSwitch(&mFakeStack, fiber.stack);
     }
     ~FiberEntry() {
+        if (mAnnounce) FinishStackSwitch(mFakeStack, nullptr);
         std::swap(RuntimeExceptionGlobals(), mSaved);
         SetCurrentThread(mPrevious);
     }
@@ -62,6 +67,8 @@ public:
 private:
     Thread* mPrevious;
     ExceptionGlobals& mSaved;
+    bool mAnnounce;
+    void* mFakeStack = nullptr;
 };
 
 }  // namespace
@@ -145,7 +152,8 @@ void Scheduler::Switch(Thread& thread) {
     thread.mYieldCalls = 0;
     thread.mTestEveryYield = slice == 0;
     {
-        FiberEntry entry(thread, thread.mFiber->exceptionGlobals);
+        const plat::OneLook::Paused paused;
+        FiberEntry entry(thread, *thread.mFiber, true);
         thread.mFiber->fiber = std::move(thread.mFiber->fiber).resume();
     }
     if (!thread.mFiber->fiber) Finish(thread);
@@ -155,7 +163,8 @@ void Scheduler::DestroyFiber(Thread& thread) {
     if (!thread.mFiber) return;
     {
         // Destroying a suspended fiber unwinds its stack from inside it.
-        FiberEntry entry(thread, thread.mFiber->exceptionGlobals);
+        const plat::OneLook::Paused paused;
+        FiberEntry entry(thread, *thread.mFiber, thread.mFiber->entered);
         thread.mFiber->fiber = boost::context::fiber();
     }
     Finish(thread);
@@ -312,6 +321,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         timeoutMs < 0 ? -1 : detail::NowNs() + std::int64_t(timeoutMs) * 1000000;
     if (Thread* current = Thread::Current())
         return detail::Scheduler::Instance().WaitInThread(*current, condition, deadline);
+    // Handlers run during the wait.
+    const plat::OneLook::Paused paused;
     return detail::Scheduler::Instance().WaitOnEventLoop(condition, deadline);
 }
 
@@ -323,6 +334,8 @@ void YieldToEventLoop() {
     if (!detail::OnEventLoopThread() || QCoreApplication::instance() == nullptr) return;
     const std::int64_t now = detail::NowNs();
     if (now - detail::gLastEventLoopTurnNs < detail::kEventLoopSliceNs) return;
+    // Any handler may run now and change the disk under what was kept.
+    const plat::OneLook::Paused paused;
     detail::Scheduler::Instance().RunTurn();
     if (!NoEventProcessingScope::Active()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The slice counts from the end of the turn: a turn that took long (a
