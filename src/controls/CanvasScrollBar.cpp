@@ -2,7 +2,10 @@
 
 #include "controls/ScrollableCanvas.h"
 
-CanvasScrollBar::CanvasScrollBar(fw::Window& window, fw::Control* container) : fw::ScrollBar(window, container) {}
+CanvasScrollBar::CanvasScrollBar(fw::Window& window, fw::Control* container) : fw::ScrollBar(window, container) {
+    fw::ScrollBar::OnClosing = [this] { Closing(); };
+    fw::ScrollBar::OnValueChanged = [this] { ValueChanged(); };
+}
 
 // A canvas that outlives its bar must not reach for it afterwards.
 CanvasScrollBar::~CanvasScrollBar() {
@@ -29,5 +32,5 @@ void CanvasScrollBar::ValueChanged() {
             mCanvas->ScrollHorizontalTo(Value());
         }
     }
-    ValueChangedEvent();
+    fw::Raise(OnValueChanged);
 }

@@ -7,7 +7,7 @@
 class ScrollableCanvas;
 
 // A scroll bar that scrolls one ScrollableCanvas on the axis it was linked
-// for, then raises ValueChangedEvent (OnValueChanged). Its Open and Closing
+// for, then raises ValueChanged (OnValueChanged). Its Open and Closing
 // belong to it; closing unlinks it from the canvas, both ways.
 class CanvasScrollBar : public fw::ScrollBar {
 public:
@@ -19,12 +19,12 @@ public:
     ScrollableCanvas* mCanvas = nullptr;
     bool mIsVertical = false;
 
-protected:
-    void Open() final {}
-    void Closing() final;
-    void ValueChanged() final;
+    std::function<void()> OnValueChanged;
 
-    virtual void ValueChangedEvent() {
-        if (OnValueChanged) OnValueChanged();
-    }
+private:
+    using fw::ScrollBar::OnClosing;
+    using fw::ScrollBar::OnOpen;
+
+    void Closing();
+    void ValueChanged();
 };

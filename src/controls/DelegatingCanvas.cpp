@@ -2,7 +2,9 @@
 
 #include "controls/DelegatedWindow.h"
 
-DelegatingCanvas::DelegatingCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {}
+DelegatingCanvas::DelegatingCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
+    fw::Canvas::OnOpen = [this] { Open(); };
+}
 
 // The window would otherwise go on calling a canvas that no longer exists;
 // a window already gone needs no telling.
@@ -25,16 +27,16 @@ void DelegatingCanvas::Open() {
     } else {
         mActive = true;
     }
-    OpenEvent();
+    fw::Raise(OnOpen);
 }
 
 void DelegatingCanvas::Activate() {
     mActive = true;
-    ActivateEvent();
+    fw::Raise(OnActivate);
 }
 
 void DelegatingCanvas::Deactivate() {
     if (!mAutoDeactivate) return;
     mActive = false;
-    DeactivateEvent();
+    fw::Raise(OnDeactivate);
 }

@@ -43,25 +43,28 @@ public:
     LoggingCanvas(fw::Window& window, QStringList& log, QString name)
         : DelegatingCanvas(window), mLog(log), mName(std::move(name)) {
         SetBounds(10, 10, 40, 30);
+        OnOpen = [this] { ++opened; };
+        OnActivate = [this] {
+            mLog << mName + " Activate";
+            Refresh();
+        };
+        OnDeactivate = [this] {
+            mLog << mName + " Deactivate";
+            Refresh();
+        };
+        OnPaint = [this](fw::Graphics& g) {
+            g.SetForeColor(isActive() ? QColor(0, 160, 0) : QColor(150, 150, 150));
+            g.FillRect(0, 0, Width(), Height());
+        };
     }
     int opened = 0;
 
-protected:
-    void OpenEvent() override { ++opened; }
-    void ActivateEvent() override {
-        mLog << mName + " Activate";
-        Refresh();
-    }
-    void DeactivateEvent() override {
-        mLog << mName + " Deactivate";
-        Refresh();
-    }
-    void Paint(fw::Graphics& g) override {
-        g.SetForeColor(isActive() ? QColor(0, 160, 0) : QColor(150, 150, 150));
-        g.FillRect(0, 0, Width(), Height());
-    }
-
 private:
+    using DelegatingCanvas::OnActivate;
+    using DelegatingCanvas::OnDeactivate;
+    using DelegatingCanvas::OnOpen;
+    using DelegatingCanvas::OnPaint;
+
     QStringList& mLog;
     QString mName;
 };

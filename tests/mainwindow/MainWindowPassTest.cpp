@@ -4,6 +4,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "controls/ButtonList.h"
+#include "controls/Switch.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "model/AEFinder.h"
@@ -298,6 +299,30 @@ TEST_F(MainWindowPassTest, TheShowAllTickDuringTheHidingAtQuitShowsNothing) {
     EXPECT_TRUE(tickDuringHiding);
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_EQ(window->DelayedAction, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
+    EXPECT_EQ(CountHidden(), kItems);
+    EXPECT_TRUE(app->QuitRequested());
+}
+
+TEST_F(MainWindowPassTest, AnItemShownDuringTheHidingAtQuitIsHiddenAgainThoughAnotherRowIsSelected) {
+    AddItems(false);
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    window->FoldersList->SetListIndex(0);
+    QTest::qWait(50);
+    bool shown = false;
+    fw::Timer user([&] {
+        if (shown || !PassRunning() || QFileInfo::exists(scratch.FilePath(NameOf(0)))) return;
+        // The pass has hidden the first row: the user shows it and picks another one.
+        window->SwitchButton->SetValue(true);
+        shown = QFileInfo::exists(scratch.FilePath(NameOf(0)));
+        window->FoldersList->SetListIndex(kItems / 2);
+    });
+    user.SetPeriod(5);
+    user.SetMode(fw::Timer::ModeMultiple);
+    EXPECT_FALSE(app->Quit());
+    ASSERT_TRUE(shown) << "the first row was never shown during the pass";
+    EXPECT_EQ(CountHidden(), kItems);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_TRUE(app->QuitRequested());
