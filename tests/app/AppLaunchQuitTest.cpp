@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "mainwindow/MainWindow.h"

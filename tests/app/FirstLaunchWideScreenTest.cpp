@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "controls/ButtonList.h"
 #include "framework/ui/Desktop.h"

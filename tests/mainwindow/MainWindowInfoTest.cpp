@@ -1,4 +1,4 @@
-#include "../framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "app/App.h"
 #include "app/MainMenu.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "mainwindow/MainWindow.h"

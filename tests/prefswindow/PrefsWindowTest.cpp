@@ -1,4 +1,4 @@
-#include "PrefsTestSupport.h"
+#include "support/PrefsTestSupport.h"
 
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Testing.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../controls/MenuWindowTestSupport.h"
+#include "support/MenuWindowTestSupport.h"
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "mainwindow/MainWindow.h"

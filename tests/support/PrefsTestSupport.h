@@ -4,7 +4,7 @@
 #include "app/MainMenu.h"
 #include "framework/ui/Control.h"
 #include "framework/ui/MenuBar.h"
-#include "framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "prefswindow/AssistiveAccess.h"
 #include "prefswindow/PrefsWindow.h"
 #include "support/TestEnvironment.h"
@@ -26,8 +26,6 @@ protected:
     void TearDown() override {
         UiTest::TearDown();
         fw::MenuBar::SetCurrent(nullptr);
-        AssistiveAccess::SetUIEnabledForTesting(std::nullopt);
-        AssistiveAccess::SetSettingsOpenerForTesting(nullptr);
         mApp.reset();
     }
 
