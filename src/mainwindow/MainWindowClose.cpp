@@ -100,7 +100,7 @@ void MainWindow::Event_Close() {
     if (fs) fs->Cancel();
     if (fn) fn->Unsubscribe();
     HandOverState();
-    app.mWin = nullptr;
+    app.SetMainWin(nullptr);
     if (!AppQuit) app.Quit();
 }
 

@@ -9,9 +9,9 @@
 #include "controls/InfoCanvas.h"
 #include "controls/PictButton.h"
 #include "controls/Switch.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Semaphore.h"
-#include "framework/core/Testing.h"
 #include "framework/core/Yield.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/ProgressWheel.h"
@@ -26,18 +26,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
-
-// The framework's tick count (sixtieths of a second); on the tests' manual
-// clock while one is active.
-std::int64_t Ticks() {
-    if (const auto* clock = fw::testing::ManualClock::Active()) return clock->Now() * 60 / 1000;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-    return ms.count() * 60 / 1000;
-}
 
 // Long date, a blank and short time, in the user's own formats.
 QString DateText(const fw::Date& date) {
@@ -179,7 +169,7 @@ void MainWindow::ProcessInfo() {
     if (!f) return;
     // The window must outlive a computation that is waiting when it closes.
     const std::shared_ptr<fw::Window> keepWindow = weak_from_this().lock();
-    const std::int64_t start = Ticks();
+    const std::int64_t start = fw::clock::Ticks();
     const fw::SemaphoreGuard hold(*Processing);
 
     // The item and its file are taken once, now that this computation runs, so
@@ -215,11 +205,11 @@ void MainWindow::ProcessInfo() {
     };
     const auto progressCheck = [&] {
         if (ShowInfoText) return;
-        ShowInfoText = Ticks() - start > 60;
+        ShowInfoText = fw::clock::Ticks() - start > 60;
         if (ShowInfoText) ShowInfoControls(true);
     };
 
-    ShowInfoText = Ticks() - start > 60;
+    ShowInfoText = fw::clock::Ticks() - start > 60;
     if (ShowInfoText) ShowInfoControls(true);
 
     try {

@@ -1,4 +1,4 @@
-#include "../framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "app/App.h"
 #include "app/MainMenu.h"
@@ -171,7 +171,7 @@ protected:
         mApp->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
         mApp->SelectedItem = 0;
         window = std::make_shared<MainWindow>();
-        mApp->mWin = window.get();
+        mApp->SetMainWin(window);
         window->InfoTriangle->SetValue(panelOpen);
         window->InitWin();
         ShowActive(*window);

@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -204,7 +203,7 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     EXPECT_TRUE(window->kill);
     EXPECT_FALSE(window->AppQuit);
     EXPECT_EQ(app->SelectedItem, 1);
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_TRUE(app->QuitRequested());
 }
 
@@ -216,11 +215,10 @@ TEST_F(MainWindowPassTest, TheCloseBoxDuringTheShowAllOfTheLaunchWaitsForItsEnd)
 
 TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAtItsOwnTick) {
     QStringList opened;
-    AEFinder::SetSendHook([&](const AEFinder::AppleEvent& event) {
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
         if (event.eventID == "odoc" && event.directObject) opened << event.directObject->Name();
         return true;
     });
-    const auto unhook = qScopeGuard([] { AEFinder::SetSendHook(nullptr); });
     // Few items: the show-all ends well before the open's tick.
     constexpr int kFew = 12;
     constexpr int kRow = 8;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "mainwindow/MainWindow.h"
@@ -49,7 +49,7 @@ protected:
     // The window as the application makes it: hidden, then filled and shown.
     void OpenWindow(bool show = true) {
         window = std::make_shared<MainWindow>();
-        app->mWin = window.get();
+        app->SetMainWin(window);
         window->Hide();
         window->InitWin();
         if (show) {

@@ -1,6 +1,6 @@
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
 #include "support/TestEnvironment.h"
 
@@ -29,7 +29,6 @@ bool listed(const QString& folder, const QString& name) { return plat::HiddenLis
 class HideShowTest : public ::testing::Test {
 protected:
     void SetUp() override { Veilnest::Attempts = 0; }
-    void TearDown() override { FoldersManagement::SetExecutablePathForTesting(std::nullopt); }
 
     testsupport::ScratchFolder dir;
     QString Path(const QString& name) const { return dir.FilePath(name); }
@@ -307,7 +306,7 @@ TEST_F(HideShowTest, MissingItemGivesOne) {
 
 TEST_F(HideShowTest, FolderHoldingTheProgramIsNotHidden) {
     ASSERT_TRUE(QDir().mkpath(Path("Tools/bin")));
-    FoldersManagement::SetExecutablePathForTesting(Path("Tools/bin/veilnest"));
+    const FoldersManagement::ExecutablePathOverride program(Path("Tools/bin/veilnest"));
     Veilnest record(itemAt(Path("Tools")));
     EXPECT_EQ(record.Hide(), Veilnest::kHoldsApplication);
     EXPECT_TRUE(exists(Path("Tools")));
@@ -321,7 +320,7 @@ TEST_F(HideShowTest, LockedItemsAreRefused) {
     fstest::ImmutableGuard folderLock(Path("Tools"));
     if (!hiddenLock.Set() || !folderLock.Set()) GTEST_SKIP() << fstest::kNoImmutableMessage;
     // The lock is tested before the folder holding the program.
-    FoldersManagement::SetExecutablePathForTesting(Path("Tools/bin/veilnest"));
+    const FoldersManagement::ExecutablePathOverride program(Path("Tools/bin/veilnest"));
 
     Veilnest hidden(itemAt(Path(".Locked")));
     Veilnest folder(itemAt(Path("Tools")));
