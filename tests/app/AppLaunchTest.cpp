@@ -12,6 +12,7 @@
 #include "model/Veilnest.h"
 #include "platform/PreferenceDomain.h"
 #include "platform/XdgFolders.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
 
     QStringList Rows() const {
         QStringList rows;
-        for (int i = 0; i < app->mWin->FoldersList->ListCount(); ++i) rows << app->mWin->FoldersList->Cell(i, 0);
+        for (int i = 0; i < testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListCount(); ++i) rows << testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").Cell(i, 0);
         return rows;
     }
 
@@ -82,12 +83,12 @@ TEST_F(AppLaunchTest, TheCatalogsItemsAreShownAndTheQuitSavesThem) {
     ASSERT_NE(app->mWin, nullptr);
     EXPECT_TRUE(app->mWin->Visible());
     EXPECT_EQ(Rows(), QStringList({"Alpha", "Beta", "Gamma"}));
-    EXPECT_EQ(app->mWin->FoldersList->ListIndex(), 0);
+    EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListIndex(), 0);
     EXPECT_EQ(fw::testing::ModalCount(), 0);  // no password asked
     EXPECT_NE(app->AppIcon, nullptr);
     EXPECT_FALSE(app->ShowOnDoubleClick);  // the settings' value replaced the launch default
 
-    app->mWin->FoldersList->SetListIndex(2);
+    testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").SetListIndex(2);
     EXPECT_TRUE(app->Quit());
     EXPECT_EQ(app->mWin, nullptr);
     EXPECT_EQ(app->SelectedItem, 2);
@@ -188,7 +189,7 @@ TEST_F(AppLaunchTest, ALostDisplayWritesTheListAndTheSettingsOfALaunchThatWentTh
         app->Open();
         if (c.written) {
             ASSERT_TRUE(app->mWin->Visible());
-            app->mWin->FoldersList->SetListIndex(1);
+            testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").SetListIndex(1);
         }
 
         app->DisplayLost();
@@ -243,14 +244,14 @@ TEST_F(AppLaunchTest, ADamagedCatalogIsReportedSetAsideAndTheNewListIsKept) {
         ASSERT_EQ(keptAside.size(), 1);
         EXPECT_EQ(shown.count(keptAside.first()), 1) << shown.toStdString();
         ASSERT_NE(app->mWin, nullptr);
-        EXPECT_EQ(app->mWin->FoldersList->ListCount(), 0);
-        EXPECT_EQ(app->mWin->FolderPanel->Value(), 1);
+        EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListCount(), 0);
+        EXPECT_EQ(testsupport::ControlNamed<fw::PagePanel>(*app->mWin, "FolderPanel").Value(), 1);
 
         // An item added in this run, and the settings, outlive it.
         QDir().mkpath(scratch.FilePath("Added"));
         app->mWin->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
         fw::testing::RunThreadsUntilIdle();
-        ASSERT_EQ(app->mWin->FoldersList->ListCount(), 1);
+        ASSERT_EQ(testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListCount(), 1);
         if (displayLost) {
             app->DisplayLost();
             app->Kill = true;  // the test's own teardown of the windows writes nothing
