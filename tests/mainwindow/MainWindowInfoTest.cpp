@@ -324,6 +324,9 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
 
 TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
     MakeTree();
+    // The computation takes no time on this clock, however slow the machine
+    // (a sanitized build, a loaded one): it never shows its "takes long" text.
+    fw::testing::ManualClock clock;
     Open(QStringLiteral("Tree"));
     ASSERT_TRUE(WaitProcessed());
     {
@@ -342,6 +345,8 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
 }
 
 TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
+    // Only the folder count may bring up the status line, not a slow machine.
+    fw::testing::ManualClock clock;
     for (const int nested : {300, 301}) {
         SCOPED_TRACE(nested);
         const QString name = QStringLiteral("Many%1").arg(nested);

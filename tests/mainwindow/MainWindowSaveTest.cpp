@@ -97,7 +97,12 @@ TEST_F(MainWindowSaveTest, AQuitDuringASaveWaitsForItAndOnlyThenCloses) {
             saveRunningAtClose = saver->IsRunning();
         });
         window->Widget()->installEventFilter(&watcher);
-        QTimer::singleShot(100, window->Widget(), [&release] { release = true; });
+        // Owned by the case: a timer left over from the case before (whose
+        // quit did not wait) would write into that case's gone `release`.
+        QTimer releaser;
+        releaser.setSingleShot(true);
+        QObject::connect(&releaser, &QTimer::timeout, [&release] { release = true; });
+        releaser.start(100);
         QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
 
         EXPECT_TRUE(app->QuitRequested());

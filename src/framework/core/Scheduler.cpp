@@ -44,15 +44,19 @@ bool OnEventLoopThread() {
 }
 
 // Switches the running-thread marker and the exception bookkeeping over to a
-// fiber for as long as it lives, and back afterwards.
+// fiber for as long as it lives, and back afterwards, and announces both stack
+// switches. A fiber whose function never started has nobody on its side to
+// finish the announcement, so the switch that unwinds it goes unannounced.
 class FiberEntry {
 public:
-    explicit FiberEntry(Thread& thread, ExceptionGlobals& saved)
-        : mPrevious(Thread::Current()), mSaved(saved) {
+    explicit FiberEntry(Thread& thread, FiberState& fiber, bool announce)
+        : mPrevious(Thread::Current()), mSaved(fiber.exceptionGlobals), mAnnounce(announce) {
         SetCurrentThread(&thread);
         std::swap(RuntimeExceptionGlobals(), mSaved);
+        if (mAnnounce) StartStackSwitch(&mFakeStack, fiber.stack);
     }
     ~FiberEntry() {
+        if (mAnnounce) FinishStackSwitch(mFakeStack, nullptr);
         std::swap(RuntimeExceptionGlobals(), mSaved);
         SetCurrentThread(mPrevious);
     }
@@ -62,6 +66,8 @@ public:
 private:
     Thread* mPrevious;
     ExceptionGlobals& mSaved;
+    bool mAnnounce;
+    void* mFakeStack = nullptr;
 };
 
 }  // namespace
@@ -145,7 +151,7 @@ void Scheduler::Switch(Thread& thread) {
     thread.mYieldCalls = 0;
     thread.mTestEveryYield = slice == 0;
     {
-        FiberEntry entry(thread, thread.mFiber->exceptionGlobals);
+        FiberEntry entry(thread, *thread.mFiber, true);
         thread.mFiber->fiber = std::move(thread.mFiber->fiber).resume();
     }
     if (!thread.mFiber->fiber) Finish(thread);
@@ -155,7 +161,7 @@ void Scheduler::DestroyFiber(Thread& thread) {
     if (!thread.mFiber) return;
     {
         // Destroying a suspended fiber unwinds its stack from inside it.
-        FiberEntry entry(thread, thread.mFiber->exceptionGlobals);
+        FiberEntry entry(thread, *thread.mFiber, thread.mFiber->entered);
         thread.mFiber->fiber = boost::context::fiber();
     }
     Finish(thread);

@@ -2,6 +2,7 @@
 
 // Private to the framework core: the scheduler of cooperative threads.
 
+#include "framework/core/FiberSwitch.h"
 #include "framework/core/Thread.h"
 
 #include <boost/context/fiber.hpp>
@@ -32,6 +33,10 @@ struct FiberState {
     boost::context::fiber fiber;   // the thread's side, resumed by the scheduler
     boost::context::fiber caller;  // the scheduler's side, resumed by the thread
     ExceptionGlobals exceptionGlobals;
+    StackBounds stack;        // the fiber's own
+    StackBounds callerStack;  // the one it was last resumed from
+    void* fakeStack = nullptr;
+    bool entered = false;     // its function has started
 };
 
 // Who holds a lock: the running thread's run id, or kEventLoopHolder.

@@ -14,6 +14,54 @@ namespace {
 // the guard page turns an overflow into a clean crash instead of corruption.
 constexpr std::size_t kStackSize = 1024 * 1024;
 
+// Guard-paged stacks whose bounds the fiber's state learns, so that switches
+// to them can be announced to AddressSanitizer.
+class FiberStackAllocator {
+public:
+    explicit FiberStackAllocator(detail::StackBounds& bounds) : mBounds(&bounds) {}
+    boost::context::stack_context allocate() {
+        boost::context::stack_context stack = mStacks.allocate();
+        *mBounds = {static_cast<char*>(stack.sp) - stack.size, stack.size};
+        return stack;
+    }
+    void deallocate(boost::context::stack_context& stack) noexcept {
+        detail::ForgetStack({static_cast<char*>(stack.sp) - stack.size, stack.size});
+        mStacks.deallocate(stack);
+    }
+
+private:
+    boost::context::protected_fixedsize_stack mStacks{kStackSize};
+    detail::StackBounds* mBounds;
+};
+
+// The fiber's last switch, back to its caller for good: on the return from its
+// function and on the unwinding that destroys it.
+class FinalSwitch {
+public:
+    explicit FinalSwitch(const detail::FiberState& fiber) : mFiber(fiber) {}
+    ~FinalSwitch() { detail::StartStackSwitch(nullptr, mFiber.callerStack); }
+    FinalSwitch(const FinalSwitch&) = delete;
+    FinalSwitch& operator=(const FinalSwitch&) = delete;
+
+private:
+    const detail::FiberState& mFiber;
+};
+
+// One switch from the fiber to its caller and back; the way back is also
+// finished when the fiber is unwound from where it waits.
+class SwitchToCaller {
+public:
+    explicit SwitchToCaller(detail::FiberState& fiber) : mFiber(fiber) {
+        detail::StartStackSwitch(&mFiber.fakeStack, mFiber.callerStack);
+    }
+    ~SwitchToCaller() { detail::FinishStackSwitch(mFiber.fakeStack, &mFiber.callerStack); }
+    SwitchToCaller(const SwitchToCaller&) = delete;
+    SwitchToCaller& operator=(const SwitchToCaller&) = delete;
+
+private:
+    detail::FiberState& mFiber;
+};
+
 }  // namespace
 
 namespace detail {
@@ -51,11 +99,15 @@ void Thread::Start() {
     mError = nullptr;
     mFiber = std::make_unique<detail::FiberState>();
     mFiber->fiber = boost::context::fiber(
-        std::allocator_arg, boost::context::protected_fixedsize_stack(kStackSize),
+        std::allocator_arg, FiberStackAllocator(mFiber->stack),
         [this](boost::context::fiber&& caller) {
-            mFiber->caller = std::move(caller);
+            detail::FiberState& fiber = *mFiber;
+            detail::FinishStackSwitch(nullptr, &fiber.callerStack);
+            fiber.entered = true;
+            fiber.caller = std::move(caller);
+            FinalSwitch last(fiber);
             Body();
-            return std::move(mFiber->caller);
+            return std::move(fiber.caller);
         });
     detail::Scheduler::Instance().Add(std::move(self));
 }
@@ -73,7 +125,10 @@ void Thread::Body() {
 }
 
 void Thread::SwitchOut() {
-    mFiber->caller = std::move(mFiber->caller).resume();
+    {
+        SwitchToCaller announced(*mFiber);
+        mFiber->caller = std::move(mFiber->caller).resume();
+    }
     // Only start unwinding when not already unwinding: a second exception in
     // flight would terminate the program.
     if (mKillRequested && std::uncaught_exceptions() == 0) throw ThreadEndException();

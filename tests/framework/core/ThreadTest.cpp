@@ -1,6 +1,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/FiberSwitch.h"
 #include "framework/core/Semaphore.h"
 #include "framework/core/Testing.h"
 #include "framework/core/Thread.h"
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -414,6 +417,71 @@ TEST_F(ThreadTest, YieldAndWaitsOnTheEventLoopOutsideThreadsAreHarmless) {
     Started([&] { done = true; });
     // Threads still run, events do not.
     EXPECT_TRUE(fw::WaitUntil([&] { return done; }, 5000));
+}
+
+#if defined(VEILNEST_ASAN)
+constexpr std::size_t kBufferSize = 256;
+
+// Whether any of a stack buffer or the 32 bytes either side of it is poisoned.
+bool PoisonedAround(const char* buffer) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(buffer) - 32;
+    return __asan_region_is_poisoned(reinterpret_cast<void*>(start), kBufferSize + 64) != nullptr;
+}
+
+// A frame with a buffer between AddressSanitizer's poisoned guards, left by an
+// exception: thrown here, or (wait) the ThreadEndException of a kill.
+[[gnu::noinline]] void LeaveAFrameWithABufferByException(char** buffer, bool* guarded, bool wait) {
+    char local[kBufferSize];
+    std::memset(local, 1, sizeof local);
+    *buffer = local;
+    *guarded = PoisonedAround(local);
+    if (wait) fw::WaitUntil([] { return false; });
+    throw std::runtime_error("leaving");
+}
+#endif
+
+// Unannounced fiber switches leave the guards of frames that an exception
+// left on a thread's stack poisoned; whatever later uses that memory (the same
+// thread, or the next thread's stack mapped there) then draws false reports.
+TEST_F(ThreadTest, FramesLeftByExceptionOnAThreadLeaveNoPoisonedStackBehind) {
+#if !defined(VEILNEST_ASAN)
+    GTEST_SKIP() << "only AddressSanitizer poisons stack frames";
+#else
+    enum class Way { ThrownAndCaught, Killed, KilledAndSwallowed };
+    for (Way way : {Way::ThrownAndCaught, Way::Killed, Way::KilledAndSwallowed}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        char* buffer = nullptr;
+        bool guarded = false;
+        bool poisonedAfterCatch = true;
+        auto thread = Started([&] {
+            if (way == Way::ThrownAndCaught) {
+                try {
+                    LeaveAFrameWithABufferByException(&buffer, &guarded, false);
+                } catch (const std::runtime_error&) {
+                    poisonedAfterCatch = PoisonedAround(buffer);
+                }
+                return;
+            }
+            for (;;) {
+                try {
+                    LeaveAFrameWithABufferByException(&buffer, &guarded, true);
+                } catch (const fw::ThreadEndException&) {
+                    if (way == Way::Killed) throw;
+                }  // swallowed: the fiber is destroyed in the end, unwinding it by force
+            }
+        });
+        ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_TRUE(guarded);
+        if (way == Way::ThrownAndCaught) {
+            EXPECT_FALSE(poisonedAfterCatch);
+            continue;
+        }
+        fw::testing::KillAllThreads();
+        EXPECT_FALSE(thread->IsRunning());
+        EXPECT_FALSE(PoisonedAround(buffer));
+    }
+#endif
 }
 
 }  // namespace
