@@ -7,12 +7,12 @@
 #include "model/AppState.h"
 #include "model/FoldersCatalog.h"
 #include "model/Veilnest.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -173,10 +173,7 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Never the real catalog: every run gets folders of its own.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    testsupport::TemporaryHome home;
     QCoreApplication qt(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -67,7 +67,7 @@ public:
         if (mSeen || event->type() != QEvent::Paint) return false;
         const auto* widget = qobject_cast<QWidget*>(watched);
         const App* app = StartedApp();
-        if (!widget || !app || !app->mWin || widget->window() != app->mWin->Widget()) return false;
+        if (!widget || !app || !app->MainWin() || widget->window() != app->MainWin()->Widget()) return false;
         mSeen = true;
         QTimer::singleShot(0, [] {
             const QByteArray line = launchbench::ReportLine();

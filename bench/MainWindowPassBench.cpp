@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindow.h"
 #include "model/Veilnest.h"
 #include "support/MainWindowProbe.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +81,7 @@ public:
             mApp->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(path)));
         }
         window = std::make_shared<MainWindow>();
-        mApp->mWin = window.get();
+        mApp->SetMainWin(window);
         window->Hide();
         window->InitWin();
         mApp->InternalCall = true;
@@ -164,35 +165,12 @@ BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 BENCHMARK(BM_HideAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// HOME and the XDG folders in a temporary folder of their own, so the
-// program's settings and catalog never touch the real ones.
-class TemporaryHome {
-public:
-    TemporaryHome() : mDir(QDir::tempPath() + QStringLiteral("/veilnest-bench-XXXXXX")) {
-        if (!mDir.isValid()) std::abort();
-        const auto set = [&](const char* name, const QString& sub) {
-            const QString path = mDir.path() + sub;
-            QDir().mkpath(path);
-            qputenv(name, QFile::encodeName(path));
-        };
-        set("HOME", QStringLiteral("/home"));
-        set("XDG_DATA_HOME", QStringLiteral("/home/.local/share"));
-        set("XDG_CONFIG_HOME", QStringLiteral("/home/.config"));
-        set("XDG_CACHE_HOME", QStringLiteral("/home/.cache"));
-        set("XDG_STATE_HOME", QStringLiteral("/home/.local/state"));
-        set("XDG_RUNTIME_DIR", QStringLiteral("/run"));
-        QFile::setPermissions(mDir.path() + QStringLiteral("/run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-private:
-    QTemporaryDir mDir;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TemporaryHome home;
+    // The program's settings and catalog never touch the real ones.
+    testsupport::TemporaryHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qtApp(argc, argv);
     fw::MenuBar::SetCurrent(MainMenu::Instance());

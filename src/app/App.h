@@ -2,13 +2,13 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/ui/DesktopApplication.h"
+#include "framework/ui/Window.h"
 #include "model/AppState.h"
 
 #include <QPoint>
 
-namespace fw {
-class Window;
-}
+#include <memory>
+
 class Cron;
 class MainWindow;
 class PrefsWindow;
@@ -84,16 +84,24 @@ public:
     // front (the main window, or the launch password while it is asked)
     // comes forward.
     void AnotherCopyLaunched();
-    // Owns the main window that mWin points to while it is open.
-    std::shared_ptr<MainWindow> MainWindowOwner;
-    MainWindow* mWin = nullptr;
-    // The preferences window while it is open; it empties this when it closes.
-    PrefsWindow* mPrefsWin = nullptr;
+    // The main window from the launch until its close step hands it back
+    // (after a refused launch that step does nothing: the closed window stays);
+    // nullptr before and after.
+    std::shared_ptr<MainWindow> MainWin() const;
+    // The application owns the window given; the one it held before is let go
+    // on a later turn of the event loop, as it may be inside its own close.
+    void SetMainWin(std::shared_ptr<MainWindow> window);
+    // The preferences window while it is open, else nullptr.
+    std::shared_ptr<PrefsWindow> PrefsWin() const;
     // The update timer, made at the launch (Cron::Install).
     std::shared_ptr<Cron> checktimer;
 
     // The application menu's items keep the state the menu bar gives them.
     void EnableMenuItems() override {}
+
+private:
+    std::shared_ptr<MainWindow> mWin;
+    fw::SingleWindow<PrefsWindow> mPrefsWin;
 };
 
 inline App& theApp() { return App::Instance(); }

@@ -5,6 +5,7 @@
 
 AppAlertIconClass::AppAlertIconClass(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
     SetAcceptFocus(false);
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
 }
 
 void AppAlertIconClass::Paint(fw::Graphics& g) {
@@ -13,5 +14,5 @@ void AppAlertIconClass::Paint(fw::Graphics& g) {
     if (AppState::Exists()) {
         if (const fw::PicturePtr icon = EnsureAppIcon(AppState::Instance())) g.DrawPicture(icon, 0, 0);
     }
-    fw::Canvas::Paint(g);
+    fw::Raise(OnPaint, g);
 }

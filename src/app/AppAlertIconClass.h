@@ -8,6 +8,8 @@ class AppAlertIconClass : public fw::Canvas {
 public:
     explicit AppAlertIconClass(fw::Window& window, fw::Control* container = nullptr);
 
-protected:
-    void Paint(fw::Graphics& g) override;
+    std::function<void(fw::Graphics& g)> OnPaint;
+
+private:
+    void Paint(fw::Graphics& g);
 };

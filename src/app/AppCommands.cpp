@@ -71,13 +71,11 @@ QPoint App::PrefsWinPosition(qint32 width) {
     // main window's list at first launch, when the user is about to fill it.
     // Beside the main window, or flush with the screen's right edge, it leaves
     // the list, along the main window's left side, clear on any usual screen.
-    if (PrefsWinLeft != 0 || PrefsWinTop != 0 || mWin == nullptr || mWin->IsClosed()) {
-        return {PrefsWinLeft, PrefsWinTop};
-    }
-    const fw::Window& main = *mWin;
-    const QRect area = fw::Screens::AvailableGeometry(CurrentScreen(main));
-    return {WindowPlacement::BesideLeft(main.Left() + main.Width(), area.left(), area.left() + area.width(), width),
-            main.Top()};
+    const std::shared_ptr<MainWindow> main = MainWin();
+    if (PrefsWinLeft != 0 || PrefsWinTop != 0 || !main || main->IsClosed()) return {PrefsWinLeft, PrefsWinTop};
+    const QRect area = fw::Screens::AvailableGeometry(CurrentScreen(*main));
+    return {WindowPlacement::BesideLeft(main->Left() + main->Width(), area.left(), area.left() + area.width(), width),
+            main->Top()};
 }
 
 void App::GoHome(bool help) {
@@ -87,21 +85,22 @@ void App::GoHome(bool help) {
 
 void App::ShowPrefs(qint32 pane) {
     if (pane < 0) pane = PrefsWinPane;
-    // Once shown, the window keeps itself alive until it closes; its close
-    // step empties mPrefsWin.
-    std::shared_ptr<PrefsWindow> made;
-    if (mPrefsWin != nullptr) {
-        mPrefsWin->SelectPane(pane);
+    // Once shown, the window keeps itself alive until it closes.
+    std::shared_ptr<PrefsWindow> window = mPrefsWin.Existing();
+    if (window) {
+        window->SelectPane(pane);
     } else {
-        made = std::make_shared<PrefsWindow>();
-        mPrefsWin = made.get();
+        window = mPrefsWin.Get();
         // The pane buttons get their pictures in their Open.
-        made->EnsureOpen();
-        made->InitWithPane(pane);
+        window->EnsureOpen();
+        window->InitWithPane(pane);
     }
-    // A button without its pictures quits the application as the window opens.
-    if (mPrefsWin != nullptr) mPrefsWin->Show();
+    // A button without its pictures quits the application as the window
+    // opens; a closed window does not show again.
+    window->Show();
 }
+
+std::shared_ptr<PrefsWindow> App::PrefsWin() const { return mPrefsWin.Existing(); }
 
 void App::CheckVersion(VersionCheckEventNotificator* notifier, bool background) {
     // A check already running does not stop another: each has its own

@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/Passwordwindow.h"
 #include "framework/core/Date.h"
+#include "framework/core/ReleaseLater.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/MessageDialog.h"
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,9 +46,15 @@ void TellCatalogProblem(const AppState& app) {
 
 }  // namespace
 
+std::shared_ptr<MainWindow> App::MainWin() const { return mWin; }
+
+void App::SetMainWin(std::shared_ptr<MainWindow> window) {
+    std::shared_ptr<MainWindow> previous = std::exchange(mWin, std::move(window));
+    if (previous) fw::ReleaseLater(std::move(previous));
+}
+
 void App::Open() {
-    MainWindowOwner = std::make_shared<MainWindow>();
-    mWin = MainWindowOwner.get();
+    SetMainWin(std::make_shared<MainWindow>());
     mWin->Hide();
     HowManyFolders = 0;
     // Kept when the settings can't be read; the settings replace it.
@@ -97,7 +106,7 @@ bool App::LoadPrefs() {
 }
 
 void App::Close() {
-    if (mWin != nullptr) mWin->Close();
+    if (const std::shared_ptr<MainWindow> main = MainWin()) main->Close();
     if (launchedTimes == 1) {
         // The second launch ends: automatic checks are on from the third one.
         const std::vector<fw::Window*> open = fw::WindowList::Windows();
@@ -121,7 +130,7 @@ void App::Close() {
 
 void App::DisplayLost() {
     if (Kill || !Launched) return;
-    if (mWin != nullptr) mWin->HandOverState();
+    if (const std::shared_ptr<MainWindow> main = MainWin()) main->HandOverState();
     const AppSettings::SaveReport report = AppSettings::SaveAll(*this, AppSettings::Domain());
     if (!report.ok()) std::fprintf(stderr, "%s\n", qPrintable(report.failure));
 }

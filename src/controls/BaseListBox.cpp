@@ -38,13 +38,28 @@ private:
 
 }  // namespace
 
-BaseListBox::BaseListBox(fw::Window& window, fw::Control* container) : FSGradientListbox(window, container) {}
+BaseListBox::BaseListBox(fw::Window& window, fw::Control* container) : FSGradientListbox(window, container) {
+    FSGradientListbox::OnCellBackgroundPaint = [this](fw::Graphics& g, int row, int column) {
+        return CellBackgroundPaint(g, row, column);
+    };
+    FSGradientListbox::OnGotFocus = [this] { GotFocus(); };
+    FSGradientListbox::OnLostFocus = [this] { LostFocus(); };
+    fw::ListBox::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
+    fw::ListBox::OnChange = [this] { Change(); };
+    fw::ListBox::OnDoubleClick = [this] { DoubleClick(); };
+    fw::ListBox::OnEditCopy = [this] { return EditCopy(); };
+    fw::ListBox::OnEditClear = [this] { return EditClear(); };
+    fw::Control::OnOpen = [this] { Open(); };
+    fw::Control::OnClosing = [this] { Closing(); };
+    fw::Control::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
+    fw::Control::OnEnableMenuItems = [this] { EnableMenuItems(); };
+}
 
 BaseListBox::~BaseListBox() = default;
 
 // --- framework events ----------------------------------------------------------
 
-bool BaseListBox::CellBackgroundPaintEvent(fw::Graphics& g, int row, int column) {
+bool BaseListBox::CellBackgroundPaint(fw::Graphics& g, int row, int column) {
     if (Striped && row % 2 == 0) {
         g.SetForeColor(kStripe);
         g.FillRect(0, 0, g.Width(), g.Height());
@@ -52,19 +67,19 @@ bool BaseListBox::CellBackgroundPaintEvent(fw::Graphics& g, int row, int column)
     return OnCellBackgroundPaint ? OnCellBackgroundPaint(g, row, column) : false;
 }
 
-void BaseListBox::GotFocusEvent() {
+void BaseListBox::GotFocus() {
     mHasFocus = true;
     if (OnGotFocus) OnGotFocus();
 }
 
-void BaseListBox::LostFocusEvent() {
+void BaseListBox::LostFocus() {
     mHasFocus = false;
     if (OnLostFocus) OnLostFocus();
 }
 
 bool BaseListBox::MouseDown(int x, int y) {
     if (DisableHeader && y < kHeadingStrip) return true;
-    return MouseDownEvent(x, y);
+    return fw::Raise(OnMouseDown, x, y);
 }
 
 void BaseListBox::Change() {
@@ -79,7 +94,7 @@ void BaseListBox::Change() {
 void BaseListBox::Open() {
     LastPosition = -1;
     mTimer = std::make_unique<ListBoxTimer>(this);
-    OpenEvent();
+    fw::Raise(OnOpen);
 }
 
 void BaseListBox::Closing() {

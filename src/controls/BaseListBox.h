@@ -35,8 +35,9 @@ public:
     QString GetRowText(int row, const QString& separator, bool allColumns) const;
     static bool isaCommand(const QString& key);
 
-    // Enables Edit > Copy and Clear while a row is selected.
-    void EnableMenuItems() final;
+    // Enables Edit > Copy and Clear while a row is selected, then raises
+    // EnableMenuItems.
+    void EnableMenuItems();
 
     // Between GotFocus and LostFocus.
     bool HasFocus() const { return mHasFocus; }
@@ -53,29 +54,37 @@ public:
     std::function<void(int modifier)> OnDoubleClick;
     std::function<void()> OnDelete;
     std::function<bool()> OnCopy;
+    // The events of the layers below, raised after the list's own handling.
+    // Open comes once the list has set itself up, MouseDown for a press
+    // outside an inert heading strip.
+    std::function<void()> OnOpen;
+    std::function<void()> OnClosing;
+    std::function<void()> OnChange;
+    std::function<bool(int x, int y)> OnMouseDown;
+    std::function<bool(const QString& key)> OnKeyDown;
+    std::function<void()> OnGotFocus;
+    std::function<void()> OnLostFocus;
+    std::function<bool(fw::Graphics& g, int row, int column)> OnCellBackgroundPaint;
+    std::function<void()> OnEnableMenuItems;
 
 protected:
-    bool CellBackgroundPaintEvent(fw::Graphics& g, int row, int column) final;
-    void GotFocusEvent() final;
-    void LostFocusEvent() final;
-    bool MouseDown(int x, int y) final;
-    void Change() final;
-    void Closing() final;
-    void Open() final;
-    void DoubleClick() final;
-    bool KeyDown(const QString& key) final;
-    bool EditCopy() final;
-    bool EditClear() final;
-
-    // Raised for a press outside an inert heading strip.
-    virtual bool MouseDownEvent(int x, int y) { return OnMouseDown ? OnMouseDown(x, y) : false; }
-    // Raised after the list has set itself up.
-    virtual void OpenEvent() {
-        if (OnOpen) OnOpen();
-    }
-
     bool Removing = false;
 
 private:
+    using FSGradientListbox::OnEditClear;
+    using FSGradientListbox::OnEditCopy;
+
+    bool CellBackgroundPaint(fw::Graphics& g, int row, int column);
+    void GotFocus();
+    void LostFocus();
+    bool MouseDown(int x, int y);
+    void Change();
+    void Closing();
+    void Open();
+    void DoubleClick();
+    bool KeyDown(const QString& key);
+    bool EditCopy();
+    bool EditClear();
+
     bool mHasFocus = false;
 };

@@ -34,7 +34,11 @@ void EraseAt(std::vector<fw::PicturePtr>& pictures, int row) {
 
 }  // namespace
 
-BigIconList::BigIconList(fw::Window& window, fw::Control* container) : BaseListBox(window, container) {}
+BigIconList::BigIconList(fw::Window& window, fw::Control* container) : BaseListBox(window, container) {
+    FSGradientListbox::OnCellTextPaint = [this](fw::Graphics& g, int row, int column, int x, int y) {
+        return CellTextpaint(g, row, column, x, y);
+    };
+}
 
 void BigIconList::BigIcon(int row, const fw::PicturePtr& picture) {
     Store(mBigIcon, row, picture);
@@ -76,10 +80,10 @@ void BigIconList::ApplyCustomFont(fw::Graphics& g) const {
 bool BigIconList::CellTextpaint(fw::Graphics& g, int row, int column, int x, int y) {
     if (column != 0) {
         ApplyCustomFont(g);
-        return CellTextPaintEvent(g, row, column, x, y);
+        return fw::Raise(OnCellTextPaint, g, row, column, x, y);
     }
     const fw::PicturePtr picture = BigIcon(row);
-    if (!picture) return CellTextPaintEvent(g, row, column, x, y);
+    if (!picture) return fw::Raise(OnCellTextPaint, g, row, column, x, y);
 
     fw::PicturePtr icon = fw::Picture::CreateAtScreenDepth(picture->Width(), picture->Height());
     if (icon) {

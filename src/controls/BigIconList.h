@@ -37,15 +37,11 @@ public:
     QString CustomTextFont;  // empty: the list's font
     int CustomTextSize = 0;  // 0 or less: the list's size
 
-protected:
-    bool CellTextpaint(fw::Graphics& g, int row, int column, int x, int y) final;
-
     // Raised for every cell this list does not draw itself.
-    virtual bool CellTextPaintEvent(fw::Graphics& g, int row, int column, int x, int y) {
-        return OnCellTextPaint ? OnCellTextPaint(g, row, column, x, y) : false;
-    }
+    std::function<bool(fw::Graphics& g, int row, int column, int x, int y)> OnCellTextPaint;
 
 private:
+    bool CellTextpaint(fw::Graphics& g, int row, int column, int x, int y);
     void ApplyCustomFont(fw::Graphics& g) const;
     void DrawTwoLines(fw::Graphics& g, int row, const QString& text, int left);
 

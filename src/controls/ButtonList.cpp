@@ -8,11 +8,20 @@ constexpr int kRightInset = 5;
 
 }  // namespace
 
-ButtonList::ButtonList(fw::Window& window, fw::Control* container) : BigIconList(window, container) {}
+ButtonList::ButtonList(fw::Window& window, fw::Control* container) : BigIconList(window, container) {
+    BaseListBox::OnOpen = [this] { Open(); };
+    BigIconList::OnCellTextPaint = [this](fw::Graphics& g, int row, int column, int x, int y) {
+        return CellTextPaint(g, row, column, x, y);
+    };
+    BaseListBox::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
+    fw::ListBox::OnMouseMove = [this](int x, int y) { MouseMove(x, y); };
+    fw::ListBox::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
+    fw::ListBox::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
+}
 
-void ButtonList::OpenEvent() {
+void ButtonList::Open() {
     ButtonColumn = ColumnCount() - 1;
-    if (OnOpen) OnOpen();
+    fw::Raise(OnOpen);
 }
 
 bool ButtonList::RowHasButton(int row) {
@@ -34,7 +43,7 @@ bool ButtonList::isOverButton(int x, int y) {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
 
-bool ButtonList::CellTextPaintEvent(fw::Graphics& g, int row, int column, int, int) {
+bool ButtonList::CellTextPaint(fw::Graphics& g, int row, int column, int, int) {
     if (column != ColumnCount() - 1 || !RowHasButton(row)) return false;
     fw::PicturePtr picture;
     if (State > StateIdle && row == ButtonRow) {
@@ -79,7 +88,7 @@ void ButtonList::MouseMove(int x, int y) {
     }
 }
 
-bool ButtonList::MouseDownEvent(int x, int y) {
+bool ButtonList::MouseDown(int x, int y) {
     // Decided by the point pressed, not by the last move alone: rows that
     // scrolled under a still pointer must not swallow a click on a row.
     if (isOverButton(x, y)) {
@@ -108,7 +117,7 @@ void ButtonList::MouseDrag(int x, int y) {
 void ButtonList::MouseUp(int x, int y) {
     if (ButtonRow >= 0 && isOverButton(x, y) && MouseRow == ButtonRow) {
         const int row = ButtonRow;
-        if (OnButtonAction) OnButtonAction(row);
+        fw::Raise(OnButtonAction, row);
         State = StateHover;
         RedrawButton(ButtonRow);
     } else {

@@ -27,15 +27,10 @@ public:
 
     std::function<bool(int row)> OnDrawButton;
     std::function<void(int row)> OnButtonAction;
+    // Raised once the buttons' column is fixed.
+    std::function<void()> OnOpen;
 
 protected:
-    void OpenEvent() final;
-    bool CellTextPaintEvent(fw::Graphics& g, int row, int column, int x, int y) final;
-    bool MouseDownEvent(int x, int y) final;
-    void MouseMove(int x, int y) final;
-    void MouseDrag(int x, int y) final;
-    void MouseUp(int x, int y) final;
-
     bool OverButton = false;
     int MouseRow = 0;
     int MouseColumn = 0;
@@ -44,6 +39,18 @@ protected:
     int ButtonRow = -1;
 
 private:
+    using BigIconList::OnCellTextPaint;
+    using BigIconList::OnMouseDown;
+    using BigIconList::OnMouseDrag;
+    using BigIconList::OnMouseMove;
+    using BigIconList::OnMouseUp;
+
+    void Open();
+    bool CellTextPaint(fw::Graphics& g, int row, int column, int x, int y);
+    bool MouseDown(int x, int y);
+    void MouseMove(int x, int y);
+    void MouseDrag(int x, int y);
+    void MouseUp(int x, int y);
     void RedrawButton(int row);
     void ClearHover();
 };

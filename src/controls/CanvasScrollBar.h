@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
 #include "framework/ui/ScrollBar.h"
 
 #include <functional>
@@ -7,7 +8,7 @@
 class ScrollableCanvas;
 
 // A scroll bar that scrolls one ScrollableCanvas on the axis it was linked
-// for, then raises ValueChangedEvent (OnValueChanged). Its Open and Closing
+// for, then raises ValueChanged (OnValueChanged). Its Open and Closing
 // belong to it; closing unlinks it from the canvas, both ways.
 class CanvasScrollBar : public fw::ScrollBar {
 public:
@@ -16,15 +17,21 @@ public:
 
     void LinkTo(bool vertical, ScrollableCanvas* canvas);
 
+    // Followed only while the canvas exists (Canvas); a canvas may go before
+    // its bar closes.
     ScrollableCanvas* mCanvas = nullptr;
     bool mIsVertical = false;
 
-protected:
-    void Open() final {}
-    void Closing() final;
-    void ValueChanged() final;
+    std::function<void()> OnValueChanged;
 
-    virtual void ValueChangedEvent() {
-        if (OnValueChanged) OnValueChanged();
-    }
+private:
+    using fw::ScrollBar::OnClosing;
+    using fw::ScrollBar::OnOpen;
+
+    void Closing();
+    void ValueChanged();
+    // The linked canvas while it exists, else nullptr.
+    ScrollableCanvas* Canvas() const;
+
+    fw::LifeWatch mCanvasLife;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "controls/MenuWindow.h"
+#include "framework/core/Lifetime.h"
 
 #include <array>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -75,9 +75,9 @@ public:
 
     int DelegateCount() const { return static_cast<int>(activationHandlers.size()); }
 
-    // Lives exactly as long as this window; registered controls hold a weak
-    // reference so they never reach back into a window that has gone.
-    std::weak_ptr<void> LifeToken() const { return mLifeToken; }
+    // Registered controls keep this so they never reach back into a window
+    // that has gone (its own controls may outlive this part of it).
+    fw::LifeWatch Life() const { return mLife.Watch(); }
 
 protected:
     void Activate() final;
@@ -91,5 +91,5 @@ private:
     // Parallel: entry i of both was added by the same call.
     std::vector<ActivateDelegation::activationDelegateHandler> activationHandlers;
     std::vector<ActivateDelegation::deactivationDelegateHandler> deactivationHandlers;
-    std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
+    fw::Lifetime mLife;
 };

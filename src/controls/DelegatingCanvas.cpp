@@ -2,12 +2,14 @@
 
 #include "controls/DelegatedWindow.h"
 
-DelegatingCanvas::DelegatingCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {}
+DelegatingCanvas::DelegatingCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
+    fw::Canvas::OnOpen = [this] { Open(); };
+}
 
 // The window would otherwise go on calling a canvas that no longer exists;
 // a window already gone needs no telling.
 DelegatingCanvas::~DelegatingCanvas() {
-    if (mRegisteredWith != nullptr && !mRegisteredWindowLife.expired()) {
+    if (mRegisteredWith != nullptr && mRegisteredWindowLife.Alive()) {
         mRegisteredWith->removeActivationDelegates(
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Activate),
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Deactivate));
@@ -21,20 +23,20 @@ void DelegatingCanvas::Open() {
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Activate),
             ActivateDelegation::Delegate::Bind<DelegatingCanvas>(*this, &DelegatingCanvas::Deactivate));
         mRegisteredWith = window;
-        mRegisteredWindowLife = window->LifeToken();
+        mRegisteredWindowLife = window->Life();
     } else {
         mActive = true;
     }
-    OpenEvent();
+    fw::Raise(OnOpen);
 }
 
 void DelegatingCanvas::Activate() {
     mActive = true;
-    ActivateEvent();
+    fw::Raise(OnActivate);
 }
 
 void DelegatingCanvas::Deactivate() {
     if (!mAutoDeactivate) return;
     mActive = false;
-    DeactivateEvent();
+    fw::Raise(OnDeactivate);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
 #include "framework/ui/Canvas.h"
 
 #include <functional>
-#include <memory>
 
 class DelegatedWindow;
 
@@ -12,9 +12,9 @@ class DelegatedWindow;
 // Deactivate with the window, which calls them whenever it becomes active or
 // inactive; anywhere else it simply counts as active.
 //
-// Subclasses handle OpenEvent, ActivateEvent and DeactivateEvent (whose
-// defaults call OnOpen, OnActivate and OnDeactivate, so a window may wire
-// them instead); the framework's Open belongs to this class.
+// Events: Open (OnOpen, once the canvas has registered), Activate and
+// Deactivate (OnActivate, OnDeactivate); the framework's Open belongs to
+// this class.
 class DelegatingCanvas : public fw::Canvas {
 public:
     explicit DelegatingCanvas(fw::Window& window, fw::Control* container = nullptr);
@@ -29,31 +29,21 @@ public:
     bool isActive() const { return mActive; }
     void setIsActive(bool active) { mActive = active; }
 
-    // Called by the window: sets isActive and raises ActivateEvent.
-    virtual void Activate();
+    // Called by the window: sets isActive and raises Activate.
+    void Activate();
     // Called by the window: with AutoDeactivate on, clears isActive and
-    // raises DeactivateEvent; otherwise does nothing.
-    virtual void Deactivate();
+    // raises Deactivate; otherwise does nothing.
+    void Deactivate();
 
+    std::function<void()> OnOpen;
     std::function<void()> OnActivate;
     std::function<void()> OnDeactivate;
 
-protected:
-    void Open() final;
-
-    virtual void OpenEvent() {
-        if (OnOpen) OnOpen();
-    }
-    virtual void ActivateEvent() {
-        if (OnActivate) OnActivate();
-    }
-    virtual void DeactivateEvent() {
-        if (OnDeactivate) OnDeactivate();
-    }
-
 private:
+    void Open();
+
     bool mActive = true;
     bool mAutoDeactivate = true;
     DelegatedWindow* mRegisteredWith = nullptr;
-    std::weak_ptr<void> mRegisteredWindowLife;
+    fw::LifeWatch mRegisteredWindowLife;
 };

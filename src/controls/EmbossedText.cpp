@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-EmbossedText::EmbossedText(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {}
+EmbossedText::EmbossedText(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {
+    DelegatingCanvas::OnActivate = [this] { Enable(true); };
+    DelegatingCanvas::OnDeactivate = [this] { Enable(false); };
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+}
 
 void EmbossedText::SetText(const QString& text) {
     mText = text;
@@ -34,10 +38,6 @@ void EmbossedText::Enable(bool value) {
     SetEnabled(value);
     Refresh();
 }
-
-void EmbossedText::ActivateEvent() { Enable(true); }
-
-void EmbossedText::DeactivateEvent() { Enable(false); }
 
 QColor EmbossedText::DisabledColor() const {
     auto lighter = [](int channel) { return std::min(255, channel + 100); };

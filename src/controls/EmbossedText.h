@@ -31,12 +31,13 @@ public:
     // The colour of the text while disabled: each channel 100 lighter, at most white.
     QColor DisabledColor() const;
 
-protected:
-    void Paint(fw::Graphics& g) override;
-    void ActivateEvent() final;
-    void DeactivateEvent() final;
-
 private:
+    using DelegatingCanvas::OnActivate;
+    using DelegatingCanvas::OnDeactivate;
+    using DelegatingCanvas::OnPaint;
+
+    void Paint(fw::Graphics& g);
+
     QString mText;
     QColor mColor = QColor(0, 0, 0);
     int mSize = 0;

@@ -18,7 +18,16 @@ int Blend(int top, int bottom, int y, int height) {
 
 }  // namespace
 
-FSGradientListbox::FSGradientListbox(fw::Window& window, fw::Control* container) : fw::ListBox(window, container) {}
+FSGradientListbox::FSGradientListbox(fw::Window& window, fw::Control* container) : fw::ListBox(window, container) {
+    fw::ListBox::OnCellTextPaint = [this](fw::Graphics& g, int row, int column, int x, int y) {
+        return CellTextPaint(g, row, column, x, y);
+    };
+    fw::ListBox::OnCellBackgroundPaint = [this](fw::Graphics& g, int row, int column) {
+        return CellBackgroundPaint(g, row, column);
+    };
+    fw::ListBox::OnGotFocus = [this] { GotFocus(); };
+    fw::ListBox::OnLostFocus = [this] { LostFocus(); };
+}
 
 bool FSGradientListbox::CellTextPaint(fw::Graphics& g, int row, int column, int x, int y) {
     if (Selected(row)) {
@@ -27,11 +36,11 @@ bool FSGradientListbox::CellTextPaint(fw::Graphics& g, int row, int column, int 
     } else {
         g.SetForeColor(QColor(0, 0, 0));
     }
-    return CellTextpaint(g, row, column, x, y);
+    return fw::Raise(OnCellTextPaint, g, row, column, x, y);
 }
 
 bool FSGradientListbox::CellBackgroundPaint(fw::Graphics& g, int row, int column) {
-    if (!Selected(row)) return CellBackgroundPaintEvent(g, row, column);
+    if (!Selected(row)) return fw::Raise(OnCellBackgroundPaint, g, row, column);
     // A selection in a list without focus, in an inactive window or in a
     // disabled list looks the same.
     const GradientColours& set = Focused && Active() && Enabled() ? kFocusedSet : kUnfocusedSet;
@@ -50,10 +59,10 @@ bool FSGradientListbox::CellBackgroundPaint(fw::Graphics& g, int row, int column
 
 void FSGradientListbox::GotFocus() {
     Focused = true;
-    GotFocusEvent();
+    fw::Raise(OnGotFocus);
 }
 
 void FSGradientListbox::LostFocus() {
     Focused = false;
-    LostFocusEvent();
+    fw::Raise(OnLostFocus);
 }

@@ -23,7 +23,13 @@ bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); 
 
 }  // namespace
 
-FolderDescription::FolderDescription(fw::Window& window, fw::Control* container) : Canvas(window, container) {}
+FolderDescription::FolderDescription(fw::Window& window, fw::Control* container) : Canvas(window, container) {
+    Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+    Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
+    Canvas::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
+    Canvas::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
+    Canvas::OnMouseMove = [this](int x, int y) { MouseMove(x, y); };
+}
 
 FolderDescription::~FolderDescription() = default;
 

@@ -100,28 +100,12 @@ public:
     static constexpr int kAnimationPeriod = 80;
 
 protected:
-    // Events raised for the window.
-    virtual void MouseOver() {
-        if (OnMouseOver) OnMouseOver();
-    }
-    virtual void MouseOutside() {
-        if (OnMouseOutside) OnMouseOutside();
-    }
-    virtual void Action() {
-        if (OnAction) OnAction();
-    }
-    virtual void DraggedOut() {
-        if (OnDraggedOut) OnDraggedOut();
-    }
-    virtual void AnimationComplete() {
-        if (OnAnimationComplete) OnAnimationComplete();
-    }
-
-    void Paint(fw::Graphics& g) override;
-    bool MouseDown(int x, int y) override;
-    void MouseDrag(int x, int y) override;
-    void MouseUp(int x, int y) override;
-    void MouseMove(int x, int y) override;
+    // The canvas's Paint and mouse events, which belong to the preview.
+    void Paint(fw::Graphics& g);
+    bool MouseDown(int x, int y);
+    void MouseDrag(int x, int y);
+    void MouseUp(int x, int y);
+    void MouseMove(int x, int y);
 
     // Rendering (FolderDescription.cpp).
     void Reset();
@@ -171,6 +155,12 @@ protected:
     qint32 mShownCount = 0;
 
 private:
+    using Canvas::OnMouseDown;
+    using Canvas::OnMouseDrag;
+    using Canvas::OnMouseMove;
+    using Canvas::OnMouseUp;
+    using Canvas::OnPaint;
+
     void Animate(bool hiding);
     void StopAnimation();
     void TextStyleChanged();

@@ -41,11 +41,11 @@ void FolderDescription::MouseMove(int x, int y) {
     if (isOver(x, y)) {
         if (!Over) {
             Over = true;
-            MouseOver();
+            fw::Raise(OnMouseOver);
         }
     } else if (Over) {
         Over = false;
-        MouseOutside();
+        fw::Raise(OnMouseOutside);
     }
 }
 
@@ -88,9 +88,9 @@ void FolderDescription::Drop(int x, int y) {
     if (mTracker) mTracker->Stop();
     if (!mDragged) {
         if (isOver(x, y)) {
-            Action();
+            fw::Raise(OnAction);
         } else {
-            MouseOutside();
+            fw::Raise(OnMouseOutside);
         }
         return;
     }
@@ -116,7 +116,7 @@ void FolderDescription::Drop(int x, int y) {
     if (io) io->Poof();
     // The poof lets events run; when the window has meanwhile put another
     // record into the preview, the drag-out would remove that one instead.
-    if (mVeilnest && mVeilnest == mDraggedRecord) DraggedOut();
+    if (mVeilnest && mVeilnest == mDraggedRecord) fw::Raise(OnDraggedOut);
 }
 
 std::optional<QCursor> FolderDescription::MouseCursor() const {
@@ -163,7 +163,7 @@ void FolderDescription::Notified(const QVariant& parameter) {
             MakePicture(hiding ? mVeilnest->FolderXImageDimmed : mVeilnest->FolderXImage);
             StopAnimation();
             Invalidate();
-            AnimationComplete();
+            fw::Raise(OnAnimationComplete);
             return;
         }
         const int n = hiding ? 2 - frame : frame;

@@ -173,7 +173,8 @@ bool IconOverlay::IsOpen() const { return !mWindow.isNull(); }
 
 QWidget* IconOverlay::Window() const { return mWindow; }
 
-void IconOverlay::SetPoofPicturePathForTesting(const QString& path) { PoofPicturePath() = path; }
+IconOverlay::PoofPicturePathOverride::PoofPicturePathOverride(QString path)
+    : ScopedHook(PoofPicturePath(), std::move(path)) {}
 
 void IconOverlay::ClearRect() { c.fill(Qt::transparent); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Picture.h"
+#include "framework/core/ScopedHook.h"
 
 #include <QImage>
 #include <QPointer>
@@ -57,9 +58,12 @@ public:
     // Each frame stays this long: five sixtieths of a second.
     static constexpr qint64 kPoofFrameNanoseconds = 5 * 1'000'000'000LL / 60 + 1;
 
-    // Test seam: read the poof frames from this file instead of the shipped
-    // ones; an empty path goes back to those.
-    static void SetPoofPicturePathForTesting(const QString& path);
+    // Test seam: while one lives, the poof frames come from this file instead
+    // of the shipped ones.
+    class PoofPicturePathOverride : public fw::testing::ScopedHook<QString> {
+    public:
+        explicit PoofPicturePathOverride(QString path);
+    };
 
 protected:
     QImage c;                  // the overlay's drawing surface

@@ -42,11 +42,14 @@ bool InfoCanvas::Rows::Remove(const QString& key) {
     return mRows.size() != before;
 }
 
-InfoCanvas::InfoCanvas(fw::Window& window, fw::Control* container) : ScrollableCanvas(window, container) {}
+InfoCanvas::InfoCanvas(fw::Window& window, fw::Control* container) : ScrollableCanvas(window, container) {
+    ScrollableCanvas::OnOpen = [this] { Open(); };
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+}
 
-void InfoCanvas::OpenEvent() {
+void InfoCanvas::Open() {
     Data = Rows();
-    ScrollableCanvas::OpenEvent();
+    fw::Raise(OnOpen);
 }
 
 void InfoCanvas::Paint(fw::Graphics& g) {

@@ -54,12 +54,17 @@ public:
 
     fw::PicturePtr CachedPicture() const { return p; }
 
+    // Raised after the table was emptied for the owner to fill it.
+    std::function<void()> OnOpen;
+
 protected:
-    void OpenEvent() override;
-    void Paint(fw::Graphics& g) override;
     void BoundsChanged() override;
 
 private:
+    using ScrollableCanvas::OnPaint;
+
+    void Open();
+    void Paint(fw::Graphics& g);
     void SetLabelFont(fw::Graphics& g) const;
     void SetValueFont(fw::Graphics& g) const;
 

@@ -7,11 +7,17 @@ const QColor kCaptionColour(0, 0, 0);
 const QColor kDisabledCaptionColour(125, 125, 125);
 }  // namespace
 
-PictButton::PictButton(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {}
+PictButton::PictButton(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {
+    DelegatingCanvas::OnOpen = [this] { Open(); };
+    fw::Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
+    fw::Canvas::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
+    fw::Canvas::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+}
 
-void PictButton::OpenEvent() {
+void PictButton::Open() {
     state = Idle;
-    DelegatingCanvas::OpenEvent();
+    fw::Raise(OnOpen);
     if (!icon) icon = fw::Picture::CreateAtScreenDepth(std::max(Width(), 1), std::max(Height(), 1));
     if (!iconDown) iconDown = Derive(QColor(0, 0, 0), 135);
     if (!iconDisabled) iconDisabled = Derive(QColor(255, 255, 255), 150);
@@ -56,7 +62,7 @@ void PictButton::MouseDrag(int x, int y) {
 // runs (a dialog it opens, say).
 void PictButton::MouseUp(int x, int y) {
     if (Inside(x, y)) {
-        Action();
+        fw::Raise(OnAction);
         SetState(Up);
     } else {
         SetState(Idle);

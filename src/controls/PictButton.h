@@ -13,7 +13,8 @@
 // lighter while disabled (both made from the picture when the owner gives
 // none), optionally over a background colour and above a caption. It follows
 // the press to its release and raises Action (OnAction) when the release is
-// inside it. The owner may set icon and mask in Open (OnOpen).
+// inside it. The owner may set icon and mask in Open (OnOpen). Paint and
+// the mouse events belong to the button.
 class PictButton : public DelegatingCanvas {
 public:
     explicit PictButton(fw::Window& window, fw::Control* container = nullptr);
@@ -34,19 +35,10 @@ public:
     void drawPattern(fw::Graphics& g);
     void Disabled(fw::Graphics& g);
 
+    std::function<void()> OnOpen;
     std::function<void()> OnAction;
 
 protected:
-    void OpenEvent() final;
-    bool MouseDown(int x, int y) override;
-    void MouseDrag(int x, int y) override;
-    void MouseUp(int x, int y) override;
-    void Paint(fw::Graphics& g) override;
-
-    virtual void Action() {
-        if (OnAction) OnAction();
-    }
-
     void down(fw::Graphics& g);
     void normal(fw::Graphics& g);
     void up(fw::Graphics& g);
@@ -57,6 +49,17 @@ protected:
     int state = Idle;
 
 private:
+    using DelegatingCanvas::OnMouseDown;
+    using DelegatingCanvas::OnMouseDrag;
+    using DelegatingCanvas::OnMouseUp;
+    using DelegatingCanvas::OnPaint;
+
+    void Open();
+    bool MouseDown(int x, int y);
+    void MouseDrag(int x, int y);
+    void MouseUp(int x, int y);
+    void Paint(fw::Graphics& g);
+
     struct Look {
         bool bold;
         QColor captionColour;

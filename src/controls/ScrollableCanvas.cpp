@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <functional>
 
-ScrollableCanvas::ScrollableCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {}
-
-ScrollableCanvas::~ScrollableCanvas() {
-    for (CanvasScrollBar* bar : {hScrollBar, vScrollBar}) {
-        if (bar != nullptr && bar->mCanvas == this) bar->mCanvas = nullptr;
-    }
+ScrollableCanvas::ScrollableCanvas(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
+    fw::Canvas::OnOpen = [this] { Open(); };
+    fw::Canvas::OnMouseWheel = [this](int x, int y, int deltaX, int deltaY) {
+        return MouseWheel(x, y, deltaX, deltaY);
+    };
 }
+
+ScrollableCanvas::~ScrollableCanvas() = default;
 
 void ScrollableCanvas::ForgetScrollBar(const CanvasScrollBar* bar) {
     if (hScrollBar == bar) hScrollBar = nullptr;
@@ -22,7 +23,7 @@ void ScrollableCanvas::ForgetScrollBar(const CanvasScrollBar* bar) {
 
 void ScrollableCanvas::Open() {
     ResetScroll();
-    OpenEvent();
+    fw::Raise(OnOpen);
     if (hScrollBar != nullptr) {
         hScrollBar->LinkTo(false, this);
         hScrollBar->SetLocks(LockLeft(), hScrollBar->LockTop(), hScrollBar->LockRight(), LockBottom());
@@ -92,7 +93,7 @@ void ScrollableCanvas::ScrollVerticalTo(int position) {
     const int d = -scTop - position;
     fw::Canvas::Scroll(0, d);
     scTop += d;
-    Scroll();
+    fw::Raise(OnScroll);
     Invalidate();
 }
 
@@ -100,12 +101,12 @@ void ScrollableCanvas::ScrollHorizontalTo(int position) {
     const int d = -scLeft - position;
     fw::Canvas::Scroll(d, 0);
     scLeft += d;
-    Scroll();
+    fw::Raise(OnScroll);
     Invalidate();
 }
 
 void ScrollableCanvas::Resize() {
-    if (!Resized()) ResetScrollBars();
+    if (!fw::Raise(OnResized)) ResetScrollBars();
 }
 
 // The framework counts the wheel in notches; the bars count pixels (an arrow

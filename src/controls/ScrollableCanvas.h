@@ -1,19 +1,20 @@
 #pragma once
 
 #include "controls/CanvasScrollBar.h"
+#include "framework/core/Lifetime.h"
 #include "framework/ui/Canvas.h"
 
 #include <functional>
 
 // A canvas whose content is larger than itself, scrolled by up to two
 // CanvasScrollBar controls of the window. The owner hands the bars over in
-// the canvas's Open event (or OpenEvent of a subclass); the canvas then links
+// the canvas's Open event (the one it raises); the canvas then links
 // them, places them beside itself and, with HideScrollBars, hides a bar with
 // nothing to scroll and takes its room. A subclass draws its content with its
 // top-left corner at (scLeft, scTop).
 //
-// Events: OpenEvent (OnOpen), after the scroll position is reset and before
-// the bars are set up; Resized (OnResized: true when the size was dealt with);
+// Events: Open (OnOpen), after the scroll position is reset and before the
+// bars are set up; Resized (OnResized: true when the size was dealt with);
 // Scroll (OnScroll), after the offsets moved. The framework's Open, Closing
 // and MouseWheel belong to this class.
 class ScrollableCanvas : public fw::Canvas {
@@ -45,24 +46,24 @@ public:
 
     // A bar closing or going away while still linked.
     void ForgetScrollBar(const CanvasScrollBar* bar);
+    // Linked bars keep this to stop reaching for a canvas that has gone.
+    fw::LifeWatch Life() const { return mLife.Watch(); }
 
+    std::function<void()> OnOpen;
     std::function<bool()> OnResized;
     std::function<void()> OnScroll;
 
 protected:
-    void Open() final;
-    void Closing() final {}
-    bool MouseWheel(int x, int y, int deltaX, int deltaY) final;
-
     // Moves the bars by pixel distances (down and right positive): the
     // vertical bar when it has a range, else the horizontal one.
     void ScrollByWheel(int deltaX, int deltaY);
 
-    virtual void OpenEvent() {
-        if (OnOpen) OnOpen();
-    }
-    virtual bool Resized() { return OnResized ? OnResized() : false; }
-    virtual void Scroll() {
-        if (OnScroll) OnScroll();
-    }
+private:
+    using fw::Canvas::OnClosing;
+    using fw::Canvas::OnMouseWheel;
+
+    void Open();
+    bool MouseWheel(int x, int y, int deltaX, int deltaY);
+
+    fw::Lifetime mLife;
 };

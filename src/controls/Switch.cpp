@@ -53,26 +53,33 @@ Switch::Switch(fw::Window& window, fw::Control* container) : DelegatingCanvas(wi
     Widget()->setFocusPolicy(Qt::TabFocus);
     mWatcher = new WidgetWatcher(*this);
     Widget()->installEventFilter(mWatcher);
+    DelegatingCanvas::OnOpen = [this] { Open(); };
+    // The window's activation changes only the look and whether the switch
+    // answers the mouse and keys now; Enabled stays the owner's, so a switch
+    // it disabled stays so when the window comes back to the front.
+    DelegatingCanvas::OnActivate = [this] { RedrawNow(); };
+    DelegatingCanvas::OnDeactivate = [this] { RedrawNow(); };
+    fw::Canvas::OnClosing = [this] { Closing(); };
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+    fw::Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
+    fw::Canvas::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
+    fw::Canvas::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
+    fw::Canvas::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
+    fw::Canvas::OnGotFocus = [this] { GotFocus(); };
+    fw::Canvas::OnLostFocus = [this] { LostFocus(); };
 }
 
 // The widget outlives this part of the control and loses the focus as it
 // goes; the watcher must not hear of it.
 Switch::~Switch() { delete mWatcher.data(); }
 
-void Switch::OpenEvent() {
+void Switch::Open() {
     mAnimationTimer = std::make_unique<NotifyTimer>(this, QVariant());
     mAnimationTimer->SetMode(fw::Timer::ModeOff);
     mAnimationTimer->SetPeriod(kSlidePeriod);
     MakeButton();
     doAnimation = true;
 }
-
-// The window's activation changes only the look and whether the switch
-// answers the mouse and keys now; Enabled stays the owner's, so a switch it
-// disabled stays so when the window comes back to the front.
-void Switch::ActivateEvent() { RedrawNow(); }
-
-void Switch::DeactivateEvent() { RedrawNow(); }
 
 void Switch::RedrawNow() {
     MakeButton();
@@ -83,12 +90,12 @@ bool Switch::Usable() const { return Enabled() && isActive(); }
 
 void Switch::Closing() {
     StopSlide();
-    DelegatingCanvas::Closing();
+    fw::Raise(OnClosing);
 }
 
 void Switch::SetValue(bool value) {
     if (value == mValue) return;
-    if (Action(value)) {
+    if (fw::Raise(OnAction, value)) {
         Invalidate();
         return;
     }
@@ -140,7 +147,7 @@ void Switch::Notified(const QVariant&) {
     mAnimationTimer->SetMode(fw::Timer::ModeOff);
     Animating = false;
     LastState = State - 1;
-    AnimationComplete();
+    fw::Raise(OnAnimationComplete);
     Invalidate();
 }
 
@@ -196,7 +203,7 @@ bool Switch::Inside(int x, int y) const { return x > 0 && x < Width() && y > 0 &
 bool Switch::MouseDown(int x, int y) {
     State = PressedInside;
     Invalidate();
-    if (OnMouseDown) OnMouseDown(x, y);
+    fw::Raise(OnMouseDown, x, y);
     if (Usable()) return true;
     State = Released;
     Invalidate();
@@ -227,15 +234,15 @@ bool Switch::KeyDown(const QString& key) {
         SetValue(!mValue);
         return true;
     }
-    return DelegatingCanvas::KeyDown(key);
+    return fw::Raise(OnKeyDown, key);
 }
 
 void Switch::GotFocus() {
     Invalidate();
-    DelegatingCanvas::GotFocus();
+    fw::Raise(OnGotFocus);
 }
 
 void Switch::LostFocus() {
     Invalidate();
-    DelegatingCanvas::LostFocus();
+    fw::Raise(OnLostFocus);
 }

@@ -19,8 +19,10 @@
 //
 // Events: MouseDown (OnMouseDown, on every press it receives; the answer is
 // ignored), Action (OnAction: true refuses the change) and AnimationComplete
-// (OnAnimationComplete, when a slide has ended). The Open, Activate and
-// Deactivate of DelegatingCanvas belong to the switch.
+// (OnAnimationComplete, when a slide has ended); Closing, KeyDown (a key the
+// switch did not take), GotFocus and LostFocus come after its own handling.
+// The Open, Activate and Deactivate of DelegatingCanvas, Paint, MouseDrag
+// and MouseUp belong to the switch.
 class Switch : public DelegatingCanvas, public NotificableInterface {
 public:
     static constexpr int kSlidePeriod = 50;
@@ -50,26 +52,13 @@ public:
 
     std::function<bool(bool value)> OnAction;
     std::function<void()> OnAnimationComplete;
+    std::function<bool(int x, int y)> OnMouseDown;
+    std::function<void()> OnClosing;
+    std::function<bool(const QString& key)> OnKeyDown;
+    std::function<void()> OnGotFocus;
+    std::function<void()> OnLostFocus;
 
 protected:
-    void OpenEvent() final;
-    void ActivateEvent() final;
-    void DeactivateEvent() final;
-    void Closing() override;
-
-    void Paint(fw::Graphics& g) override;
-    bool MouseDown(int x, int y) override;
-    void MouseDrag(int x, int y) override;
-    void MouseUp(int x, int y) override;
-    bool KeyDown(const QString& key) override;
-    void GotFocus() override;
-    void LostFocus() override;
-
-    virtual bool Action(bool value) { return OnAction ? OnAction(value) : false; }
-    virtual void AnimationComplete() {
-        if (OnAnimationComplete) OnAnimationComplete();
-    }
-
     int pHeight() const;
     int pTop() const;
 
@@ -79,6 +68,23 @@ protected:
 
 private:
     enum { Released = 0, PressedOutside = 1, PressedInside = 2 };
+
+    using DelegatingCanvas::OnActivate;
+    using DelegatingCanvas::OnDeactivate;
+    using DelegatingCanvas::OnMouseDrag;
+    using DelegatingCanvas::OnMouseUp;
+    using DelegatingCanvas::OnOpen;
+    using DelegatingCanvas::OnPaint;
+
+    void Open();
+    void Closing();
+    void Paint(fw::Graphics& g);
+    bool MouseDown(int x, int y);
+    void MouseDrag(int x, int y);
+    void MouseUp(int x, int y);
+    bool KeyDown(const QString& key);
+    void GotFocus();
+    void LostFocus();
 
     void MakeButton();
     void Animate();

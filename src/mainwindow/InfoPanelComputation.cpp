@@ -5,9 +5,9 @@
 #include "mainwindow/InfoPanel.h"
 
 #include "controls/InfoCanvas.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Semaphore.h"
-#include "framework/core/Testing.h"
 #include "framework/core/Yield.h"
 #include "mainwindow/MainWindow.h"
 #include "model/Veilnest.h"
@@ -17,18 +17,8 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
-
-// The framework's tick count (sixtieths of a second); on the tests' manual
-// clock while one is active.
-std::int64_t Ticks() {
-    if (const auto* clock = fw::testing::ManualClock::Active()) return clock->Now() * 60 / 1000;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-    return ms.count() * 60 / 1000;
-}
 
 // Long date, a blank and short time, in the user's own formats.
 QString DateText(const fw::Date& date) {
@@ -63,7 +53,7 @@ void InfoPanel::ProcessInfo() {
     if (!w.f) return;
     // The window must outlive a computation that is waiting when it closes.
     const std::shared_ptr<fw::Window> keepWindow = w.weak_from_this().lock();
-    const std::int64_t start = Ticks();
+    const std::int64_t start = fw::clock::Ticks();
     const fw::SemaphoreGuard hold(*Processing);
 
     // The item and its file are taken once, now that this computation runs, so
@@ -99,11 +89,11 @@ void InfoPanel::ProcessInfo() {
     };
     const auto progressCheck = [&] {
         if (ShowInfoText) return;
-        ShowInfoText = Ticks() - start > 60;
+        ShowInfoText = fw::clock::Ticks() - start > 60;
         if (ShowInfoText) ShowInfoControls(true);
     };
 
-    ShowInfoText = Ticks() - start > 60;
+    ShowInfoText = fw::clock::Ticks() - start > 60;
     if (ShowInfoText) ShowInfoControls(true);
 
     try {

@@ -6,5 +6,5 @@
 void InfoThread::Run() {
     // The window may have closed, or even gone, since the thread was started.
     const std::shared_ptr<MainWindow> w = mWindow.lock();
-    if (w && !w->IsClosed() && theApp().mWin == w.get()) w->ProcessInfo();
+    if (w && !w->IsClosed() && theApp().MainWin() == w) w->ProcessInfo();
 }

@@ -310,6 +310,9 @@ private:
     // The current item's folder changed during the pass (the pass's own
     // renames, mostly): its info is computed again once, when the pass ends.
     bool FolderChangedDuringPass = false;
+    // Items the user showed with the switch while a pass gave way: a hiding
+    // pass hides them again at its end, as it does the selected one.
+    std::vector<std::weak_ptr<Veilnest>> ShownDuringPass;
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
 

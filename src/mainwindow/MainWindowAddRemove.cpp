@@ -198,7 +198,7 @@ void MainWindow::Saveit() {
         SaveAgain = true;
         return;
     }
-    st = SaveThread::Start(*this);
+    st = SaveThread::Start(std::dynamic_pointer_cast<MainWindow>(weak_from_this().lock()));
 }
 
 void MainWindow::SaveData() {

@@ -98,7 +98,7 @@ void MainWindow::Event_Close() {
     mInfo->CancelComputation();
     mInfo->StopWatching();
     HandOverState();
-    app.mWin = nullptr;
+    app.SetMainWin(nullptr);
     if (!AppQuit) app.Quit();
 }
 

@@ -14,6 +14,7 @@
 #include "model/Veilnest.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,7 +42,10 @@ bool MainWindow::HideAndShowFolder(bool hide) {
             if (code == Veilnest::kDone) foldericon->Hide();
         } else if (!hide && !item->FolderVisible()) {
             code = item->Show();
-            if (code == Veilnest::kDone) foldericon->Show();
+            if (code == Veilnest::kDone) {
+                foldericon->Show();
+                if (PassRunning) ShownDuringPass.push_back(item);
+            }
         }
         if (code != Veilnest::kDone) {
             FolderError(item, code, hide);
@@ -125,6 +129,15 @@ void MainWindow::ChangeAllFolders(bool hide) {
             }
         }
         fw::YieldToEventLoop();
+    }
+    // Shown by the user once the pass had hidden them, and no longer selected:
+    // the switch step below reaches only the selected item.
+    for (const std::weak_ptr<Veilnest>& shown : std::exchange(ShownDuringPass, {})) {
+        const std::shared_ptr<Veilnest> item = shown.lock();
+        if (!hide || !item || item == mVeilnest || IndexOf(item) < 0 || !item->FolderVisible()) continue;
+        HideFolder(item);
+        const int now = IndexOf(item);
+        if (now >= 0) UpdateListItem(now);
     }
     // A last try for the selected item when its hiding was refused; with no
     // current item this only turns the switch off.

@@ -10,12 +10,15 @@ class MainWindow;
 // holding the window's Busy lock for the whole write.
 class SaveThread : public fw::Thread {
 public:
-    explicit SaveThread(MainWindow& w);
+    // For the window that asks; a window gone by the time the thread runs
+    // gets nothing saved.
+    explicit SaveThread(std::weak_ptr<MainWindow> window);
     // Makes the thread at priority 1 and starts it.
-    static std::shared_ptr<SaveThread> Start(MainWindow& w);
-
-    MainWindow* w;
+    static std::shared_ptr<SaveThread> Start(std::weak_ptr<MainWindow> window);
 
 protected:
     void Run() override;
+
+private:
+    std::weak_ptr<MainWindow> mWindow;
 };

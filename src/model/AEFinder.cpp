@@ -52,6 +52,4 @@ bool AEFinder::Deliver(const AppleEvent& event) {
     return false;
 }
 
-void AEFinder::SetSendHook(SendHook hook) {
-    sendHook() = std::move(hook);
-}
+AEFinder::SendHookOverride::SendHookOverride(SendHook hook) : ScopedHook(sendHook(), std::move(hook)) {}

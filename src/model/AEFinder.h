@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/ScopedHook.h"
 
 #include <QByteArray>
 
@@ -51,10 +52,13 @@ public:
     // Carries out one request on the desktop; what a send does when no hook is set.
     static bool Deliver(const AppleEvent& event);
 
-    // Seam for tests: every send goes to `hook` instead of Deliver (a hook may
-    // call Deliver itself). An empty function restores the desktop.
+    // Seam for tests: while one lives, every send goes to `hook` instead of
+    // Deliver (a hook may call Deliver itself).
     using SendHook = std::function<bool(const AppleEvent&)>;
-    static void SetSendHook(SendHook hook);
+    class SendHookOverride : public fw::testing::ScopedHook<SendHook> {
+    public:
+        explicit SendHookOverride(SendHook hook);
+    };
 
 private:
     bool Send(const QByteArray& eventClass, const QByteArray& eventID, const fw::FolderItemPtr& item) const;

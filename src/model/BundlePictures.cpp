@@ -145,9 +145,7 @@ QStringList FileNames() {
     return names;
 }
 
-void SetResourceFolderForTesting(const QString& folder) {
-    gTestFolder = folder;
-}
+ResourceFolderOverride::ResourceFolderOverride(QString folder) : ScopedHook(gTestFolder, std::move(folder)) {}
 
 void ForgetAllForTesting() {
     for (Slot& slot : gSlots) slot.kept.reset();

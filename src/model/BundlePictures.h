@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Picture.h"
+#include "framework/core/ScopedHook.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,10 +53,13 @@ namespace BundlePictures {
 // The file names of all pictures, as compiled in under ":/pictures/".
 QStringList FileNames();
 
-// Test seams: load from a folder of the same files instead of the compiled-in
-// ones (an empty path goes back to those), forget every kept picture, and see
-// which files were opened, in order, failed attempts included.
-void SetResourceFolderForTesting(const QString& folder);
+// Test seams: while one lives, pictures load from a folder of the same files
+// instead of the compiled-in ones (an empty path: those); forget every kept
+// picture, and see which files were opened, in order, failed attempts included.
+class ResourceFolderOverride : public fw::testing::ScopedHook<QString> {
+public:
+    explicit ResourceFolderOverride(QString folder);
+};
 void ForgetAllForTesting();
 QStringList LoadLogForTesting();
 

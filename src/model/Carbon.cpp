@@ -21,8 +21,7 @@ qint32 OSVersion() {
 
 bool isLionOrLater() { return OSVersion() > 0x106F; }
 
-void SetOSVersionForTesting(std::optional<qint32> version) {
-    gVersionOverride.store(version ? qint64(*version) : kNoOverride, std::memory_order_relaxed);
-}
+OSVersionOverride::OSVersionOverride(std::optional<qint32> version)
+    : ScopedHook(gVersionOverride, version ? qint64(*version) : kNoOverride) {}
 
 }  // namespace Carbon

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "framework/core/ScopedHook.h"
+
 #include <QtGlobal>
 
+#include <atomic>
 #include <optional>
 
 // The system facts that the item model and the effects ask for.
@@ -17,7 +20,11 @@ qint32 OSVersion();
 // True when OSVersion() is at least 0x1070; asked afresh at each call.
 bool isLionOrLater();
 
-// Tests only: makes OSVersion() return `version`; std::nullopt restores the real value.
-void SetOSVersionForTesting(std::optional<qint32> version);
+// Tests only: while one lives, OSVersion() returns `version` (std::nullopt:
+// the real value).
+class OSVersionOverride : public fw::testing::ScopedHook<std::atomic<qint64>> {
+public:
+    explicit OSVersionOverride(std::optional<qint32> version);
+};
 
 }  // namespace Carbon

@@ -210,6 +210,7 @@ bool isLocked(const fw::FolderItemPtr& item) {
     return item->Directory() ? FileManager::IsLocked(item) : item->Locked();
 }
 
-void SetExecutablePathForTesting(const std::optional<QString>& path) { executableOverride() = path; }
+ExecutablePathOverride::ExecutablePathOverride(std::optional<QString> path)
+    : ScopedHook(executableOverride(), std::move(path)) {}
 
 }  // namespace FoldersManagement

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/ScopedHook.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,8 +37,11 @@ bool ContainsApplication(const fw::FolderItemPtr& item);
 // Whether the item is locked (the immutable attribute); false for nullptr.
 bool isLocked(const fw::FolderItemPtr& item);
 
-// Tests only: makes ContainsApplication look at `path` instead of the running
-// executable; std::nullopt restores it.
-void SetExecutablePathForTesting(const std::optional<QString>& path);
+// Tests only: while one lives, ContainsApplication looks at `path` instead
+// of the running executable (std::nullopt: the running one).
+class ExecutablePathOverride : public fw::testing::ScopedHook<std::optional<QString>> {
+public:
+    explicit ExecutablePathOverride(std::optional<QString> path);
+};
 
 }  // namespace FoldersManagement

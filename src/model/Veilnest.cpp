@@ -4,6 +4,7 @@
 #include "model/FolderItemExtensions.h"
 #include "platform/AliasRecord.h"
 #include "platform/ItemKind.h"
+#include "platform/OneLook.h"
 
 #include <cmath>
 #include <limits>
@@ -76,6 +77,8 @@ QByteArray Veilnest::GetAlias(const fw::FolderItemPtr& f, bool /*useAlias*/) {
 }
 
 void Veilnest::SetFolder(const fw::FolderItemPtr& f) {
+    // The alias record, the kind, the title, the flag and the icons all look at the one item.
+    const plat::OneLook::Scope oneLook;
     mFolder = f;
     if (f && f->Exists()) {
         FolderAliasRecord = GetAlias(f, true);

@@ -8,6 +8,7 @@
 #include "model/FoldersManagement.h"
 #include "platform/FileSystem.h"
 #include "platform/HiddenList.h"
+#include "platform/OneLook.h"
 
 #include <cerrno>
 
@@ -56,6 +57,9 @@ qint32 Veilnest::NotChangedResult() const {
 }
 
 qint32 Veilnest::Hide() {
+    // The checks, the rename and the refresh after it ask after the same few
+    // paths and the same list: each is examined once.
+    const plat::OneLook::Scope oneLook;
     if (!Folder()) return kNoItem;
     const fw::FolderItemPtr item = Folder();
     // Asked first: every other test would reach the item by a path that may
@@ -97,6 +101,7 @@ qint32 Veilnest::Hide() {
 }
 
 qint32 Veilnest::Show() {
+    const plat::OneLook::Scope oneLook;
     if (!Folder()) return kNoItem;
     const fw::FolderItemPtr item = Folder();
     // Asked first: every other test would reach the item by a path that may

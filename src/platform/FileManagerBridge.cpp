@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -169,12 +170,14 @@ bool FileManagerBridge::ActivateFileManager() {
     return canOpenUrls() || sessionBus().has_value();
 }
 
-void FileManagerBridge::SetUrlOpener(UrlOpener opener) {
-    urlOpener() = std::move(opener);
-}
+FileManagerBridge::UrlOpenerOverride::UrlOpenerOverride(UrlOpener opener)
+    : mSaved(std::exchange(urlOpener(), std::move(opener))) {}
 
-void FileManagerBridge::SetReplyTimeout(int ms) {
-    replyTimeoutMs() = ms > 0 ? ms : kShowItemsTimeoutMs;
-}
+FileManagerBridge::UrlOpenerOverride::~UrlOpenerOverride() { urlOpener() = std::move(mSaved); }
+
+FileManagerBridge::ReplyTimeoutOverride::ReplyTimeoutOverride(int ms)
+    : mSaved(std::exchange(replyTimeoutMs(), ms > 0 ? ms : kShowItemsTimeoutMs)) {}
+
+FileManagerBridge::ReplyTimeoutOverride::~ReplyTimeoutOverride() { replyTimeoutMs() = mSaved; }
 
 }  // namespace plat

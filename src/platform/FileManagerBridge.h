@@ -50,14 +50,33 @@ public:
     // The URI form ShowItems receives: a fully percent-encoded file:// URL.
     static QString ItemUri(const QString& path);
 
-    // Seam for tests: replaces QDesktopServices::openUrl. An empty function
-    // puts the desktop's own back.
+    // Seams for tests, each while its object lives and with the previous
+    // value back when it goes (as fw::testing::ScopedHook, which lies in a
+    // layer above this one): UrlOpenerOverride replaces
+    // QDesktopServices::openUrl (an empty function: the desktop's own);
+    // ReplyTimeoutOverride sets how long a ShowItems call waits for its reply
+    // before the folders are opened instead (0: the usual time).
     using UrlOpener = std::function<bool(const QUrl&)>;
-    static void SetUrlOpener(UrlOpener opener);
+    class UrlOpenerOverride {
+    public:
+        explicit UrlOpenerOverride(UrlOpener opener);
+        ~UrlOpenerOverride();
+        UrlOpenerOverride(const UrlOpenerOverride&) = delete;
+        UrlOpenerOverride& operator=(const UrlOpenerOverride&) = delete;
 
-    // Seam for tests: how long a ShowItems call waits for its reply before the
-    // folders are opened instead. 0 puts the usual time back.
-    static void SetReplyTimeout(int ms);
+    private:
+        UrlOpener mSaved;
+    };
+    class ReplyTimeoutOverride {
+    public:
+        explicit ReplyTimeoutOverride(int ms);
+        ~ReplyTimeoutOverride();
+        ReplyTimeoutOverride(const ReplyTimeoutOverride&) = delete;
+        ReplyTimeoutOverride& operator=(const ReplyTimeoutOverride&) = delete;
+
+    private:
+        int mSaved;
+    };
 };
 
 }  // namespace plat

@@ -1,5 +1,8 @@
 #include "platform/FileSystem.h"
 
+#include "platform/HiddenList.h"
+#include "platform/OneLook.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -70,9 +73,7 @@ int renameIfTargetMissing(const QByteArray& from, const QByteArray& to) {
 
 std::optional<FileId> IdentityOf(const QString& path, bool followLinks) {
     struct stat st {};
-    const QByteArray p = native(path);
-    const int rc = followLinks ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st);
-    if (rc != 0) return std::nullopt;
+    if (OneLook::Stat(native(path), followLinks, st) != 0) return std::nullopt;
     return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
@@ -85,6 +86,13 @@ bool SameObject(const QString& a, const QString& b, bool followLinks) {
 int RenameNoReplace(const QString& from, const QString& to) {
     const QByteArray f = native(from);
     const QByteArray t = native(to);
+    // Both folders change; the lists they hold only when one of the names is a list.
+    const QLatin1String list(HiddenList::kFileName);
+    const bool movesList = from.section(QLatin1Char('/'), -1) == list || to.section(QLatin1Char('/'), -1) == list;
+    const struct Forget {
+        bool all;
+        ~Forget() { all ? OneLook::Forget() : OneLook::ForgetStats(); }
+    } forget{movesList};
     if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
     // EINVAL also means "a folder into itself"; the fallbacks below meet that
     // case again and report it.
@@ -122,6 +130,9 @@ bool IsImmutable(const QString& path) {
 }
 
 int SetImmutable(const QString& path, bool on) {
+    const struct Forget {
+        ~Forget() { OneLook::ForgetStats(); }
+    } forget;
     struct stat st {};
     if (::lstat(native(path).constData(), &st) != 0) return errno;
     if (!flagsMayBeOpened(st.st_mode)) return (!on && !IsImmutable(path)) ? 0 : EOPNOTSUPP;

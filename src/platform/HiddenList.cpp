@@ -1,6 +1,9 @@
 #include "platform/HiddenList.h"
 
+#include "platform/OneLook.h"
 #include "platform/StoredFile.h"
+
+#include <QHash>
 
 #include <QFile>
 
@@ -74,7 +77,31 @@ Listing loadAt(int folderFd) {
     return listing;
 }
 
-Listing load(const QString& folder) {
+// Inside a OneLook scope each folder's list is read once: the lists read, and
+// those this program wrote, as they are now.
+struct KeptListings {
+    quint64 generation = 0;
+    QHash<QString, Listing> byFolder;
+
+    const Listing* find(const QString& folder) {
+        if (!OneLook::Active()) return nullptr;
+        if (generation != OneLook::Generation()) return nullptr;
+        const auto it = byFolder.constFind(folder);
+        return it == byFolder.constEnd() ? nullptr : &*it;
+    }
+    void keep(const QString& folder, const Listing& listing) {
+        if (!OneLook::Active()) return;
+        if (generation != OneLook::Generation()) {
+            byFolder.clear();
+            generation = OneLook::Generation();
+        }
+        byFolder.insert(folder, listing);
+    }
+};
+
+thread_local KeptListings tKept;
+
+Listing readList(const QString& folder) {
     // O_PATH: the folder need only be searchable, as for opening the list by its path.
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
@@ -89,20 +116,40 @@ Listing load(const QString& folder) {
     return listing;
 }
 
+Listing load(const QString& folder) {
+    if (const Listing* kept = tKept.find(folder)) return *kept;
+    Listing listing = readList(folder);
+    tKept.keep(folder, listing);
+    return listing;
+}
+
+// The list of `folder` once `written` (0 or an errno value) is known.
+int stored(const QString& folder, const QByteArray& bytes, int written) {
+    // The folder changed: its dates, maybe its list.
+    OneLook::Forget();
+    if (written == 0) {
+        Listing now;
+        now.exists = !bytes.isEmpty();
+        now.bytes = bytes;
+        tKept.keep(folder, now);
+    }
+    return written;
+}
+
 int store(const QString& folder, const Listing& old, const QList<QByteArray>& lines) {
     const QByteArray path = listPath(folder);
     if (lines.isEmpty()) {
         if (!old.exists) return 0;
         const int refused = StoredFile::CheckReplaceable(path);
         if (refused != 0 && refused != ENOENT) return refused;
-        return (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno;
+        return stored(folder, {}, (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno);
     }
     QByteArray bytes;
     for (const QByteArray& line : lines) bytes += line + '\n';
     // A list that grew past the limit would list nothing at all.
     if (bytes.size() > kMaxBytes) return EFBIG;
     // A list is saved at every hide and show, and its folder may be huge.
-    return StoredFile::Replace(path, bytes, {}, StoredFile::Leftovers::FirstSaveInRun);
+    return stored(folder, bytes, StoredFile::Replace(path, bytes, {}, StoredFile::Leftovers::FirstSaveInRun));
 }
 
 }  // namespace

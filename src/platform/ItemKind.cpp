@@ -1,6 +1,7 @@
 #include "platform/ItemKind.h"
 
 #include "platform/HiddenList.h"
+#include "platform/OneLook.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,9 +91,9 @@ QMimeType mimeTypeOf(const QString& path, const struct stat& target) {
 
 QString KindOf(const QString& path) {
     struct stat own {};
-    if (path.isEmpty() || ::lstat(native(path).constData(), &own) != 0) return {};
+    if (path.isEmpty() || OneLook::Stat(native(path), false, own) != 0) return {};
     struct stat target {};
-    if (::stat(native(path).constData(), &target) != 0) {
+    if (OneLook::Stat(native(path), true, target) != 0) {
         return S_ISLNK(own.st_mode) ? QString::fromLatin1(kDanglingLinkKind) : QString();
     }
     if (S_ISDIR(target.st_mode)) return QString::fromLatin1(kFolderKind);
@@ -101,7 +102,7 @@ QString KindOf(const QString& path) {
 
 QMimeType MimeTypeOf(const QString& path) {
     struct stat target {};
-    if (path.isEmpty() || ::stat(native(path).constData(), &target) != 0) return {};
+    if (path.isEmpty() || OneLook::Stat(native(path), true, target) != 0) return {};
     return mimeTypeOf(path, target);
 }
 

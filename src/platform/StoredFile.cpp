@@ -1,5 +1,7 @@
 #include "platform/StoredFile.h"
 
+#include "platform/OneLook.h"
+
 #include <QByteArrayView>
 #include <QRandomGenerator>
 #include <QSet>
@@ -245,9 +247,15 @@ int Replacement::Commit() {
 }
 
 int Replace(const QByteArray& target, QByteArrayView bytes, Modes modes, Leftovers leftovers) {
-    Replacement replacement(target, modes, leftovers);
-    if (const int error = replacement.Write(bytes)) return error;
-    return replacement.Commit();
+    int error = 0;
+    {
+        Replacement replacement(target, modes, leftovers);
+        error = replacement.Write(bytes);
+        if (error == 0) error = replacement.Commit();
+    }
+    // Whatever came of it, the folder changed (a temporary file came and went).
+    OneLook::Forget();
+    return error;
 }
 
 }  // namespace plat::StoredFile

@@ -9,7 +9,7 @@ namespace AssistiveAccess {
 
 namespace {
 std::optional<bool> gEnabledOverride;
-std::function<void(const QVariantList&)> gOpener;
+SettingsOpener gOpener;
 }  // namespace
 
 bool UIEnabled() { return gEnabledOverride ? *gEnabledOverride : Carbon::UIEnabled(); }
@@ -24,8 +24,8 @@ void OpenSystemUIPreferences(const QVariantList& parameters) {
     QProcess::startDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("universal-access")});
 }
 
-void SetUIEnabledForTesting(std::optional<bool> enabled) { gEnabledOverride = enabled; }
+UIEnabledOverride::UIEnabledOverride(std::optional<bool> enabled) : ScopedHook(gEnabledOverride, enabled) {}
 
-void SetSettingsOpenerForTesting(std::function<void(const QVariantList&)> opener) { gOpener = std::move(opener); }
+SettingsOpenerOverride::SettingsOpenerOverride(SettingsOpener opener) : ScopedHook(gOpener, std::move(opener)) {}
 
 }  // namespace AssistiveAccess

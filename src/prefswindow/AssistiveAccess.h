@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/ScopedHook.h"
+
 #include <QVariant>
 #include <QVariantList>
 
@@ -17,9 +19,16 @@ bool UIEnabled();
 // Opens the desktop's accessibility settings; nothing is reported back.
 void OpenSystemUIPreferences(const QVariantList& parameters = {});
 
-// Tests: the answer UIEnabled gives (std::nullopt: the real one), and a
-// recorder that takes the place of opening the settings.
-void SetUIEnabledForTesting(std::optional<bool> enabled);
-void SetSettingsOpenerForTesting(std::function<void(const QVariantList&)> opener);
+// Tests, while one lives: the answer UIEnabled gives (std::nullopt: the real
+// one), and a recorder that takes the place of opening the settings.
+class UIEnabledOverride : public fw::testing::ScopedHook<std::optional<bool>> {
+public:
+    explicit UIEnabledOverride(std::optional<bool> enabled);
+};
+using SettingsOpener = std::function<void(const QVariantList&)>;
+class SettingsOpenerOverride : public fw::testing::ScopedHook<SettingsOpener> {
+public:
+    explicit SettingsOpenerOverride(SettingsOpener opener);
+};
 
 }  // namespace AssistiveAccess

@@ -11,6 +11,7 @@ const QColor kBottomLine(148, 148, 148);
 
 PrefBackground::PrefBackground(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
     SetAcceptFocus(false);
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
 }
 
 void PrefBackground::Paint(fw::Graphics& g) {

@@ -8,6 +8,8 @@ class PrefBackground : public fw::Canvas {
 public:
     explicit PrefBackground(fw::Window& window, fw::Control* container = nullptr);
 
-protected:
-    void Paint(fw::Graphics& g) override;
+private:
+    using fw::Canvas::OnPaint;
+
+    void Paint(fw::Graphics& g);
 };

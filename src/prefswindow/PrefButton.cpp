@@ -19,6 +19,11 @@ constexpr int kCaptionBaselineFromBottom = 5;
 
 PrefButton::PrefButton(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
     SetAcceptFocus(false);
+    fw::Canvas::OnOpen = [this] { Open(); };
+    fw::Canvas::OnMouseEnter = [this] { MouseEnter(); };
+    fw::Canvas::OnMouseExit = [this] { MouseExit(); };
+    fw::Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
+    fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
 }
 
 void PrefButton::setSelected(bool value) {
@@ -32,11 +37,11 @@ void PrefButton::setSelected(bool value) {
         auto* other = dynamic_cast<PrefButton*>(controls[i]);
         if (other != nullptr && other != this) other->setSelected(false);
     }
-    Action();
+    fw::Raise(OnAction);
 }
 
 void PrefButton::Open() {
-    fw::Canvas::Open();
+    fw::Raise(OnOpen);
     if (!Icon || !IconMask) MissingPictures();
 }
 

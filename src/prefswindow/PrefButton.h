@@ -39,21 +39,21 @@ public:
     // A new picture of the button's look now, without the selection background.
     fw::PicturePtr normal();
 
+    std::function<void()> OnOpen;
     std::function<void()> OnAction;
 
     static constexpr int kCaptionBand = 15;
 
-protected:
-    void Open() override;
-    void MouseEnter() override;
-    void MouseExit() override;
-    bool MouseDown(int x, int y) override;
-    void Paint(fw::Graphics& g) override;
-
-    virtual void Action() {
-        if (OnAction) OnAction();
-    }
-
 private:
+    using fw::Canvas::OnMouseDown;
+    using fw::Canvas::OnMouseEnter;
+    using fw::Canvas::OnMouseExit;
+    using fw::Canvas::OnPaint;
+
+    void Open();
+    void MouseEnter();
+    void MouseExit();
+    bool MouseDown(int x, int y);
+    void Paint(fw::Graphics& g);
     void MissingPictures();
 };

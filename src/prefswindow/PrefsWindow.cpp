@@ -186,5 +186,4 @@ void PrefsWindow::CloseEvent() {
     App& app = theApp();
     app.PrefsWinLeft = Left();
     app.PrefsWinTop = Top();
-    if (app.mPrefsWin == this) app.mPrefsWin = nullptr;
 }

@@ -20,7 +20,7 @@
 
 // The one preferences window: a toolbar with a button per pane above a page
 // panel holding the General and the Updates pane. App::ShowPrefs makes it
-// (keeping it in App.mPrefsWin until it closes), calls InitWithPane and shows it.
+// (App::PrefsWin finds it until it closes), calls InitWithPane and shows it.
 class PrefsWindow : public MenuWindow {
 public:
     PrefsWindow();

@@ -7,15 +7,6 @@
 
 #include <memory>
 
-namespace {
-
-std::function<double()>& Clock() {
-    static std::function<double()> clock;
-    return clock;
-}
-
-}  // namespace
-
 Cron::Cron() { SetPeriod(kPeriodMs); }
 
 bool Cron::CheckIsDue(double now, double lastCheck, bool checkInProgress) {
@@ -27,9 +18,7 @@ void Cron::Install(App& app) {
     if (app.autocheckforupdates) app.checktimer->SetMode(ModeMultiple);
 }
 
-double Cron::Now() { return Clock() ? Clock()() : fw::Date().TotalSeconds(); }
-
-void Cron::SetClockForTesting(std::function<double()> clock) { Clock() = std::move(clock); }
+double Cron::Now() { return fw::Date().TotalSeconds(); }
 
 void Cron::Action() {
     if (!AppState::Exists()) return;

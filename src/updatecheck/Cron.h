@@ -2,8 +2,6 @@
 
 #include "framework/core/Timer.h"
 
-#include <functional>
-
 class App;
 
 // The update timer: every five minutes while it repeats, it starts the
@@ -23,10 +21,8 @@ public:
     // there is none, and lets it repeat when automatic checks are on.
     static void Install(App& app);
 
-    // The current time in fw::Date seconds; tests may put a clock in its place
-    // (an empty function restores the real one).
+    // The current time in fw::Date seconds, by the framework's clock.
     static double Now();
-    static void SetClockForTesting(std::function<double()> clock);
 
 protected:
     void Action() override;

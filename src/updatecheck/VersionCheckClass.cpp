@@ -7,15 +7,8 @@
 
 namespace {
 
-struct SiteOverride {
-    QString host;
-    qint32 port = 0;
-    qint32 timeout = 0;
-    qint32 deadline = 0;
-};
-
-SiteOverride& Override() {
-    static SiteOverride site;
+VersionCheckClass::DefaultSite& Override() {
+    static VersionCheckClass::DefaultSite site;
     return site;
 }
 
@@ -25,13 +18,12 @@ VersionCheckClass::VersionCheckClass() = default;
 
 VersionCheckClass::~VersionCheckClass() = default;
 
-void VersionCheckClass::SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs,
-                                                 qint32 deadlineMs) {
-    Override() = SiteOverride{host, port, timeoutMs, deadlineMs};
-}
+VersionCheckClass::DefaultSiteOverride::DefaultSiteOverride(const QString& host, qint32 port, qint32 timeoutMs,
+                                                            qint32 deadlineMs)
+    : ScopedHook(Override(), DefaultSite{host, port, timeoutMs, deadlineMs}) {}
 
 void VersionCheckClass::FillInSiteDefaults() {
-    const SiteOverride& site = Override();
+    const DefaultSite& site = Override();
     if (siteHost.isEmpty()) siteHost = site.host.isEmpty() ? MakerSite::Host() : site.host;
     if (siteAddress.isEmpty()) siteAddress = DefaultSiteAddress();
     if (sitePort == 0) sitePort = site.port != 0 ? site.port : kDefaultPort;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/ScopedHook.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -50,10 +52,18 @@ public:
     virtual void UpdateAvailable();
     virtual void Error(qint32 code);
 
-    // For tests: the host, port, time-out and deadline that take the place of
-    // the defaults (an empty host or a 0 keeps the usual one).
-    static void SetDefaultSiteForTesting(const QString& host, qint32 port, qint32 timeoutMs = 0,
-                                         qint32 deadlineMs = 0);
+    // For tests, while one lives: the host, port, time-out and deadline that
+    // take the place of the defaults (an empty host or a 0 keeps the usual one).
+    struct DefaultSite {
+        QString host;
+        qint32 port = 0;
+        qint32 timeout = 0;
+        qint32 deadline = 0;
+    };
+    class DefaultSiteOverride : public fw::testing::ScopedHook<DefaultSite> {
+    public:
+        DefaultSiteOverride(const QString& host, qint32 port, qint32 timeoutMs = 0, qint32 deadlineMs = 0);
+    };
 
 protected:
     // The first step of CheckForUpdate: the site's unset parts get their

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
+
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 // How a window hears the outcome of a check it started: the check sets
 // Error (0 after a found update) and then fires "UpdateAvailable" or "Error".
@@ -21,10 +22,10 @@ public:
 
     std::function<void(const QString& name)> EventFired;
 
-    // Expires when the notifier is destroyed, so a check that outlives the
-    // window it was started from does not tell a dead object.
-    std::weak_ptr<const void> Life() const { return mLife; }
+    // Reports death when the notifier is destroyed, so a check that outlives
+    // the window it was started from does not tell a dead object.
+    fw::LifeWatch Life() const { return mLife.Watch(); }
 
 private:
-    std::shared_ptr<const void> mLife = std::make_shared<int>(0);
+    fw::Lifetime mLife;
 };

@@ -58,7 +58,7 @@ void myVersionCheck::CheckEnded() {
 }
 
 void myVersionCheck::Notify(qint32 code, const QString& name) {
-    if (Notificator == nullptr || mNotifierLife.expired()) return;
+    if (Notificator == nullptr || !mNotifierLife.Alive()) return;
     Notificator->Error = code;
     Notificator->FireEvent(name);
 }

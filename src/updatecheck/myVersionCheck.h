@@ -1,10 +1,9 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QString>
-
-#include <memory>
 
 class VersionCheckEventNotificator;
 
@@ -33,5 +32,5 @@ private:
     void Notify(qint32 code, const QString& name);
     static void CheckEnded();
 
-    std::weak_ptr<const void> mNotifierLife;
+    fw::LifeWatch mNotifierLife;
 };

@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "support/DialogTestSupport.h"
 
 #include "app/AboutBox.h"
 #include "app/CreditsWindow.h"

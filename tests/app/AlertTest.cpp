@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "support/DialogTestSupport.h"
 
 #include "app/AlertClass.h"
 #include "app/AlertWin.h"

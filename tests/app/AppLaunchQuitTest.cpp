@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "mainwindow/MainWindow.h"
@@ -52,8 +52,8 @@ TEST_F(AppLaunchQuitTest, TheQuitEndingTheSecondRunTurnsAutomaticChecksOn) {
         }
         app = std::make_unique<App>();
         app->Open();
-        ASSERT_NE(app->mWin, nullptr);
-        ASSERT_TRUE(app->mWin->Visible());
+        ASSERT_NE(app->MainWin(), nullptr);
+        ASSERT_TRUE(app->MainWin()->Visible());
         ASSERT_EQ(app->launchedTimes, c.runsBefore);
         ASSERT_EQ(app->autocheckforupdates, c.storedAutoCheck);
         auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
@@ -62,7 +62,7 @@ TEST_F(AppLaunchQuitTest, TheQuitEndingTheSecondRunTurnsAutomaticChecksOn) {
         QTest::keyClick(other->Widget(), Qt::Key_Q, Qt::ControlModifier);
 
         EXPECT_TRUE(app->QuitRequested());
-        EXPECT_EQ(app->mWin, nullptr);
+        EXPECT_EQ(app->MainWin(), nullptr);
         EXPECT_TRUE(other->IsClosed());
         EXPECT_EQ(app->autocheckforupdates, c.autoCheckAfter);
         EXPECT_EQ(StoredSettings().BooleanValue(QStringLiteral("AutoCheckForUpdates")), c.autoCheckAfter);

@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "app/RecentItems.h"
@@ -39,7 +39,7 @@ protected:
 
     QStringList Rows() const {
         QStringList rows;
-        for (int i = 0; i < testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListCount(); ++i) rows << testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").Cell(i, 0);
+        for (int i = 0; i < testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListCount(); ++i) rows << testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").Cell(i, 0);
         return rows;
     }
 
@@ -80,17 +80,17 @@ TEST_F(AppLaunchTest, TheCatalogsItemsAreShownAndTheQuitSavesThem) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha", "Beta", "Gamma"}));
     app = std::make_unique<App>();
     app->Open();
-    ASSERT_NE(app->mWin, nullptr);
-    EXPECT_TRUE(app->mWin->Visible());
+    ASSERT_NE(app->MainWin(), nullptr);
+    EXPECT_TRUE(app->MainWin()->Visible());
     EXPECT_EQ(Rows(), QStringList({"Alpha", "Beta", "Gamma"}));
-    EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListIndex(), 0);
+    EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListIndex(), 0);
     EXPECT_EQ(fw::testing::ModalCount(), 0);  // no password asked
     EXPECT_NE(app->AppIcon, nullptr);
     EXPECT_FALSE(app->ShowOnDoubleClick);  // the settings' value replaced the launch default
 
-    testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").SetListIndex(2);
+    testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").SetListIndex(2);
     EXPECT_TRUE(app->Quit());
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_EQ(app->SelectedItem, 2);
 
     // What the quit saved is what the next launch reads.
@@ -111,8 +111,8 @@ TEST_F(AppLaunchTest, ARequiredPasswordIsAskedBeforeTheWindowShows) {
     app->Open();
     EXPECT_EQ(fw::testing::ModalCount(), 1);
     EXPECT_FALSE(app->Kill);
-    ASSERT_NE(app->mWin, nullptr);
-    EXPECT_TRUE(app->mWin->Visible());
+    ASSERT_NE(app->MainWin(), nullptr);
+    EXPECT_TRUE(app->MainWin()->Visible());
     EXPECT_EQ(Rows(), QStringList({"Alpha"}));
 }
 
@@ -127,9 +127,9 @@ TEST_F(AppLaunchTest, ACancelledPasswordQuitsAndSavesNothing) {
     app->Open();
     EXPECT_TRUE(app->Kill);
     EXPECT_TRUE(app->QuitRequested());
-    ASSERT_NE(app->mWin, nullptr);
-    EXPECT_FALSE(app->mWin->Visible());
-    EXPECT_TRUE(app->mWin->IsClosed());  // closed by the quit, never shown
+    ASSERT_NE(app->MainWin(), nullptr);
+    EXPECT_FALSE(app->MainWin()->Visible());
+    EXPECT_TRUE(app->MainWin()->IsClosed());  // closed by the quit, never shown
     QFile after(catalog);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
@@ -158,7 +158,8 @@ TEST_F(AppLaunchTest, AQuitBeforeTheLaunchHasFinishedSavesNothing) {
         app->Open();
         EXPECT_TRUE(app->QuitRequested());
         EXPECT_TRUE(app->Kill);
-        EXPECT_FALSE(app->MainWindowOwner->Visible());
+        const std::shared_ptr<MainWindow> main = app->MainWin();
+        EXPECT_TRUE(main == nullptr || !main->Visible());
         QFile after(catalog);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), bytes) << "the catalog was written";
@@ -188,14 +189,14 @@ TEST_F(AppLaunchTest, ALostDisplayWritesTheListAndTheSettingsOfALaunchThatWentTh
         AnswerPassword(QString::fromLatin1(c.typed ? c.typed : ""), c.typed ? "OK" : "Cancel");
         app->Open();
         if (c.written) {
-            ASSERT_TRUE(app->mWin->Visible());
-            testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").SetListIndex(1);
+            ASSERT_TRUE(app->MainWin()->Visible());
+            testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").SetListIndex(1);
         }
 
         app->DisplayLost();
-        if (app->mWin) {
+        if (app->MainWin()) {
             app->Kill = true;  // the test's own teardown of the windows writes nothing
-            app->mWin->Close();
+            app->MainWin()->Close();
         }
         app.reset();
 
@@ -243,19 +244,19 @@ TEST_F(AppLaunchTest, ADamagedCatalogIsReportedSetAsideAndTheNewListIsKept) {
                                           .entryList({QFileInfo(catalog).fileName() + ".damaged-*"}, QDir::Files);
         ASSERT_EQ(keptAside.size(), 1);
         EXPECT_EQ(shown.count(keptAside.first()), 1) << shown.toStdString();
-        ASSERT_NE(app->mWin, nullptr);
-        EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListCount(), 0);
-        EXPECT_EQ(testsupport::ControlNamed<fw::PagePanel>(*app->mWin, "FolderPanel").Value(), 1);
+        ASSERT_NE(app->MainWin(), nullptr);
+        EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListCount(), 0);
+        EXPECT_EQ(testsupport::ControlNamed<fw::PagePanel>(*app->MainWin(), "FolderPanel").Value(), 1);
 
         // An item added in this run, and the settings, outlive it.
         QDir().mkpath(scratch.FilePath("Added"));
-        app->mWin->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
+        app->MainWin()->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
         fw::testing::RunThreadsUntilIdle();
-        ASSERT_EQ(testsupport::ControlNamed<ButtonList>(*app->mWin, "FoldersList").ListCount(), 1);
+        ASSERT_EQ(testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListCount(), 1);
         if (displayLost) {
             app->DisplayLost();
             app->Kill = true;  // the test's own teardown of the windows writes nothing
-            app->mWin->Close();
+            app->MainWin()->Close();
         } else {
             EXPECT_TRUE(app->Quit());
         }
@@ -285,9 +286,9 @@ TEST_F(AppLaunchTest, ACatalogThatCantBeSetAsideKeepsTheListFromBeingSavedAndSay
     const QString shown = texts.join(u'\n');
     EXPECT_TRUE(shown.contains("Items added in this session will not be in the list at the next launch."))
         << shown.toStdString();
-    ASSERT_NE(app->mWin, nullptr);
+    ASSERT_NE(app->MainWin(), nullptr);
     QDir().mkpath(scratch.FilePath("Added"));
-    app->mWin->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
+    app->MainWin()->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
     fw::testing::RunThreadsUntilIdle();
     EXPECT_TRUE(app->Quit());
     EXPECT_EQ(fw::testing::ModalCount(), 1) << "the quit says nothing more";
@@ -304,15 +305,15 @@ TEST_F(AppLaunchTest, ASettingsTakeOverThatCannotBeWrittenIsShownAndTheLaunchGoe
     bool windowShownAtMessage = true;
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         texts = modal.Texts();
-        windowShownAtMessage = app->mWin == nullptr || app->mWin->Visible();
+        windowShownAtMessage = app->MainWin() == nullptr || app->MainWin()->Visible();
         EXPECT_TRUE(modal.Click("OK"));
     });
     app->Open();
     EXPECT_EQ(fw::testing::ModalCount(), 1);
     EXPECT_TRUE(texts.contains("Can't update the application preferences.")) << texts.join(" | ").toStdString();
     EXPECT_FALSE(windowShownAtMessage);  // told while the launch takes over the settings
-    ASSERT_NE(app->mWin, nullptr);
-    EXPECT_TRUE(app->mWin->Visible());
+    ASSERT_NE(app->MainWin(), nullptr);
+    EXPECT_TRUE(app->MainWin()->Visible());
 
     // The marker waited in the domain and reaches the disk with the next sync that works.
     EXPECT_FALSE(StoredSettings().BooleanValue("Updated"));
@@ -334,7 +335,7 @@ TEST_F(AppLaunchTest, AFailedSaveAtQuitSaysWhatWasNotWritten) {
         fw::testing::ResetModalCount();
         app = std::make_unique<App>();
         app->Open();
-        ASSERT_NE(app->mWin, nullptr);
+        ASSERT_NE(app->MainWin(), nullptr);
         if (c.catalogFails) {
             // A file where the catalog's folders should be.
             const QString maker = plat::Xdg::DataHome() + QStringLiteral("/Dranul");
@@ -378,7 +379,7 @@ TEST_F(AppLaunchTest, TheQuitEmptiesTheRecentFilesOnlyWhenAsked) {
         }
         app = std::make_unique<App>();
         app->Open();
-        ASSERT_NE(app->mWin, nullptr);
+        ASSERT_NE(app->MainWin(), nullptr);
         app->ClearRecentsAtQuit = clear;
         EXPECT_TRUE(app->Quit());
 

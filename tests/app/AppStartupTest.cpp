@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/AboutBox.h"
 #include "app/App.h"
@@ -42,7 +42,7 @@ protected:
             ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), closedPort, 2000);
+        site.emplace(QStringLiteral("127.0.0.1"), closedPort, 2000);
         AppStartup::SetFactory([this](int&, char**) {
             auto app = std::make_unique<RecordingApp>();
             app->log = &log;
@@ -54,7 +54,7 @@ protected:
         ShellTest::TearDown();
         _ReleaseApp();
         AppStartup::SetFactory(nullptr);
-        VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+        site.reset();
     }
     int RunMain() {
         int argc = 1;
@@ -80,6 +80,7 @@ protected:
 
     QStringList log;
     std::function<void(RecordingApp&)> onOpen;
+    std::optional<VersionCheckClass::DefaultSiteOverride> site;
 };
 
 const char* const kHandlerNames[] = {"AppleAbout", "AppCheckforUpdates", "AppPreferences", "AppVisit",

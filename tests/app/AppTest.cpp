@@ -23,8 +23,8 @@ TEST(App, BeforeTheLaunchEveryPropertyIsZeroFalseEmptyOrNone) {
         EXPECT_FALSE(a.lastupdatecheck.has_value());
         EXPECT_EQ(a.checktimer, nullptr);
         EXPECT_EQ(a.AppIcon, nullptr);
-        EXPECT_EQ(a.mWin, nullptr);
-        EXPECT_EQ(a.mPrefsWin, nullptr);
+        EXPECT_EQ(a.MainWin(), nullptr);
+        EXPECT_EQ(a.PrefsWin(), nullptr);
         // A second application object is refused.
         EXPECT_ANY_THROW(App second);
     }

@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "support/DialogTestSupport.h"
 
 #include "app/Dranul_Error_Hadling.h"
 #include "framework/core/Exceptions.h"

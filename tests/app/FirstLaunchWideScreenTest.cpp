@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "controls/ButtonList.h"
 #include "framework/ui/Desktop.h"
@@ -27,12 +27,12 @@ TEST_F(FirstLaunchWideScreen, ThePreferencesOpenClearOfTheListAndBothTitleBarsAr
     ASSERT_GE(area.width(), 1280) << "the screens file was not read";
     app = std::make_unique<App>();
     app->Open();
-    ASSERT_NE(app->mWin, nullptr);
-    MainWindow& main = *app->mWin;
+    ASSERT_NE(app->MainWin(), nullptr);
+    MainWindow& main = *app->MainWin();
     ASSERT_TRUE(Framed(main));
     EXPECT_TRUE(app->_AppPreferences_Action());
-    ASSERT_NE(app->mPrefsWin, nullptr);
-    PrefsWindow& prefs = *app->mPrefsWin;
+    ASSERT_NE(app->PrefsWin(), nullptr);
+    PrefsWindow& prefs = *app->PrefsWin();
     ASSERT_TRUE(Framed(prefs));
 
     QWidget* listWidget = testsupport::ControlNamed<ButtonList>(main, "FoldersList").Widget();
@@ -52,6 +52,6 @@ TEST_F(FirstLaunchWideScreen, ThePreferencesOpenClearOfTheListAndBothTitleBarsAr
     QApplication::processEvents();
     EXPECT_EQ(QPoint(app->PrefsWinLeft, app->PrefsWinTop), at);
     app->ShowPrefs(-1);
-    ASSERT_NE(app->mPrefsWin, nullptr);
-    EXPECT_EQ(QPoint(app->mPrefsWin->Left(), app->mPrefsWin->Top()), at);
+    ASSERT_NE(app->PrefsWin(), nullptr);
+    EXPECT_EQ(QPoint(app->PrefsWin()->Left(), app->PrefsWin()->Top()), at);
 }

@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "app/AppStartup.h"
@@ -113,12 +113,12 @@ TEST_F(MainMenuTest, CtrlCommaOpensThePreferences) {
     } release;
     auto window = std::make_shared<RecordingMenuWindow>("Veilnest");
     ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
-    ASSERT_EQ(theApp().mPrefsWin, nullptr);
+    ASSERT_EQ(theApp().PrefsWin(), nullptr);
     QTest::keyClick(window->Widget(), Qt::Key_Comma, Qt::ControlModifier);
-    PrefsWindow* prefs = theApp().mPrefsWin;
+    const std::shared_ptr<PrefsWindow> prefs = theApp().PrefsWin();
     ASSERT_NE(prefs, nullptr);
     EXPECT_TRUE(prefs->Visible());
     EXPECT_FALSE(window->IsClosed());
     prefs->Close();
-    EXPECT_EQ(theApp().mPrefsWin, nullptr);
+    EXPECT_EQ(theApp().PrefsWin(), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "support/DialogTestSupport.h"
 
 #include "app/Passwordwindow.h"
 #include "framework/core/Testing.h"

@@ -3,7 +3,7 @@
 #include "app/WindowPlacement.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MenuBar.h"
-#include "framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "framework/ui/Window.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ListTestSupport.h"
+#include "support/ListTestSupport.h"
 
 #include "controls/BaseListBox.h"
 #include "framework/core/Testing.h"

@@ -1,4 +1,4 @@
-#include "ListTestSupport.h"
+#include "support/ListTestSupport.h"
 
 #include "controls/BigIconList.h"
 #include "framework/core/Exceptions.h"

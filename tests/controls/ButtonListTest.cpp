@@ -1,4 +1,4 @@
-#include "ListTestSupport.h"
+#include "support/ListTestSupport.h"
 
 #include "controls/ButtonList.h"
 #include "model/BundlePictures.h"

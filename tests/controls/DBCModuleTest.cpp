@@ -103,10 +103,9 @@ TEST(DBCModule, ExceptionNamesComeFromTheTableFirstMatchFirst) {
 TEST(DBCModule, SystemOSXFromTheSystemVersion) {
     const std::pair<qint32, bool> cases[] = {{0, false}, {4095, false}, {4096, true}, {0x10A0, true}};
     for (const auto& [version, expected] : cases) {
-        Carbon::SetOSVersionForTesting(version);
+        const Carbon::OSVersionOverride system(version);
         EXPECT_EQ(DBCModule::SystemOSX(), expected) << version;
     }
-    Carbon::SetOSVersionForTesting(std::nullopt);
     EXPECT_TRUE(DBCModule::SystemOSX());
 }
 

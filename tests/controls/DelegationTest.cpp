@@ -1,5 +1,5 @@
-#include "ControlsTestSupport.h"
-#include "MenuWindowTestSupport.h"
+#include "support/ControlsTestSupport.h"
+#include "support/MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/DelegatingCanvas.h"
@@ -43,25 +43,28 @@ public:
     LoggingCanvas(fw::Window& window, QStringList& log, QString name)
         : DelegatingCanvas(window), mLog(log), mName(std::move(name)) {
         SetBounds(10, 10, 40, 30);
+        OnOpen = [this] { ++opened; };
+        OnActivate = [this] {
+            mLog << mName + " Activate";
+            Refresh();
+        };
+        OnDeactivate = [this] {
+            mLog << mName + " Deactivate";
+            Refresh();
+        };
+        OnPaint = [this](fw::Graphics& g) {
+            g.SetForeColor(isActive() ? QColor(0, 160, 0) : QColor(150, 150, 150));
+            g.FillRect(0, 0, Width(), Height());
+        };
     }
     int opened = 0;
 
-protected:
-    void OpenEvent() override { ++opened; }
-    void ActivateEvent() override {
-        mLog << mName + " Activate";
-        Refresh();
-    }
-    void DeactivateEvent() override {
-        mLog << mName + " Deactivate";
-        Refresh();
-    }
-    void Paint(fw::Graphics& g) override {
-        g.SetForeColor(isActive() ? QColor(0, 160, 0) : QColor(150, 150, 150));
-        g.FillRect(0, 0, Width(), Height());
-    }
-
 private:
+    using DelegatingCanvas::OnActivate;
+    using DelegatingCanvas::OnDeactivate;
+    using DelegatingCanvas::OnOpen;
+    using DelegatingCanvas::OnPaint;
+
     QStringList& mLog;
     QString mName;
 };
@@ -72,12 +75,12 @@ public:
     OwnedCanvas(fw::Window& window, QStringList& log)
         : LoggingCanvas(window, log, QStringLiteral("owned")),
           mLog(log),
-          mWindowLife(dynamic_cast<DelegatedWindow&>(window).LifeToken()) {}
-    ~OwnedCanvas() override { mLog << (mWindowLife.expired() ? "owned gone after its window" : "owned gone first"); }
+          mWindowLife(dynamic_cast<DelegatedWindow&>(window).Life()) {}
+    ~OwnedCanvas() override { mLog << (!mWindowLife.Alive() ? "owned gone after its window" : "owned gone first"); }
 
 private:
     QStringList& mLog;
-    std::weak_ptr<void> mWindowLife;
+    fw::LifeWatch mWindowLife;
 };
 
 class DelegationTest : public MenuWindowTest {

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include "controls/DrawTextUtils.h"
 #include "framework/core/Picture.h"

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include "controls/FolderDescription.h"
 #include "controls/IconOverlay.h"
@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -397,7 +398,7 @@ TEST_F(FolderDescriptionTest, DragThroughTheWindowSystemAndDropInsideDoesNotPoof
 TEST_F(FolderDescriptionTest, TheWindowsRightEdgeCountsAsInside) {
     Show(QStringLiteral("Notes"));
     plat::EventSound::Recorder sounds;
-    IconOverlay::SetPoofPicturePathForTesting(QStringLiteral("/nonexistent/poof.png"));
+    const IconOverlay::PoofPicturePathOverride noFrames(QStringLiteral("/nonexistent/poof.png"));
     auto dropAt = [&](int windowX) {
         fw::testing::MoveMouse(W(), QPoint(75, 60));
         fw::testing::PressMouse(W(), QPoint(75, 60));
@@ -409,7 +410,6 @@ TEST_F(FolderDescriptionTest, TheWindowsRightEdgeCountsAsInside) {
     dropAt(window.Width() + 1);
     EXPECT_EQ(draggedOuts, 1) << "without the poof frames the drop still drags the item out";
     EXPECT_TRUE(sounds.Names().isEmpty()) << "no frames, no sound";
-    IconOverlay::SetPoofPicturePathForTesting(QString());
 }
 
 TEST_F(FolderDescriptionTest, ARecordChangedDuringThePoofIsNotDraggedOut) {
@@ -431,7 +431,7 @@ TEST_F(FolderDescriptionTest, ARecordChangedDuringThePoofIsNotDraggedOut) {
 TEST_F(FolderDescriptionTest, AFailingDragOutIsReportedAndThePreviewComesBack) {
     Show(QStringLiteral("Notes"));
     plat::EventSound::Recorder sounds;
-    IconOverlay::SetPoofPicturePathForTesting(QStringLiteral("/nonexistent/poof.png"));
+    std::optional<IconOverlay::PoofPicturePathOverride> noFrames(QStringLiteral("/nonexistent/poof.png"));
     controlstest::CollectedErrors collected;
     preview->OnDraggedOut = [] { throw fw::NilObjectException(QStringLiteral("the list lost the item")); };
     fw::testing::MoveMouse(W(), QPoint(75, 60));
@@ -439,7 +439,7 @@ TEST_F(FolderDescriptionTest, AFailingDragOutIsReportedAndThePreviewComesBack) {
     fw::testing::MoveMouse(W(), QPoint(80, 60), Qt::LeftButton);
     ASSERT_TRUE(preview->Dragged());
     EXPECT_NO_THROW(fw::testing::ReleaseMouse(W(), QPoint(-450, 60)));
-    IconOverlay::SetPoofPicturePathForTesting(QString());
+    noFrames.reset();
     EXPECT_EQ(collected.errors.size(), 1u);
     EXPECT_FALSE(preview->Dragged());
     EXPECT_TRUE(preview->Visible());

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include "controls/IconOverlay.h"
 #include "platform/EventSound.h"
@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -103,10 +105,10 @@ TEST_F(IconOverlayTest, SmallGhostGetsTheFramesScaledDown) {
 
 TEST_F(IconOverlayTest, WithoutTheFramesThePoofIsASilentClose) {
     plat::EventSound::Recorder sounds;
-    IconOverlay::SetPoofPicturePathForTesting(QStringLiteral("/nonexistent/poof.png"));
+    std::optional<IconOverlay::PoofPicturePathOverride> noFrames(QStringLiteral("/nonexistent/poof.png"));
     const fw::PicturePtr icon = HalfOpaque(64);
     IconOverlay overlay(icon, icon->Mask(), 0, 0);
-    IconOverlay::SetPoofPicturePathForTesting(QString());
+    noFrames.reset();
     QElapsedTimer clock;
     clock.start();
     overlay.Poof();

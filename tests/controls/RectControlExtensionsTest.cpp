@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include "controls/RectControlExtensions.h"
 #include "framework/ui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 
 #include "controls/CanvasScrollBar.h"
 #include "controls/ScrollableCanvas.h"
@@ -23,22 +23,26 @@ public:
 // Content of 10-pixel bands, dark and light by turns, drawn at the offsets.
 class BandCanvas : public ScrollableCanvas {
 public:
-    using ScrollableCanvas::ScrollableCanvas;
+    explicit BandCanvas(fw::Window& window) : ScrollableCanvas(window) {
+        ScrollableCanvas::OnOpen = [this] {
+            log << QStringLiteral("Open scTop=%1 scHeight=%2").arg(scTop).arg(scHeight);
+            fw::Raise(OnOpen);
+        };
+        OnScroll = [this] { log << QStringLiteral("Scroll %1").arg(scTop); };
+        OnPaint = [this](fw::Graphics& g) {
+            for (int band = 0; band * 10 < scHeight; ++band) {
+                g.SetForeColor(band % 2 == 0 ? QColor(40, 40, 40) : QColor(220, 220, 220));
+                g.FillRect(0, scTop + band * 10, Width(), 10);
+            }
+        };
+    }
     using ScrollableCanvas::ScrollByWheel;
     QStringList log;
+    std::function<void()> OnOpen;
 
-protected:
-    void OpenEvent() override {
-        log << QStringLiteral("Open scTop=%1 scHeight=%2").arg(scTop).arg(scHeight);
-        ScrollableCanvas::OpenEvent();
-    }
-    void Scroll() override { log << QStringLiteral("Scroll %1").arg(scTop); }
-    void Paint(fw::Graphics& g) override {
-        for (int band = 0; band * 10 < scHeight; ++band) {
-            g.SetForeColor(band % 2 == 0 ? QColor(40, 40, 40) : QColor(220, 220, 220));
-            g.FillRect(0, scTop + band * 10, Width(), 10);
-        }
-    }
+private:
+    using ScrollableCanvas::OnPaint;
+    using ScrollableCanvas::OnScroll;
 };
 
 class ScrollableCanvasTest : public UiTest {

@@ -1,5 +1,5 @@
-#include "ControlsTestSupport.h"
-#include "MenuWindowTestSupport.h"
+#include "support/ControlsTestSupport.h"
+#include "support/MenuWindowTestSupport.h"
 
 #include "controls/DelegatedWindow.h"
 #include "controls/Switch.h"

@@ -1,4 +1,4 @@
-#include "MenuWindowTestSupport.h"
+#include "support/MenuWindowTestSupport.h"
 
 #include "controls/WindowMenuHandlers.h"
 #include "framework/ui/Desktop.h"

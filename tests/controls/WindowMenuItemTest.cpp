@@ -1,6 +1,6 @@
-#include "MenuWindowTestSupport.h"
+#include "support/MenuWindowTestSupport.h"
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/DBCModule.h"
 #include "controls/WindowMenuHandlers.h"
 

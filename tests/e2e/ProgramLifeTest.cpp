@@ -2,7 +2,7 @@
 // a window manager, a session bus), driven by keys, signals and a second
 // launch, and watched from outside: its windows, its exit status, the files
 // it leaves.
-#include "Desktop.h"
+#include "support/Desktop.h"
 
 #include "framework/core/FolderItem.h"
 #include "model/AppState.h"

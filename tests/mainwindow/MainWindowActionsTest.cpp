@@ -23,7 +23,7 @@
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/FileManagerBridge.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"
 
@@ -114,7 +114,7 @@ protected:
         }
         app->SelectedItem = selected;
         window = std::make_shared<MainWindow>();
-        app->mWin = window.get();
+        app->SetMainWin(window);
         window->InitWin();
         // The info panel is not what these tests look at: closed, it computes
         // nothing in the background while items come and go on disk.
@@ -427,7 +427,7 @@ TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
 TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
     std::vector<AEFinder::AppleEvent> sent;
     bool deliver = true;
-    AEFinder::SetSendHook([&](const AEFinder::AppleEvent& event) {
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
         sent.push_back(event);
         return deliver;
     });
@@ -482,11 +482,10 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     START_PRIVATE_BUS_OR_SKIP(bus, scratch.Path());
     QList<QUrl> opened;
     bool openerWorks = true;
-    plat::FileManagerBridge::SetUrlOpener([&](const QUrl& url) {
+    const plat::FileManagerBridge::UrlOpenerOverride opener([&](const QUrl& url) {
         opened << url;
         return openerWorks;
     });
-    const auto restoreOpener = qScopeGuard([] { plat::FileManagerBridge::SetUrlOpener({}); });
     Open({QStringLiteral("note.txt")});
     const QList<QUrl> folder{QUrl::fromLocalFile(scratch.Path())};
 

@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, ClosingHandsTheWindowsStateToTheApplicationAndQuits) {
     EXPECT_EQ(app->winHeight, 520);
     EXPECT_TRUE(app->RequirePassword);
     EXPECT_TRUE(app->InfoTriangleValue);
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_TRUE(app->QuitRequested());  // closing the window quits
 }
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, FileCloseQuitsTheApplication) {
     EXPECT_TRUE(window->IsClosed());
     EXPECT_TRUE(Probe::AppQuit(*window));
     EXPECT_TRUE(app->QuitRequested());
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
 }
 
 TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
@@ -105,12 +105,12 @@ TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
     EXPECT_FALSE(window->IsClosed());
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
     EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeSingle);
-    EXPECT_NE(app->mWin, nullptr);
+    EXPECT_NE(app->MainWin(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
     EXPECT_TRUE(Probe::Kill(*window));
     EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_EQ(Probe::DelayedAction(*window), 0);
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_TRUE(app->QuitRequested());  // the window's own close quit again
 }
 
@@ -181,6 +181,6 @@ TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
     EXPECT_TRUE(window->IsClosed());
     EXPECT_EQ(Probe::DelayedAction(*window), 0);  // nothing hidden, nothing delayed
     EXPECT_EQ(app->SelectedItem, 7);
-    EXPECT_EQ(app->mWin, window.get());
+    EXPECT_EQ(app->MainWin(), window);
     EXPECT_FALSE(app->QuitRequested());
 }

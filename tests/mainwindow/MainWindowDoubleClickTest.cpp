@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,14 +21,14 @@ class DoubleClickTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        AEFinder::SetSendHook([this](const AEFinder::AppleEvent& event) {
+        sendHook.emplace([this](const AEFinder::AppleEvent& event) {
             sent << QString::fromLatin1(event.eventClass + "/" + event.eventID) + QLatin1Char(' ') +
                         (event.directObject ? event.directObject->Name() : QString());
             return true;
         });
     }
     void TearDown() override {
-        AEFinder::SetSendHook(nullptr);
+        sendHook.reset();
         MainWindowTest::TearDown();
     }
 
@@ -39,6 +40,7 @@ protected:
     static std::string Opened(const QString& name) { return "misc/actv  | aevt/odoc " + name.toStdString(); }
 
     QStringList sent;
+    std::optional<AEFinder::SendHookOverride> sendHook;
 };
 
 TEST_F(DoubleClickTest, OpensAtOnceOrShowsThenOpensOrDoesNothing) {

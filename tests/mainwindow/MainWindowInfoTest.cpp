@@ -152,7 +152,7 @@ protected:
         app->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
         app->SelectedItem = 0;
         window = std::make_shared<MainWindow>();
-        app->mWin = window.get();
+        app->SetMainWin(window);
         InfoTriangle().SetValue(panelOpen);
         window->InitWin();
         ShowActive(*window);

@@ -4,6 +4,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
+#include "controls/Switch.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "model/AEFinder.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -203,7 +203,7 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     EXPECT_TRUE(Probe::Kill(*window));
     EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_EQ(app->SelectedItem, 1);
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_TRUE(app->QuitRequested());
 }
 
@@ -215,11 +215,10 @@ TEST_F(MainWindowPassTest, TheCloseBoxDuringTheShowAllOfTheLaunchWaitsForItsEnd)
 
 TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAtItsOwnTick) {
     QStringList opened;
-    AEFinder::SetSendHook([&](const AEFinder::AppleEvent& event) {
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
         if (event.eventID == "odoc" && event.directObject) opened << event.directObject->Name();
         return true;
     });
-    const auto unhook = qScopeGuard([] { AEFinder::SetSendHook(nullptr); });
     // Few items: the show-all ends well before the open's tick.
     constexpr int kFew = 12;
     constexpr int kRow = 8;
@@ -300,6 +299,30 @@ TEST_F(MainWindowPassTest, TheShowAllTickDuringTheHidingAtQuitShowsNothing) {
     EXPECT_TRUE(tickDuringHiding);
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
+    EXPECT_EQ(CountHidden(), kItems);
+    EXPECT_TRUE(app->QuitRequested());
+}
+
+TEST_F(MainWindowPassTest, AnItemShownDuringTheHidingAtQuitIsHiddenAgainThoughAnotherRowIsSelected) {
+    AddItems(false);
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    FoldersList().SetListIndex(0);
+    QTest::qWait(50);
+    bool shown = false;
+    fw::Timer user([&] {
+        if (shown || !PassRunning() || QFileInfo::exists(scratch.FilePath(NameOf(0)))) return;
+        // The pass has hidden the first row: the user shows it and picks another one.
+        SwitchButton().SetValue(true);
+        shown = QFileInfo::exists(scratch.FilePath(NameOf(0)));
+        FoldersList().SetListIndex(kItems / 2);
+    });
+    user.SetPeriod(5);
+    user.SetMode(fw::Timer::ModeMultiple);
+    EXPECT_FALSE(app->Quit());
+    ASSERT_TRUE(shown) << "the first row was never shown during the pass";
+    EXPECT_EQ(CountHidden(), kItems);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_TRUE(app->QuitRequested());

@@ -1,6 +1,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "framework/core/CriticalSection.h"
+#include "framework/core/ReleaseLater.h"
 #include "framework/core/Testing.h"
 #include "framework/core/Thread.h"
 #include "framework/core/Yield.h"
@@ -198,7 +199,30 @@ TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
     EXPECT_FALSE(saveRunningAtClose) << "the quit closed the window before the save had ended";
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Letters"))));
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Photos"))));
-    EXPECT_EQ(app->mWin, nullptr);
+    EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_EQ(StoredTitles(), QStringList({"Letters", "Photos"}));
     window->Widget()->removeEventFilter(&watcher);
+}
+
+TEST_F(MainWindowSaveTest, ASaveThatOutlivesItsWindowSavesNothing) {
+    AddItem(QStringLiteral("Letters"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // The info panel's computation ends first: it holds the window while it runs.
+    ASSERT_TRUE(QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 10000));
+    Probe::Saveit(*window);
+    const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
+    ASSERT_NE(saver, nullptr);
+    // The window goes before the save has had a turn: a refused launch
+    // closes it without waiting for the save.
+    app->Kill = true;
+    window->Close();
+    const std::weak_ptr<MainWindow> gone = window;
+    window.reset();
+    app->SetMainWin(nullptr);
+    fw::ReleasePending();
+    ASSERT_TRUE(gone.expired());
+
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    EXPECT_FALSE(saver->IsRunning());
+    EXPECT_FALSE(QFileInfo::exists(CatalogPath())) << "a window that has gone saved its list";
 }

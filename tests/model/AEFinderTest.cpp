@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Chain = void (AEFinder::*)(const fw::FolderItemPtr&);
@@ -20,20 +22,21 @@ protected:
         // Nothing may reach a real desktop or session bus from here.
         mSavedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        plat::FileManagerBridge::SetUrlOpener([this](const QUrl& url) {
+        mOpener.emplace([this](const QUrl& url) {
             mOpened << url;
             return mOpenerWorks;
         });
     }
     void TearDown() override {
-        AEFinder::SetSendHook({});
-        plat::FileManagerBridge::SetUrlOpener({});
+        mSendHook.reset();
+        mOpener.reset();
         if (!mSavedAddress.isNull()) qputenv("DBUS_SESSION_BUS_ADDRESS", mSavedAddress);
     }
 
     // Records every request; the one with code `failing` is refused.
     void RecordSends(const QByteArray& failing) {
-        AEFinder::SetSendHook([this, failing](const AEFinder::AppleEvent& event) {
+        mSendHook.reset();
+        mSendHook.emplace([this, failing](const AEFinder::AppleEvent& event) {
             mSent.push_back(event);
             return codeOf(event) != failing;
         });
@@ -48,6 +51,8 @@ protected:
     std::vector<AEFinder::AppleEvent> mSent;
     QList<QUrl> mOpened;
     bool mOpenerWorks = true;
+    std::optional<AEFinder::SendHookOverride> mSendHook;
+    std::optional<plat::FileManagerBridge::UrlOpenerOverride> mOpener;
     QByteArray mSavedAddress;
 };
 

@@ -1,10 +1,10 @@
 #include "model/AppSettings.h"
 
-#include "DranulPrefsTestFiles.h"
+#include "support/DranulPrefsTestFiles.h"
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/PreferenceDomain.h"
 #include "platform/XdgFolders.h"
 

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -15,12 +16,9 @@ using Accessor = std::function<fw::PicturePtr()>;
 // Each test starts with nothing kept and the compiled-in pictures.
 class BundlePicturesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BundlePictures::SetResourceFolderForTesting(QString());
-        BundlePictures::ForgetAllForTesting();
-    }
+    void SetUp() override { BundlePictures::ForgetAllForTesting(); }
     void TearDown() override {
-        BundlePictures::SetResourceFolderForTesting(QString());
+        mFolderOverride.reset();
         BundlePictures::ForgetAllForTesting();
     }
 
@@ -30,11 +28,12 @@ protected:
             if (left_out.contains(name)) continue;
             ASSERT_TRUE(QFile::copy(QStringLiteral(":/pictures/") + name, mFolder.FilePath(name))) << name.toStdString();
         }
-        BundlePictures::SetResourceFolderForTesting(mFolder.Path());
+        mFolderOverride.emplace(mFolder.Path());
         BundlePictures::ForgetAllForTesting();
     }
 
     testsupport::ScratchFolder mFolder;
+    std::optional<BundlePictures::ResourceFolderOverride> mFolderOverride;
 };
 
 TEST_F(BundlePicturesTest, EveryPictureIsCompiledIn) {

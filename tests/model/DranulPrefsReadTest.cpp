@@ -1,6 +1,6 @@
 #include "model/DranulPrefs.h"
 
-#include "DranulPrefsTestFiles.h"
+#include "support/DranulPrefsTestFiles.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/FolderItem.h"
 #include "support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 #include "model/FileManager.h"
 #include "model/FolderItemExtensions.h"
 #include "model/MacToolboxException.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -135,9 +135,8 @@ TEST(Carbon, ReportsASystemAtOrAfterLion) {
         bool lion;
     };
     for (const Case c : {Case{0x106F, false}, Case{0x1070, true}, Case{0, false}, Case{0x10A0, true}}) {
-        Carbon::SetOSVersionForTesting(c.version);
+        const Carbon::OSVersionOverride version(c.version);
         EXPECT_EQ(Carbon::isLionOrLater(), c.lion) << std::hex << c.version;
     }
-    Carbon::SetOSVersionForTesting(std::nullopt);
     EXPECT_GE(Carbon::OSVersion(), 0x1070);
 }

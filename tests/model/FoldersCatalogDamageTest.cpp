@@ -3,7 +3,7 @@
 // a shorter or blank list that the next quit would save.
 #include "model/FoldersCatalog.h"
 
-#include "DranulPrefsTestFiles.h"
+#include "support/DranulPrefsTestFiles.h"
 #include "framework/core/Picture.h"
 #include "model/AppState.h"
 #include "model/Veilnest.h"

@@ -2,11 +2,11 @@
 // what saves killed half way leave behind.
 #include "model/FoldersCatalog.h"
 
-#include "DranulPrefsTestFiles.h"
+#include "support/DranulPrefsTestFiles.h"
 #include "framework/core/Exceptions.h"
 #include "model/AppState.h"
 #include "model/Veilnest.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/XdgFolders.h"
 
 #include <QDir>

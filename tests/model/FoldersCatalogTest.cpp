@@ -1,6 +1,6 @@
 #include "model/FoldersCatalog.h"
 
-#include "DranulPrefsTestFiles.h"
+#include "support/DranulPrefsTestFiles.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
@@ -10,7 +10,7 @@
 #include "model/DranulPrefs.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/ItemKind.h"
 #include "platform/XdgFolders.h"
 #include "support/TestEnvironment.h"

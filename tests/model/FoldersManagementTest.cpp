@@ -1,8 +1,8 @@
 #include "model/AppState.h"
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
-#include "platform/FileSystemTestSupport.h"
-#include "platform/HomeScope.h"
+#include "support/FileSystemTestSupport.h"
+#include "support/HomeScope.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -27,7 +29,6 @@ fw::FolderItemPtr itemAt(const QString& path) { return fw::FolderItem::FromPath(
 class FoldersManagementTest : public ::testing::Test {
 protected:
     void SetUp() override { Veilnest::Attempts = 0; }
-    void TearDown() override { fm::SetExecutablePathForTesting(std::nullopt); }
 
     testsupport::HomeScope home;
     AppState app;
@@ -105,13 +106,14 @@ TEST_F(FoldersManagementTest, NamesThatArentUtf8AreRefused) {
 TEST_F(FoldersManagementTest, FolderHoldingTheProgram) {
     const QString bundle = Folder(QStringLiteral("work/Program/bin"));
     ASSERT_TRUE(WriteFile(bundle + QStringLiteral("/veilnest"), "x"));
-    fm::SetExecutablePathForTesting(bundle + QStringLiteral("/veilnest"));
+    std::optional<fm::ExecutablePathOverride> program;
+    program.emplace(bundle + QStringLiteral("/veilnest"));
     EXPECT_EQ(Test(InHome(QStringLiteral("work/Program"))), fm::kHoldsRunningProgram);
     EXPECT_EQ(Test(bundle), fm::kHoldsRunningProgram);
     EXPECT_EQ(Test(InHome(QStringLiteral("work"))), fm::kHoldsRunningProgram);
     EXPECT_FALSE(fm::ContainsApplication(itemAt(bundle + QStringLiteral("/veilnest"))));  // a file next to it
 
-    fm::SetExecutablePathForTesting(std::nullopt);  // the test program itself, elsewhere
+    program.reset();  // the test program itself, elsewhere
     EXPECT_EQ(Test(InHome(QStringLiteral("work/Program"))), fm::kMayBeAdded);
     EXPECT_TRUE(fm::ContainsApplication(itemAt(QCoreApplication::applicationDirPath())));
 }

@@ -1,6 +1,6 @@
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
 #include "support/TestEnvironment.h"
 
@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using fstest::ReadFile;
@@ -27,7 +29,6 @@ bool listed(const QString& folder, const QString& name) { return plat::HiddenLis
 class HideShowTest : public ::testing::Test {
 protected:
     void SetUp() override { Veilnest::Attempts = 0; }
-    void TearDown() override { FoldersManagement::SetExecutablePathForTesting(std::nullopt); }
 
     testsupport::ScratchFolder dir;
     QString Path(const QString& name) const { return dir.FilePath(name); }
@@ -305,7 +306,7 @@ TEST_F(HideShowTest, MissingItemGivesOne) {
 
 TEST_F(HideShowTest, FolderHoldingTheProgramIsNotHidden) {
     ASSERT_TRUE(QDir().mkpath(Path("Tools/bin")));
-    FoldersManagement::SetExecutablePathForTesting(Path("Tools/bin/veilnest"));
+    const FoldersManagement::ExecutablePathOverride program(Path("Tools/bin/veilnest"));
     Veilnest record(itemAt(Path("Tools")));
     EXPECT_EQ(record.Hide(), Veilnest::kHoldsApplication);
     EXPECT_TRUE(exists(Path("Tools")));
@@ -319,7 +320,7 @@ TEST_F(HideShowTest, LockedItemsAreRefused) {
     fstest::ImmutableGuard folderLock(Path("Tools"));
     if (!hiddenLock.Set() || !folderLock.Set()) GTEST_SKIP() << fstest::kNoImmutableMessage;
     // The lock is tested before the folder holding the program.
-    FoldersManagement::SetExecutablePathForTesting(Path("Tools/bin/veilnest"));
+    const FoldersManagement::ExecutablePathOverride program(Path("Tools/bin/veilnest"));
 
     Veilnest hidden(itemAt(Path(".Locked")));
     Veilnest folder(itemAt(Path("Tools")));
@@ -369,4 +370,71 @@ TEST_F(HideShowTest, AccessRightsAreTestedForTheEffectiveUser) {
     EXPECT_FALSE(exists(Path("theirs/.hidden")));
     EXPECT_TRUE(exists(Path("mine/.Own")) && listed(Path("mine"), QStringLiteral(".Own")));
     EXPECT_FALSE(listed(Path("mine"), QStringLiteral("RootsFile")));
+}
+
+namespace {
+
+// Counts how often the folder's .hidden list is opened, as the kernel sees it.
+// Closings are watched too: the kernel folds an event into the same one
+// still unread before it, and an opening is never like a closing.
+class ListOpenings {
+public:
+    explicit ListOpenings(const QString& folder)
+        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          mWatch(mFd < 0 ? -1 : ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE)) {}
+    ~ListOpenings() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    ListOpenings(const ListOpenings&) = delete;
+    ListOpenings& operator=(const ListOpenings&) = delete;
+
+    bool Usable() const { return mWatch >= 0; }
+    // The openings since the last call.
+    int Take() {
+        int count = 0;
+        alignas(struct inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                if ((event->mask & IN_OPEN) && event->len > 0 && qstrcmp(event->name, ".hidden") == 0) ++count;
+                at += sizeof(struct inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int mFd;
+    int mWatch;
+};
+
+}  // namespace
+
+TEST_F(HideShowTest, AHideOrAShowReadsTheFolderListOnce) {
+    // Another item already listed, so the list is there to be read from the start.
+    MakeHidden(QStringLiteral(".Other"));
+    ASSERT_TRUE(WriteFile(Path("Notes"), "x"));
+    ASSERT_TRUE(QDir().mkdir(Path("Folder")));
+    Veilnest file(itemAt(Path("Notes")));
+    Veilnest folder(itemAt(Path("Folder")));
+    ListOpenings openings(dir.Path());
+    ASSERT_TRUE(openings.Usable());
+
+    const struct {
+        const char* label;
+        std::function<qint32()> change;
+    } cases[] = {
+        {"hide a file", [&] { return file.Hide(); }},
+        {"show it", [&] { return file.Show(); }},
+        {"hide a folder", [&] { return folder.Hide(); }},
+        {"show it", [&] { return folder.Show(); }},
+    };
+    for (const auto& c : cases) {
+        openings.Take();
+        EXPECT_EQ(c.change(), Veilnest::kDone) << c.label;
+        EXPECT_EQ(openings.Take(), 1) << c.label;
+    }
+    ExpectShown(QStringLiteral("Notes"));
+    ExpectShown(QStringLiteral("Folder"));
+    ExpectHidden(QStringLiteral(".Other"));
 }

@@ -6,7 +6,7 @@
 #include "model/BundlePictures.h"
 #include "model/IconGetter.h"
 #include "model/Veilnest.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/IconProvider.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "framework/core/Exceptions.h"
 #include "model/Veilnest.h"
 #include "platform/AliasRecord.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "platform/AliasRecord.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

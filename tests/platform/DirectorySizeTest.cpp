@@ -1,6 +1,6 @@
 #include "platform/DirectorySize.h"
 
-#include "FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

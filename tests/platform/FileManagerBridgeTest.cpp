@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <csignal>
 
@@ -64,7 +65,7 @@ protected:
         mSavedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         // Never the real session: a test starts its own bus or has none.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        FileManagerBridge::SetUrlOpener([this](const QUrl& url) {
+        mOpener.emplace([this](const QUrl& url) {
             mOpened << url;
             return mOpenerWorks;
         });
@@ -75,8 +76,7 @@ protected:
     }
 
     void TearDown() override {
-        FileManagerBridge::SetUrlOpener({});
-        FileManagerBridge::SetReplyTimeout(0);
+        mOpener.reset();
         if (mSavedAddress.isNull()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         else qputenv("DBUS_SESSION_BUS_ADDRESS", mSavedAddress);
     }
@@ -115,6 +115,7 @@ protected:
     FakeFileManager mFileManager;
     QList<QUrl> mOpened;
     bool mOpenerWorks = true;
+    std::optional<FileManagerBridge::UrlOpenerOverride> mOpener;
     QByteArray mSavedAddress;
     std::shared_ptr<Ended> mEnded = std::make_shared<Ended>();
     std::shared_ptr<int> mTicks = std::make_shared<int>(0);
@@ -179,7 +180,7 @@ TEST_F(FileManagerBridgeTest, NoReplyInTimeFallsBackToParentFolder) {
     START_BUS_OR_SKIP();
     ASSERT_TRUE(StartFileManager());
     mFileManager.Pause();
-    FileManagerBridge::SetReplyTimeout(200);
+    const FileManagerBridge::ReplyTimeoutOverride timeout(200);
     StartTicker();
     const struct {
         bool openerWorks;
@@ -280,7 +281,7 @@ TEST_F(FileManagerBridgeTest, OpenItemHandsOverFileUrl) {
 
 TEST_F(FileManagerBridgeTest, ActivateNeedsABusOrTheDesktop) {
     // Without the seam this core-only test program has no desktop to open URLs.
-    FileManagerBridge::SetUrlOpener({});
+    mOpener.emplace(nullptr);
     EXPECT_FALSE(FileManagerBridge::ActivateFileManager()) << "no bus, no desktop";
     START_BUS_OR_SKIP();
     EXPECT_TRUE(FileManagerBridge::ActivateFileManager()) << "a bus carries the reveal, whoever answers it";
@@ -289,7 +290,7 @@ TEST_F(FileManagerBridgeTest, ActivateNeedsABusOrTheDesktop) {
     EXPECT_TRUE(FileManagerBridge::ActivateFileManager());
 
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    FileManagerBridge::SetUrlOpener([](const QUrl&) { return true; });
+    mOpener.emplace([](const QUrl&) { return true; });
     EXPECT_TRUE(FileManagerBridge::ActivateFileManager()) << "the desktop can still open folders";
 }
 

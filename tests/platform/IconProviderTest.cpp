@@ -1,7 +1,7 @@
 // The icon provider inside a GUI application, where the desktop's icon theme
 // answers. (Without one the stand-in pictures are used: the item icon tests
 // run that way.)
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/IconProvider.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/ItemKind.h"
 #include "support/TestEnvironment.h"
 

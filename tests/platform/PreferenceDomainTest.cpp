@@ -1,5 +1,5 @@
 #include "platform/AppFolders.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/PreferenceDomain.h"
 
 #include "support/TestEnvironment.h"

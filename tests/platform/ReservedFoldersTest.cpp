@@ -1,5 +1,5 @@
-#include "platform/FileSystemTestSupport.h"
-#include "platform/HomeScope.h"
+#include "support/FileSystemTestSupport.h"
+#include "support/HomeScope.h"
 #include "platform/ReservedFolders.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "platform/StoredFile.h"
 
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

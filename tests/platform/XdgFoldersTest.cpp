@@ -1,4 +1,4 @@
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/XdgFolders.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
-#include "PrefsTestSupport.h"
+#include "support/PrefsTestSupport.h"
 
-#include "../updatecheck/VersionsServer.h"
+#include "support/VersionsServer.h"
 #include "framework/ui/Testing.h"
 #include "updatecheck/VersionCheckClass.h"
 
@@ -77,9 +77,9 @@ TEST_F(PrefsTest, TheWindowOpensWithEveryOptionTickedAndNoQuestion) {
 }
 
 TEST_F(PrefsTest, WithoutAccessClearingRecentsIsRefusedWithAnOfferToOpenTheSettings) {
-    AssistiveAccess::SetUIEnabledForTesting(false);
+    const AssistiveAccess::UIEnabledOverride access(false);
     int opened = 0;
-    AssistiveAccess::SetSettingsOpenerForTesting([&](const QVariantList& parameters) {
+    const AssistiveAccess::SettingsOpenerOverride opener([&](const QVariantList& parameters) {
         EXPECT_TRUE(parameters.isEmpty());
         ++opened;
     });
@@ -105,7 +105,7 @@ TEST_F(PrefsTest, AccessSwitchedOffTurnsTheOptionOffAtActivationWithOneMessage) 
     PrefsWindow& prefs = Open();
     EXPECT_TRUE(prefs.ClearRecentsCheck.Value());
 
-    AssistiveAccess::SetUIEnabledForTesting(false);
+    const AssistiveAccess::UIEnabledOverride access(false);
     QStringList texts;
     fw::testing::AnswerNextModal([&](Modal& modal) {
         texts = modal.Texts();
@@ -194,7 +194,7 @@ TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
     PrefsWindow& prefs = Open(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), c.port, 800, 1500);
+        const VersionCheckClass::DefaultSiteOverride site(QStringLiteral("127.0.0.1"), c.port, 800, 1500);
         QElapsedTimer clock;
         clock.start();
         Click(prefs.CheckVersionButton);
@@ -211,14 +211,13 @@ TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
         EXPECT_FALSE(prefs.CheckVersionWheel.IsShowing());
         EXPECT_EQ(prefs.CheckStatusInfo.Text(), c.status);
     }
-    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 
 TEST_F(PrefsTest, AnUpdateFoundAfterChecksWereSwitchedOffUnticksTheBox) {
     VersionsServer server;
     server.Serve(VersionsServer::Reply(VersionsServer::File("821")));
-    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), server.Port(), 3000);
+    const VersionCheckClass::DefaultSiteOverride site(QStringLiteral("127.0.0.1"), server.Port(), 3000);
     app().autocheckforupdates = true;
     PrefsWindow& prefs = Open(1);
     fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("Disable Checking"))); });
@@ -227,7 +226,6 @@ TEST_F(PrefsTest, AnUpdateFoundAfterChecksWereSwitchedOffUnticksTheBox) {
     QElapsedTimer clock;
     clock.start();
     while (!prefs.CheckVersionButton.Enabled() && clock.elapsed() < 8000) QTest::qWait(20);
-    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
     EXPECT_EQ(fw::testing::ModalCount(), 2);
     EXPECT_FALSE(app().autocheckforupdates);
     EXPECT_FALSE(prefs.EnableVersionCheckBox.Value());
@@ -238,15 +236,14 @@ TEST_F(PrefsTest, AnOutcomeAfterTheWindowClosedIsDropped) {
     // The server stays silent, so the outcome comes after the window has gone.
     VersionsServer server;
     server.answer = false;
-    VersionCheckClass::SetDefaultSiteForTesting(QStringLiteral("127.0.0.1"), server.Port(), 300);
+    const VersionCheckClass::DefaultSiteOverride site(QStringLiteral("127.0.0.1"), server.Port(), 300);
     PrefsWindow& prefs = Open(1);
     VersionCheckEventNotificator& notifier = prefs.PrefsCVEvent();
     Click(prefs.CheckVersionButton);
     prefs.Close();
     EXPECT_FALSE(notifier.EventFired);
-    EXPECT_EQ(app().mPrefsWin, nullptr);
+    EXPECT_EQ(app().PrefsWin(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 5000));
-    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "PrefsTestSupport.h"
+#include "support/PrefsTestSupport.h"
 
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Testing.h"
@@ -11,7 +11,7 @@ using fw::testing::Click;
 
 TEST_F(PrefsTest, FirstOpeningShowsTheGeneralPaneAtTheTopLeftOfTheScreen) {
     PrefsWindow& prefs = Open();
-    EXPECT_EQ(app().mPrefsWin, &prefs);
+    EXPECT_EQ(app().PrefsWin().get(), &prefs);
     EXPECT_EQ(prefs.Title(), "General");
     EXPECT_EQ(prefs.PrefsTab.Value(), 0);
     EXPECT_TRUE(prefs.GeneralButton.selected());
@@ -106,10 +106,10 @@ TEST_F(PrefsTest, SelectedButtonIsDrawnOnLightGreyAndTheStripEndsInAGreyLine) {
 TEST_F(PrefsTest, ThePreferencesCommandReusesTheOpenWindowAndSwitchesOnlyToAnotherPane) {
     PrefsWindow& prefs = Open();
     EXPECT_TRUE(app()._AppPreferences_Action());
-    EXPECT_EQ(app().mPrefsWin, &prefs);
+    EXPECT_EQ(app().PrefsWin().get(), &prefs);
     EXPECT_EQ(prefs.Title(), "General");
     app().ShowPrefs(1);
-    EXPECT_EQ(app().mPrefsWin, &prefs);
+    EXPECT_EQ(app().PrefsWin().get(), &prefs);
     EXPECT_EQ(prefs.Title(), "Updates");
     EXPECT_EQ(app().PrefsWinPane, 1);
 }
@@ -120,7 +120,7 @@ TEST_F(PrefsTest, CommandWClosesAndReopeningRestoresPaneAndPosition) {
     prefs.SetLeft(220);
     prefs.SetTop(160);
     fw::testing::PressKey(prefs.Widget(), Qt::Key_W, Qt::ControlModifier);
-    EXPECT_EQ(app().mPrefsWin, nullptr);
+    EXPECT_EQ(app().PrefsWin(), nullptr);
     EXPECT_EQ(app().PrefsWinLeft, 220);
     EXPECT_EQ(app().PrefsWinTop, 160);
     EXPECT_EQ(app().PrefsWinPane, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/ShellTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include "app/App.h"
 #include "controls/ButtonList.h"
@@ -18,7 +18,6 @@
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/StaticText.h"
 #include "mainwindow/MainWindow.h"
-#include "model/AEFinder.h"
 #include "model/Veilnest.h"
 #include "platform/DirectorySize.h"
 #include "support/MainWindowProbe.h"
@@ -33,7 +32,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
 
 namespace testsupport {
 
@@ -61,7 +59,6 @@ protected:
         app = std::make_unique<App>();
     }
     void TearDown() override {
-        AEFinder::SetSendHook(nullptr);
         if (window) {
             if (const auto& computation = Probe::Computation(*window)) computation->Cancel();
             (void)QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 10000);
@@ -97,7 +94,7 @@ protected:
     // The window as the application makes it: hidden, then filled and shown.
     void OpenWindow(bool show = true) {
         window = std::make_shared<MainWindow>();
-        app->mWin = window.get();
+        app->SetMainWin(window);
         window->Hide();
         window->InitWin();
         if (show) {

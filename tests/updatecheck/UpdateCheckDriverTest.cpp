@@ -1,6 +1,7 @@
-#include "VersionsServer.h"
+#include "support/DialogTestSupport.h"
+#include "support/VersionsServer.h"
 
-#include "app/DialogTestSupport.h"
+#include "framework/core/Date.h"
 #include "framework/core/Testing.h"
 #include "framework/core/Thread.h"
 #include "framework/ui/MessageDialog.h"
@@ -17,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <optional>
+
 namespace {
 
 constexpr double kNow = 3'900'000'000.0;  // a fixed "now" in framework date seconds
@@ -25,13 +28,12 @@ class UpdateCheckDriverTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        Cron::SetClockForTesting([] { return kNow; });
-        VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", server.Port(), 2000);
+        site.emplace("127.0.0.1", server.Port(), 2000);
         app().checktimer = std::make_shared<Cron>();
+        start = fw::Date().TotalSeconds();
     }
     void TearDown() override {
-        VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
-        Cron::SetClockForTesting(nullptr);
+        site.reset();
         app().checktimer.reset();
         DialogTest::TearDown();
     }
@@ -44,8 +46,12 @@ protected:
     }
 
     double LastCheck() { return app().lastupdatecheck ? app().lastupdatecheck->TotalSeconds() : 0; }
+    // Whether the last check's date is the clock's "now" as the check ended.
+    bool CheckedJustNow() { return LastCheck() >= start && LastCheck() <= fw::Date().TotalSeconds(); }
 
     VersionsServer server;
+    std::optional<VersionCheckClass::DefaultSiteOverride> site;
+    double start = 0;
 };
 
 TEST_F(UpdateCheckDriverTest, AMenuCheckThatFindsAnUpdateShowsItsTitleAndNotesAsPlainText) {
@@ -86,7 +92,7 @@ TEST_F(UpdateCheckDriverTest, AMenuCheckThatFindsAnUpdateShowsItsTitleAndNotesAs
                         "<a href=\"file:///etc\">not a link</a>");
     // Return pressed Download: the address went to the browser unchanged.
     EXPECT_EQ(urls.Urls(), QStringList{"https://example.org/download"});
-    EXPECT_EQ(LastCheck(), kNow);
+    EXPECT_TRUE(CheckedJustNow());
     EXPECT_EQ(server.request.count("GET /version_checking/versions.txt HTTP/1.1\r\n"), 1);
 }
 
@@ -105,7 +111,7 @@ TEST_F(UpdateCheckDriverTest, MenuChecksShowTheMessageOfTheirCode) {
     for (const Case& c : cases) {
         VersionsServer peer;
         peer.Serve(c.reply);
-        VersionCheckClass::SetDefaultSiteForTesting(
+        const VersionCheckClass::DefaultSiteOverride peerSite(
             "127.0.0.1", c.reply.isEmpty() ? VersionsServer::ClosedPort() : peer.Port(), 2000);
         QString message;
         QString explanation;
@@ -138,12 +144,12 @@ TEST_F(UpdateCheckDriverTest, ANotifierHearsTheOutcomeInsteadOfADialog) {
         // The flag is down before the window that asked hears the outcome.
         EXPECT_FALSE(app().updateCheckinProgress);
     };
-    VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", VersionsServer::ClosedPort(), 2000);
+    site.emplace("127.0.0.1", VersionsServer::ClosedPort(), 2000);
     Check(&notifier, false);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 
     server.Serve(VersionsServer::Reply(VersionsServer::File("900")));
-    VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", server.Port(), 2000);
+    site.emplace("127.0.0.1", server.Port(), 2000);
     notifier.Error = 77;
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         EXPECT_TRUE(events.size() == 1);  // not told while the window is up
@@ -156,7 +162,7 @@ TEST_F(UpdateCheckDriverTest, ANotifierHearsTheOutcomeInsteadOfADialog) {
 
 TEST_F(UpdateCheckDriverTest, ANotifierThatIsGoneBeforeTheOutcomeIsLeftAlone) {
     server.answer = false;
-    VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", server.Port(), 300);
+    site.emplace("127.0.0.1", server.Port(), 300);
     auto notifier = std::make_unique<VersionCheckEventNotificator>();
     app().CheckVersion(notifier.get(), false);
     notifier.reset();
@@ -168,7 +174,7 @@ TEST_F(UpdateCheckDriverTest, AWeeklyCheckIsSilentButStillMovesTheDate) {
     server.Serve(VersionsServer::Reply(VersionsServer::File("820")));
     Check(nullptr, true);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
-    EXPECT_EQ(LastCheck(), kNow);
+    EXPECT_TRUE(CheckedJustNow());
 }
 
 TEST_F(UpdateCheckDriverTest, TheTimerStartsAWeeklyCheckOnlyMoreThanAWeekAfterTheLast) {
@@ -187,16 +193,17 @@ TEST_F(UpdateCheckDriverTest, TheTimerStartsAWeeklyCheckOnlyMoreThanAWeekAfterTh
     const fw::Date* date = &*app().lastupdatecheck;
     {
         fw::testing::ManualClock clock;
+        clock.SetDate(fw::Date(kNow));
         app().checktimer->SetMode(fw::Timer::ModeMultiple);
         clock.Advance(Cron::kPeriodMs - 1);
         EXPECT_FALSE(app().updateCheckinProgress);
         clock.Advance(1);
         EXPECT_TRUE(fw::testing::RunThreadsUntilIdle());
         EXPECT_TRUE(app().updateCheckinProgress);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 10000));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 10000));
     EXPECT_EQ(server.connections, 1);
-    EXPECT_EQ(LastCheck(), kNow);
+    EXPECT_EQ(LastCheck(), kNow + Cron::kPeriodMs / 1000);  // the date the clock read as the check ended
     EXPECT_EQ(&*app().lastupdatecheck, date);  // the same date object, moved
     EXPECT_EQ(fw::testing::ModalCount(), 0);
     app().checktimer->SetMode(fw::Timer::ModeOff);
@@ -206,7 +213,7 @@ TEST_F(UpdateCheckDriverTest, DisableCheckingTurnsTheTimerOffAndTheNoticeCanTurn
     for (const bool enableAgain : {false, true}) {
         VersionsServer peer;
         peer.Serve(VersionsServer::Reply(VersionsServer::File("821")));
-        VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", peer.Port(), 2000);
+        const VersionCheckClass::DefaultSiteOverride peerSite("127.0.0.1", peer.Port(), 2000);
         app().autocheckforupdates = true;
         app().checktimer->SetMode(fw::Timer::ModeMultiple);
         bool noticeSeen = false;

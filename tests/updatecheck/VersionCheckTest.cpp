@@ -1,4 +1,4 @@
-#include "VersionsServer.h"
+#include "support/VersionsServer.h"
 
 #include "app/MakerSite.h"
 #include "framework/core/TCPSocket.h"
@@ -113,9 +113,10 @@ TEST_F(VersionCheckTest, TheDefaultsFillOnlyWhatIsUnset) {
     // CheckForUpdate fills them in too, here with a local site in the maker's place.
     auto check = std::make_shared<RecordingCheck>(unused);
     const quint16 closedPort = VersionsServer::ClosedPort();
-    VersionCheckClass::SetDefaultSiteForTesting("127.0.0.1", closedPort, 0);
-    check->CheckForUpdate();
-    VersionCheckClass::SetDefaultSiteForTesting(QString(), 0, 0);
+    {
+        const VersionCheckClass::DefaultSiteOverride site("127.0.0.1", closedPort, 0);
+        check->CheckForUpdate();
+    }
     EXPECT_EQ(check->siteAddress, "version_checking/versions.txt");
     EXPECT_EQ(check->siteTimeout, 45000);
     EXPECT_EQ(check->siteHost, "127.0.0.1");

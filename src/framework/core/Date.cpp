@@ -1,5 +1,7 @@
 #include "framework/core/Date.h"
 
+#include "framework/core/Clock.h"
+
 #include <QTimeZone>
 
 namespace fw {
@@ -9,7 +11,7 @@ namespace {
 constexpr double kEpochOffset = 2082844800.0;
 }  // namespace
 
-Date::Date() : mTotalSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + kEpochOffset) {}
+Date::Date() : mTotalSeconds(double(clock::CalendarMilliseconds()) / 1000.0 + kEpochOffset) {}
 
 Date Date::FromDateTime(const QDateTime& dt) {
     return Date(double(dt.toMSecsSinceEpoch()) / 1000.0 + kEpochOffset);

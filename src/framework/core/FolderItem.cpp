@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/HiddenList.h"
+#include "platform/OneLook.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,9 @@ Date dateFromTimespec(const struct timespec& ts) {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool lstatOk(const QString& path, struct stat& st) { return ::lstat(native(path).constData(), &st) == 0; }
+// Inside a OneLook scope the item is examined once per stretch of work.
+bool lstatOk(const QString& path, struct stat& st) { return plat::OneLook::Stat(native(path), false, st) == 0; }
+bool statOk(const QString& path, struct stat& st) { return plat::OneLook::Stat(native(path), true, st) == 0; }
 
 }  // namespace
 
@@ -129,7 +132,7 @@ bool FolderItem::Exists() const {
 
 bool FolderItem::Directory() const {
     struct stat st {};
-    return ::stat(native(mPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statOk(mPath, st) && S_ISDIR(st.st_mode);
 }
 
 bool FolderItem::IsAlias() const {
@@ -162,13 +165,13 @@ Date FolderItem::CreationDate() const {
 
 Date FolderItem::ModificationDate() const {
     struct stat st {};
-    if (::stat(native(mPath).constData(), &st) != 0) return Date(0);
+    if (!statOk(mPath, st)) return Date(0);
     return dateFromTimespec(st.st_mtim);
 }
 
 qint64 FolderItem::Length() const {
     struct stat st {};
-    if (::stat(native(mPath).constData(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (!statOk(mPath, st) || S_ISDIR(st.st_mode)) return 0;
     return qint64(st.st_size);
 }
 
@@ -203,6 +206,9 @@ bool FolderItem::IsReadable() const { return plat::HasAccess(mPath, R_OK); }
 bool FolderItem::IsWriteable() const { return plat::HasAccess(mPath, W_OK); }
 
 bool FolderItem::Delete() {
+    const struct Forget {
+        ~Forget() { plat::OneLook::Forget(); }
+    } forget;
     const QByteArray p = native(mPath);
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0) {
@@ -215,6 +221,7 @@ bool FolderItem::Delete() {
 }
 
 bool FolderItem::CreateAsFolder() {
+    plat::OneLook::ForgetStats();
     const int rc = ::mkdir(native(mPath).constData(), 0777);
     mLastError = rc == 0 ? 0 : errno;
     return rc == 0;

@@ -2,6 +2,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Yield.h"
+#include "platform/OneLook.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -151,6 +152,7 @@ void Scheduler::Switch(Thread& thread) {
     thread.mYieldCalls = 0;
     thread.mTestEveryYield = slice == 0;
     {
+        const plat::OneLook::Paused paused;
         FiberEntry entry(thread, *thread.mFiber, true);
         thread.mFiber->fiber = std::move(thread.mFiber->fiber).resume();
     }
@@ -161,6 +163,7 @@ void Scheduler::DestroyFiber(Thread& thread) {
     if (!thread.mFiber) return;
     {
         // Destroying a suspended fiber unwinds its stack from inside it.
+        const plat::OneLook::Paused paused;
         FiberEntry entry(thread, *thread.mFiber, thread.mFiber->entered);
         thread.mFiber->fiber = boost::context::fiber();
     }
@@ -318,6 +321,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         timeoutMs < 0 ? -1 : detail::NowNs() + std::int64_t(timeoutMs) * 1000000;
     if (Thread* current = Thread::Current())
         return detail::Scheduler::Instance().WaitInThread(*current, condition, deadline);
+    // Handlers run during the wait.
+    const plat::OneLook::Paused paused;
     return detail::Scheduler::Instance().WaitOnEventLoop(condition, deadline);
 }
 
@@ -329,6 +334,8 @@ void YieldToEventLoop() {
     if (!detail::OnEventLoopThread() || QCoreApplication::instance() == nullptr) return;
     const std::int64_t now = detail::NowNs();
     if (now - detail::gLastEventLoopTurnNs < detail::kEventLoopSliceNs) return;
+    // Any handler may run now and change the disk under what was kept.
+    const plat::OneLook::Paused paused;
     detail::Scheduler::Instance().RunTurn();
     if (!NoEventProcessingScope::Active()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The slice counts from the end of the turn: a turn that took long (a

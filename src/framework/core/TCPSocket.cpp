@@ -8,10 +8,7 @@ namespace fw {
 
 TCPSocket::TCPSocket() = default;
 
-TCPSocket::~TCPSocket() {
-    *mAlive = false;
-    Release();
-}
+TCPSocket::~TCPSocket() { Release(); }
 
 void TCPSocket::Release() {
     if (mSocket == nullptr) return;
@@ -35,21 +32,21 @@ void TCPSocket::Connect() {
     mWasConnected = false;
     mSocket = new QTcpSocket();
     QTcpSocket* socket = mSocket;
-    std::weak_ptr<bool> alive = mAlive;
+    const LifeWatch alive = mLife.Watch();
     QObject::connect(socket, &QTcpSocket::connected, socket, [this, alive, socket] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive.Alive()) return;
         Deliver(socket, [this] {
             mWasConnected = true;
             Raise(&TCPSocket::Connected);
         });
     });
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive, socket] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive.Alive()) return;
         Deliver(socket, [this] { Raise(&TCPSocket::DataAvailable); });
     });
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
                      [this, alive, socket](QAbstractSocket::SocketError error) {
-                         if (alive.expired() || !*alive.lock()) return;
+                         if (!alive.Alive()) return;
                          Deliver(socket, [this, error] { QtError(static_cast<int>(error)); });
                      });
     // Qt reports some failures (an unreachable network, a proxy it cannot
@@ -66,13 +63,13 @@ void TCPSocket::Deliver(QTcpSocket* socket, std::function<void()> event) {
         event();
         return;
     }
-    std::weak_ptr<bool> alive = mAlive;
+    const LifeWatch alive = mLife.Watch();
     // Posted to the Qt socket, so it is dropped with it; a Close or a new
     // Connect meanwhile makes it stale too.
     QMetaObject::invokeMethod(
         socket,
         [this, alive, socket, event = std::move(event)] {
-            if (alive.expired() || !*alive.lock() || mSocket != socket) return;
+            if (!alive.Alive() || mSocket != socket) return;
             event();
         },
         Qt::QueuedConnection);
@@ -83,9 +80,9 @@ void TCPSocket::QtError(int qtError) {
     // Bytes that arrived before the other side closed are handed over first,
     // so a reply followed by a close is never cut short.
     if (mSocket != nullptr && mSocket->bytesAvailable() > 0) {
-        std::shared_ptr<bool> alive = mAlive;
+        const LifeWatch alive = mLife.Watch();
         Raise(&TCPSocket::DataAvailable);
-        if (!*alive || mSocket == nullptr) return;
+        if (!alive.Alive() || mSocket == nullptr) return;
     }
     switch (error) {
     case QAbstractSocket::RemoteHostClosedError:

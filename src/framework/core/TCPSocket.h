@@ -1,10 +1,11 @@
 #pragma once
 
+#include "framework/core/Lifetime.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QTcpSocket;
 
@@ -80,7 +81,7 @@ private:
     bool mWasConnected = false;
     bool mInConnect = false;  // Qt's connectToHost is running
     QTcpSocket* mSocket = nullptr;  // released with deleteLater: a signal may be on the stack
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    Lifetime mLife;  // signals of a Qt socket released late may still arrive
 };
 
 }  // namespace fw

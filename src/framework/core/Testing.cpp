@@ -3,6 +3,7 @@
 #include "framework/core/Scheduler.h"
 #include "framework/core/Timer.h"
 
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ TimeSliceScope::TimeSliceScope(std::chrono::nanoseconds slice) : mSaved(TimeSlic
 
 TimeSliceScope::~TimeSliceScope() { SetTimeSlice(mSaved); }
 
-ManualClock::ManualClock() {
+ManualClock::ManualClock() : mCalendarAtZero(QDateTime::currentMSecsSinceEpoch()) {
     Q_ASSERT(gActiveClock == nullptr);
     gActiveClock = this;
     for (Timer* timer : Timer::AllTimers()) {
@@ -55,6 +56,8 @@ ManualClock::~ManualClock() {
 }
 
 ManualClock* ManualClock::Active() { return gActiveClock; }
+
+void ManualClock::SetDate(const fw::Date& date) { mCalendarAtZero = date.ToDateTime().toMSecsSinceEpoch() - mNow; }
 
 void ManualClock::Advance(std::int64_t ms) {
     const std::int64_t target = mNow + std::max<std::int64_t>(ms, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/Date.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -36,7 +38,9 @@ private:
     std::chrono::nanoseconds mSaved;
 };
 
-// While it lives, fw::Timer follows this clock instead of the real one:
+// The test side of fw::clock. While it lives, fw::clock reads it instead of
+// the real time (the calendar goes on from the real date at its start, or
+// from the date SetDate gives), and fw::Timer follows it too:
 // running timers are re-armed on it (counting from now, which starts at 0)
 // and Advance fires every timer that falls due, in order of due time (then
 // of arming), with Now() set to that due time during its Action. A repeating
@@ -55,10 +59,15 @@ public:
     std::int64_t Now() const { return mNow; }
     void Advance(std::int64_t ms);
 
+    // The calendar reads this date now and moves on as the clock advances.
+    void SetDate(const fw::Date& date);
+    std::int64_t CalendarMilliseconds() const { return mCalendarAtZero + mNow; }
+
     std::uint64_t NextOrder() { return ++mOrder; }
 
 private:
     std::int64_t mNow = 0;
+    std::int64_t mCalendarAtZero = 0;  // the calendar, in ms since 1970, when Now() was 0
     std::uint64_t mOrder = 0;
 };
 

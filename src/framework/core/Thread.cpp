@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Scheduler.h"
 #include "framework/core/Yield.h"
+#include "platform/OneLook.h"
 
 #include <boost/context/protected_fixedsize_stack.hpp>
 
@@ -126,6 +127,7 @@ void Thread::Body() {
 
 void Thread::SwitchOut() {
     {
+        const plat::OneLook::Paused paused;
         SwitchToCaller announced(*mFiber);
         mFiber->caller = std::move(mFiber->caller).resume();
     }

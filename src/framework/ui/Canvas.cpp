@@ -29,7 +29,7 @@ protected:
         NoEventProcessingScope noEvents;
         Canvas::Guard([&] {
             if (canvas->mBackdrop) g.DrawPicture(canvas->mBackdrop, 0, 0);
-            canvas->Paint(g);
+            Raise(canvas->OnPaint, g);
         });
     }
     void mousePressEvent(QMouseEvent* event) override { Press(event, false); }
@@ -39,9 +39,9 @@ protected:
         if (canvas == nullptr) return;
         const QPoint at = event->position().toPoint();
         if (event->buttons() == Qt::NoButton) {
-            Canvas::Guard([&] { canvas->MouseMove(at.x(), at.y()); });
+            Canvas::Guard([&] { Raise(canvas->OnMouseMove, at.x(), at.y()); });
         } else if (canvas->mPressClaimed) {
-            Canvas::Guard([&] { canvas->MouseDrag(at.x(), at.y()); });
+            Canvas::Guard([&] { Raise(canvas->OnMouseDrag, at.x(), at.y()); });
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -49,7 +49,7 @@ protected:
         if (canvas == nullptr || !canvas->mPressClaimed || event->buttons() != Qt::NoButton) return;
         canvas->mPressClaimed = false;
         const QPoint at = event->position().toPoint();
-        Canvas::Guard([&] { canvas->MouseUp(at.x(), at.y()); });
+        Canvas::Guard([&] { Raise(canvas->OnMouseUp, at.x(), at.y()); });
     }
     void wheelEvent(QWheelEvent* event) override {
         Canvas* canvas = mOwner;
@@ -67,7 +67,7 @@ protected:
         }
         const QPoint at = event->position().toPoint();
         bool used = false;
-        Canvas::Guard([&] { used = canvas->MouseWheel(at.x(), at.y(), dx, dy); });
+        Canvas::Guard([&] { used = Raise(canvas->OnMouseWheel, at.x(), at.y(), dx, dy); });
         event->setAccepted(used);
     }
 
@@ -81,10 +81,10 @@ private:
         if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
         const QPoint at = event->position().toPoint();
         bool claimed = false;
-        Canvas::Guard([&] { claimed = canvas->MouseDown(at.x(), at.y()); });
+        Canvas::Guard([&] { claimed = Raise(canvas->OnMouseDown, at.x(), at.y()); });
         if (mOwner == nullptr) return;  // the canvas went in its own event
         canvas->mPressClaimed = claimed;
-        if (second) Canvas::Guard([&] { canvas->DoubleClick(at.x(), at.y()); });
+        if (second) Canvas::Guard([&] { Raise(canvas->OnDoubleClick, at.x(), at.y()); });
         event->setAccepted(claimed);
     }
 };

@@ -37,27 +37,6 @@ public:
     std::function<void(int x, int y)> OnDoubleClick;
     std::function<bool(int x, int y, int deltaX, int deltaY)> OnMouseWheel;
 
-protected:
-    virtual void Paint(Graphics& g) {
-        if (OnPaint) OnPaint(g);
-    }
-    virtual bool MouseDown(int x, int y) { return OnMouseDown ? OnMouseDown(x, y) : false; }
-    virtual void MouseDrag(int x, int y) {
-        if (OnMouseDrag) OnMouseDrag(x, y);
-    }
-    virtual void MouseUp(int x, int y) {
-        if (OnMouseUp) OnMouseUp(x, y);
-    }
-    virtual void MouseMove(int x, int y) {
-        if (OnMouseMove) OnMouseMove(x, y);
-    }
-    virtual void DoubleClick(int x, int y) {
-        if (OnDoubleClick) OnDoubleClick(x, y);
-    }
-    virtual bool MouseWheel(int x, int y, int deltaX, int deltaY) {
-        return OnMouseWheel ? OnMouseWheel(x, y, deltaX, deltaY) : false;
-    }
-
 private:
     class Surface;
     friend class Surface;

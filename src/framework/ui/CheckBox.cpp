@@ -7,7 +7,7 @@ namespace fw {
 CheckBox::CheckBox(Window& window, const QString& caption, Control* container)
     : Control(window, new QCheckBox(), container) {
     SetCaption(caption);
-    QObject::connect(Box(), &QCheckBox::toggled, Box(), [this] { Guard([this] { Action(); }); });
+    QObject::connect(Box(), &QCheckBox::toggled, Box(), [this] { Guard([this] { Raise(OnAction); }); });
     SetBounds(0, 0, 100, 20);
 }
 

@@ -22,10 +22,6 @@ public:
 
     std::function<void()> OnAction;
 
-protected:
-    virtual void Action() {
-        if (OnAction) OnAction();
-    }
 };
 
 }  // namespace fw

@@ -28,21 +28,21 @@ public:
         if (watched != mControl.Widget()) return false;
         switch (event->type()) {
         case QEvent::FocusIn:
-            Guard([this] { mControl.GotFocus(); });
+            Guard([this] { Raise(mControl.OnGotFocus); });
             break;
         case QEvent::FocusOut:
-            Guard([this] { mControl.LostFocus(); });
+            Guard([this] { Raise(mControl.OnLostFocus); });
             break;
         case QEvent::Enter:
-            Guard([this] { mControl.MouseEnter(); });
+            Guard([this] { Raise(mControl.OnMouseEnter); });
             break;
         case QEvent::Leave:
-            Guard([this] { mControl.MouseExit(); });
+            Guard([this] { Raise(mControl.OnMouseExit); });
             break;
         case QEvent::KeyPress: {
             const QString key = KeyText(*static_cast<QKeyEvent*>(event));
             bool handled = false;
-            Guard([&] { handled = mControl.KeyDown(key); });
+            Guard([&] { handled = Raise(mControl.OnKeyDown, key); });
             return handled;
         }
         default:
@@ -238,10 +238,10 @@ void Control::Refresh() {
 void Control::EnsureOpen() {
     if (mOpened) return;
     mOpened = true;
-    Open();
+    Raise(OnOpen);
 }
 
-void Control::RaiseClosing() { Closing(); }
+void Control::RaiseClosing() { Raise(OnClosing); }
 
 void Control::AddMenuHandler(const QString& name, MenuHandlers::Handler handler) {
     mMenuHandlers.Add(name, std::move(handler));

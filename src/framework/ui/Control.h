@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/Event.h"
 #include "framework/ui/MenuHandlers.h"
 
 #include <QCursor>
@@ -26,9 +27,8 @@ class Window;
 // window is resized: locked left and right, the control stretches; locked
 // right only, it moves (the same for top and bottom).
 //
-// Events are protected virtual functions whose defaults call the matching
-// public callback (On...) when one is set, so a window may either subclass
-// or wire its handlers (Control_Event style).
+// Events are the public On... callbacks (see framework/core/Event.h); a
+// window wires its handlers to them (Control_Event style).
 class Control {
 public:
     Control(const Control&) = delete;
@@ -106,9 +106,6 @@ public:
     void AddMenuHandler(const QString& name, MenuHandlers::Handler handler);
     void RemoveMenuHandler(const QString& name);
     bool HandleMenuCommand(const QString& name);
-    virtual void EnableMenuItems() {
-        if (OnEnableMenuItems) OnEnableMenuItems();
-    }
 
     // The control a widget belongs to (the widget or one of its parents), or nullptr.
     static Control* FromWidget(QWidget* widget);
@@ -119,6 +116,7 @@ public:
     std::function<void()> OnLostFocus;
     std::function<void()> OnMouseEnter;
     std::function<void()> OnMouseExit;
+    // True when handled: the key goes no further.
     std::function<bool(const QString& key)> OnKeyDown;
     std::function<void()> OnEnableMenuItems;
 
@@ -126,27 +124,6 @@ protected:
     // Takes the widget (the control owns it) and puts it into the window's
     // content, or into the container's widget.
     Control(Window& window, QWidget* widget, Control* container = nullptr);
-
-    virtual void Open() {
-        if (OnOpen) OnOpen();
-    }
-    virtual void Closing() {
-        if (OnClosing) OnClosing();
-    }
-    virtual void GotFocus() {
-        if (OnGotFocus) OnGotFocus();
-    }
-    virtual void LostFocus() {
-        if (OnLostFocus) OnLostFocus();
-    }
-    virtual void MouseEnter() {
-        if (OnMouseEnter) OnMouseEnter();
-    }
-    virtual void MouseExit() {
-        if (OnMouseExit) OnMouseExit();
-    }
-    // True when handled: the key goes no further.
-    virtual bool KeyDown(const QString& key) { return OnKeyDown ? OnKeyDown(key) : false; }
 
     // Runs an event raised by the event loop, reporting what it throws.
     static void Guard(const std::function<void()>& event);

@@ -58,7 +58,7 @@ void DisclosureTriangle::SetValue(bool open) {
     if (open == mValue) return;
     mValue = open;
     Invalidate();
-    Guard([this] { Action(); });
+    Guard([this] { Raise(OnAction); });
 }
 
 }  // namespace fw

@@ -17,11 +17,6 @@ public:
 
     std::function<void()> OnAction;
 
-protected:
-    virtual void Action() {
-        if (OnAction) OnAction();
-    }
-
 private:
     class Surface;
     bool mValue = false;

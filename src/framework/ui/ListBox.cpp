@@ -98,9 +98,9 @@ protected:
         list->mEventModifiers = event->modifiers();
         const QPoint at = event->position().toPoint();
         if (event->buttons() == Qt::NoButton) {
-            Guard([&] { list->MouseMove(at.x(), at.y()); });
+            Guard([&] { Raise(list->OnMouseMove, at.x(), at.y()); });
         } else if (list->mPressClaimed) {
-            Guard([&] { list->MouseDrag(at.x(), at.y()); });
+            Guard([&] { Raise(list->OnMouseDrag, at.x(), at.y()); });
         } else if (list->mDragCandidate >= 0 &&
                    (at - list->mPressAt).manhattanLength() >= QApplication::startDragDistance()) {
             StartDrag(*list);
@@ -114,7 +114,7 @@ protected:
         list->mPressClaimed = false;
         list->mEventModifiers = event->modifiers();
         const QPoint at = event->position().toPoint();
-        Guard([&] { list->MouseUp(at.x(), at.y()); });
+        Guard([&] { Raise(list->OnMouseUp, at.x(), at.y()); });
     }
     void keyPressEvent(QKeyEvent* event) override {
         switch (event->key()) {
@@ -148,7 +148,7 @@ protected:
         std::vector<FolderItemPtr> items;
         for (const QString& path : paths) items.push_back(FolderItem::FromPath(path));
         const QPoint at = event->position().toPoint();
-        Guard([&] { list->DropObject(items, at.x(), at.y()); });
+        Guard([&] { Raise(list->OnDropObject, items, at.x(), at.y()); });
     }
 
 private:
@@ -174,7 +174,7 @@ private:
         list.mDragCandidate = -1;
         auto data = std::make_unique<QMimeData>();
         bool start = false;
-        Guard([&] { start = list.DragRow(row, *data); });
+        Guard([&] { start = Raise(list.OnDragRow, row, *data); });
         if (!start) return;
         auto* drag = new QDrag(this);
         drag->setMimeData(data.release());
@@ -198,8 +198,8 @@ ListBox::ListBox(Window& window, Control* container) : Control(window, new View(
     TheView().mOwner = this;
     mAlignments.assign(1, Alignment::Default);
     mHeadings << QString();
-    AddMenuHandler(QStringLiteral("EditCopy"), [this] { return EditCopy(); });
-    AddMenuHandler(QStringLiteral("EditClear"), [this] { return EditClear(); });
+    AddMenuHandler(QStringLiteral("EditCopy"), [this] { return Raise(OnEditCopy); });
+    AddMenuHandler(QStringLiteral("EditClear"), [this] { return Raise(OnEditClear); });
     SetBounds(0, 0, 200, 120);
 }
 
@@ -475,7 +475,7 @@ void ListBox::SelectOnly(int row) {
     Viewport()->update();
 }
 
-void ListBox::RaiseChange() { Change(); }
+void ListBox::RaiseChange() { Raise(OnChange); }
 
 // --- scrolling and geometry -------------------------------------------------
 
@@ -569,11 +569,11 @@ bool ListBox::Active() const { return Widget() != nullptr && Widget()->isActiveW
 
 void ListBox::Press(int x, int y, bool second) {
     mDragCandidate = -1;
-    mPressClaimed = MouseDown(x, y);
+    mPressClaimed = Raise(OnMouseDown, x, y);
     if (mPressClaimed) return;
     if (y < HeadingHeight()) {
         const int column = ColumnFromXY(x, y);
-        if (column >= 0) HeaderPressed(column);
+        if (column >= 0) Raise(OnHeaderPressed, column);
         return;
     }
     const int row = RowFromXY(x, y);
@@ -601,11 +601,11 @@ void ListBox::Press(int x, int y, bool second) {
     const int column = ColumnFromXY(x, y);
     if (column >= 0) {
         const QRect cell = CellBounds(row, column);
-        CellClick(row, column, x - cell.left(), y - cell.top());
+        Raise(OnCellClick, row, column, x - cell.left(), y - cell.top());
     }
     mDragCandidate = row;
     mPressAt = QPoint(x, y);
-    if (second && RowAt(row) != nullptr) DoubleClick();
+    if (second && RowAt(row) != nullptr) Raise(OnDoubleClick);
 }
 
 void ListBox::Navigate(int key) {

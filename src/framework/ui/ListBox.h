@@ -165,41 +165,6 @@ public:
     std::function<bool()> OnEditCopy;
     std::function<bool()> OnEditClear;
 
-protected:
-    virtual bool CellBackgroundPaint(Graphics& g, int row, int column) {
-        return OnCellBackgroundPaint ? OnCellBackgroundPaint(g, row, column) : false;
-    }
-    virtual bool CellTextPaint(Graphics& g, int row, int column, int x, int y) {
-        return OnCellTextPaint ? OnCellTextPaint(g, row, column, x, y) : false;
-    }
-    virtual void Change() {
-        if (OnChange) OnChange();
-    }
-    virtual void DoubleClick() {
-        if (OnDoubleClick) OnDoubleClick();
-    }
-    virtual bool CellClick(int row, int column, int x, int y) {
-        return OnCellClick ? OnCellClick(row, column, x, y) : false;
-    }
-    virtual bool HeaderPressed(int column) { return OnHeaderPressed ? OnHeaderPressed(column) : false; }
-    virtual bool MouseDown(int x, int y) { return OnMouseDown ? OnMouseDown(x, y) : false; }
-    virtual void MouseDrag(int x, int y) {
-        if (OnMouseDrag) OnMouseDrag(x, y);
-    }
-    virtual void MouseUp(int x, int y) {
-        if (OnMouseUp) OnMouseUp(x, y);
-    }
-    virtual void MouseMove(int x, int y) {
-        if (OnMouseMove) OnMouseMove(x, y);
-    }
-    // Fills the data to drag; true starts the drag.
-    virtual bool DragRow(int row, QMimeData& data) { return OnDragRow ? OnDragRow(row, data) : false; }
-    virtual void DropObject(const std::vector<FolderItemPtr>& items, int x, int y) {
-        if (OnDropObject) OnDropObject(items, x, y);
-    }
-    virtual bool EditCopy() { return OnEditCopy ? OnEditCopy() : false; }
-    virtual bool EditClear() { return OnEditClear ? OnEditClear() : false; }
-
 private:
     class View;
     friend class View;

@@ -59,7 +59,7 @@ void ListBox::PaintCell(QPainter& painter, int row, int column, const QRect& cel
     Graphics background(painter, cell.width(), cell.height());
     prepare(background);
     bool painted = false;
-    Guard([&] { painted = CellBackgroundPaint(background, row, column); });
+    Guard([&] { painted = Raise(OnCellBackgroundPaint, background, row, column); });
     const Row* r = RowAt(row);
     const bool highlighted = !painted && r != nullptr && r->selected;
     if (highlighted) painter.fillRect(QRect(0, 0, cell.width(), cell.height()), Viewport()->palette().highlight());
@@ -78,7 +78,7 @@ void ListBox::PaintCell(QPainter& painter, int row, int column, const QRect& cel
         case Alignment::Left: break;
         }
         bool drawn = false;
-        Guard([&] { drawn = CellTextPaint(g, row, column, x, y); });
+        Guard([&] { drawn = Raise(OnCellTextPaint, g, row, column, x, y); });
         if (!drawn) g.DrawString(text, x, y, std::max(cell.width() - x - 2, 1), true);
     }
     painter.restore();

@@ -59,7 +59,7 @@ void RunEnablingPass(MenuItem& root) {
     });
     ForEachItem(root, [](MenuItem& item) { Report([&] { item.EnableMenu(); }); });
     Window* front = FrontWindow();
-    if (Control* control = FocusedControl(front)) Report([&] { control->EnableMenuItems(); });
+    if (Control* control = FocusedControl(front)) Report([&] { Raise(control->OnEnableMenuItems); });
     if (front != nullptr) Report([&] { front->EnableMenuItems(); });
     if (Application* app = Application::Instance()) Report([&] { app->EnableMenuItems(); });
 }

@@ -23,7 +23,7 @@ void PagePanel::SetValue(int page) {
     if (page < 0 || page >= mPageCount || page == mValue) return;
     mValue = page;
     ShowPage();
-    Guard([this] { Change(); });
+    Guard([this] { Raise(OnChange); });
 }
 
 void PagePanel::ShowPage() {

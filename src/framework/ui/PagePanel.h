@@ -21,11 +21,6 @@ public:
 
     std::function<void()> OnChange;
 
-protected:
-    virtual void Change() {
-        if (OnChange) OnChange();
-    }
-
 private:
     void ShowPage();
 

@@ -17,7 +17,7 @@ PushButton::PushButton(Window& window, const QString& caption, Control* containe
     QPushButton* button = Button();
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { Guard([this] { Action(); }); });
+    QObject::connect(button, &QPushButton::clicked, button, [this] { Guard([this] { Raise(OnAction); }); });
     SetBounds(0, 0, 80, 20);
 }
 

@@ -29,11 +29,6 @@ public:
 
     std::function<void()> OnAction;
 
-protected:
-    virtual void Action() {
-        if (OnAction) OnAction();
-    }
-
 private:
     bool mDefault = false;
     bool mCancel = false;

@@ -6,7 +6,7 @@ namespace fw {
 
 ScrollBar::ScrollBar(Window& window, Control* container) : Control(window, new QScrollBar(), container) {
     Bar()->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(Bar(), &QScrollBar::valueChanged, Bar(), [this] { Guard([this] { ValueChanged(); }); });
+    QObject::connect(Bar(), &QScrollBar::valueChanged, Bar(), [this] { Guard([this] { Raise(OnValueChanged); }); });
     SetBounds(0, 0, 16, 100);
 }
 

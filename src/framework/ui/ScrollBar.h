@@ -33,9 +33,6 @@ public:
     std::function<void()> OnValueChanged;
 
 protected:
-    virtual void ValueChanged() {
-        if (OnValueChanged) OnValueChanged();
-    }
     void BoundsChanged() override;
 };
 

@@ -24,7 +24,7 @@ namespace {
 
 struct State {
     std::deque<std::function<void(Modal&)>> answers;
-    std::function<void(const QString&)> reportFailure;
+    FailureReporter reportFailure;
     std::map<int, QPointer<QWidget>> openModals;  // by serial number
     int nextSerial = 0;
     int modalCount = 0;
@@ -120,11 +120,12 @@ int ModalCount() { return S().modalCount; }
 
 void ResetModalCount() { S().modalCount = 0; }
 
-void SetModalTimeout(int ms) { S().modalTimeoutMs = ms < 0 ? 0 : ms; }
+ModalTimeoutOverride::ModalTimeoutOverride(int ms) : ScopedHook(S().modalTimeoutMs, ms < 0 ? 0 : ms) {}
 
 int ModalTimeout() { return S().modalTimeoutMs; }
 
-void SetFailureReporter(std::function<void(const QString&)> report) { S().reportFailure = std::move(report); }
+FailureReporterOverride::FailureReporterOverride(FailureReporter report)
+    : ScopedHook(S().reportFailure, std::move(report)) {}
 
 int BeepCount() { return S().beeps; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/ScopedHook.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -46,12 +48,20 @@ void ClearModalAnswers();
 int ModalCount();
 void ResetModalCount();
 
-// A modal still open this long after it showed (answered or not) is closed
-// and reported through the failure reporter, so a test never hangs. 0, the
-// default, sets no limit.
-void SetModalTimeout(int ms);
+// While one lives, a modal still open this long after it showed (answered or
+// not) is closed and reported through the failure reporter, so a test never
+// hangs. Without one (or with 0) there is no limit.
+class ModalTimeoutOverride : public ScopedHook<int> {
+public:
+    explicit ModalTimeoutOverride(int ms);
+};
 int ModalTimeout();
-void SetFailureReporter(std::function<void(const QString&)> report);
+// While one lives, what a test's driving of windows finds wrong goes here.
+using FailureReporter = std::function<void(const QString&)>;
+class FailureReporterOverride : public ScopedHook<FailureReporter> {
+public:
+    explicit FailureReporterOverride(FailureReporter report);
+};
 
 // fw::Beep calls, counted always.
 int BeepCount();

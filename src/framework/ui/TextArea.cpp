@@ -5,7 +5,7 @@
 namespace fw {
 
 TextArea::TextArea(Window& window, Control* container) : Control(window, new QPlainTextEdit(), container) {
-    QObject::connect(Editor(), &QPlainTextEdit::textChanged, Editor(), [this] { Guard([this] { TextChange(); }); });
+    QObject::connect(Editor(), &QPlainTextEdit::textChanged, Editor(), [this] { Guard([this] { Raise(OnTextChange); }); });
     SetBounds(0, 0, 200, 100);
 }
 

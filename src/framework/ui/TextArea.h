@@ -22,10 +22,6 @@ public:
 
     std::function<void()> OnTextChange;
 
-protected:
-    virtual void TextChange() {
-        if (OnTextChange) OnTextChange();
-    }
 };
 
 }  // namespace fw

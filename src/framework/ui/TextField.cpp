@@ -6,7 +6,7 @@ namespace fw {
 
 TextField::TextField(Window& window, Control* container) : Control(window, new QLineEdit(), container) {
     Field()->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(Field(), &QLineEdit::textChanged, Field(), [this] { Guard([this] { TextChange(); }); });
+    QObject::connect(Field(), &QLineEdit::textChanged, Field(), [this] { Guard([this] { Raise(OnTextChange); }); });
     SetBounds(0, 0, 100, 22);
 }
 

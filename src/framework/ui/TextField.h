@@ -32,11 +32,6 @@ public:
 
     std::function<void()> OnTextChange;
 
-protected:
-    virtual void TextChange() {
-        if (OnTextChange) OnTextChange();
-    }
-
 private:
     int mLimit = 0;
 };

@@ -131,9 +131,6 @@ Window::~Window() {
     if (mQuitHook) {
         if (Application* app = Application::Instance()) app->RemoveQuitParticipant(mQuitHook.get());
     }
-    for (Window* other : WindowList::Windows()) {
-        if (other->mParentWindow == this) other->mParentWindow = nullptr;
-    }
     WindowList::Remove(this);
     testing::detail::ModalClosed(mWidget);
     if (mModalLoop != nullptr) mModalLoop->quit();
@@ -210,7 +207,7 @@ void Window::ShowModal() {
     if (mClosed) return;
     Retain();
     const std::shared_ptr<Window> keep = mSelf;
-    if (mParentWindow == nullptr) mParentWindow = WindowList::FrontWindow(this);
+    if (ParentWindow() == nullptr) SetParentWindow(WindowList::FrontWindow(this));
     if (mWidget->isVisible()) mWidget->hide();  // the modality takes effect on showing
     mWidget->setWindowModality(mKind == Kind::Sheet ? Qt::WindowModal : Qt::ApplicationModal);
     PlaceBeforeFirstShow();
@@ -219,9 +216,14 @@ void Window::ShowModal() {
     RunModalLoop();
 }
 
+void Window::SetParentWindow(Window* parent) {
+    mParentWindow = parent;
+    mParentLife = parent != nullptr ? parent->mLife.Watch() : LifeWatch();
+}
+
 void Window::ShowModalWithin(Window& parent) {
     if (mClosed || mModalDepth > 0 || &parent == this) return;
-    mParentWindow = &parent;
+    SetParentWindow(&parent);
     if (mKind == Kind::Sheet && !mWidget->isVisible()) {
         // A child dialog of its parent, so the desktop keeps it over it.
         mWidget->setParent(parent.Widget(), mWidget->windowFlags() | Qt::Dialog);
@@ -279,7 +281,7 @@ void Window::CloseNow(bool appQuitting) {
     }
     // Sheets and dialogs shown within this window go first.
     for (Window* other : WindowList::Windows()) {
-        if (other != this && other->mParentWindow == this && other->mKind == Kind::Sheet) other->CloseNow(appQuitting);
+        if (other != this && other->ParentWindow() == this && other->mKind == Kind::Sheet) other->CloseNow(appQuitting);
     }
     for (Control* control : std::vector<Control*>(mControls)) Application::Guard([control] { control->RaiseClosing(); });
     Application::Guard([this] { Closing(); });
@@ -509,7 +511,7 @@ void Window::PlaceBeforeFirstShow() {
     if (mShownOnce) return;
     mShownOnce = true;
     if (mPositioned) return;
-    Window* parent = mParentWindow != nullptr ? mParentWindow : WindowList::FrontWindow(this);
+    Window* parent = ParentWindow() != nullptr ? ParentWindow() : WindowList::FrontWindow(this);
     if (mKind == Kind::Sheet && parent != nullptr) {
         // Hanging from the top of its parent, as a sheet does.
         mWidget->move(parent->Left() + (parent->Width() - Width()) / 2, parent->Top());

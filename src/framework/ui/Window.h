@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Graphics.h"
+#include "framework/core/Lifetime.h"
 #include "framework/ui/MenuHandlers.h"
 
 #include <QColor>
@@ -143,8 +144,9 @@ public:
     // A number that names this window among the open ones and stays the
     // same while it is open.
     int Handle() const { return mHandle; }
-    // The window a sheet or modal dialog was shown within or over.
-    Window* ParentWindow() const { return mParentWindow; }
+    // The window a sheet or modal dialog was shown within or over, while it
+    // exists.
+    Window* ParentWindow() const { return mParentLife.Alive() ? mParentWindow : nullptr; }
 
     // Document windows show the application's menu bar (MenuBar::Current)
     // when it is set at the time they are made; others never do.
@@ -214,6 +216,7 @@ private:
     void Retain();
     void ReleaseLater();
     void RunModalLoop();
+    void SetParentWindow(Window* parent);
     void CloseNow(bool appQuitting);
     bool AskCancelClose(bool appQuitting);
     void WidgetActivated(bool active);
@@ -233,6 +236,7 @@ private:
     std::shared_ptr<Window> mSelf;  // keeps a shown window alive until it closes
     bool mQuitAfterAnswer = false;  // a quit came while the window was deciding whether to close
     Window* mParentWindow = nullptr;
+    LifeWatch mParentLife;
     QColor mBackColor;
     Placement mPlacement = Placement::Default;
     int mHandle = 0;
@@ -254,6 +258,10 @@ private:
     bool mPositioned = false;
     bool mShownOnce = false;
     bool mFramed = false;
+    // Windows are not always owned through a shared_ptr (a modal dialog may
+    // live on the stack of the code that shows it), so windows shown within
+    // this one watch this rather than a weak_ptr.
+    Lifetime mLife;
 };
 
 template <typename T, typename... Args>

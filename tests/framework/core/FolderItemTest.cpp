@@ -1,5 +1,5 @@
 #include "framework/core/FolderItem.h"
-#include "platform/FileSystemTestSupport.h"
+#include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
 #include "support/TestEnvironment.h"
 

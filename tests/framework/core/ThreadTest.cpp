@@ -7,10 +7,14 @@
 #include "framework/core/Thread.h"
 #include "framework/core/Timer.h"
 #include "framework/core/Yield.h"
+#include "framework/core/FolderItem.h"
+#include "platform/OneLook.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
@@ -530,3 +534,29 @@ TEST_F(ThreadTest, YieldToEventLoopInsideAThreadIsAYield) {
 }
 
 }  // namespace
+
+TEST_F(ThreadTest, WhatAThreadKeptOfTheDiskIsNeitherSeenByOthersNorTrustedOnceItGaveWay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("late"));
+    bool before = true;
+    bool after = false;
+    bool stillInScope = false;
+    auto thread = Started([&] {
+        const plat::OneLook::Scope scope;
+        before = fw::FolderItem(path).Exists();
+        fw::Thread::Current()->Sleep(20);
+        stillInScope = plat::OneLook::Active();
+        after = fw::FolderItem(path).Exists();
+    });
+    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+    ASSERT_EQ(thread->State(), fw::Thread::Sleeping);
+    EXPECT_FALSE(plat::OneLook::Active()) << "the event loop doesn't run inside the thread's scope";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after) << "the thread asks again once it runs again";
+    EXPECT_TRUE(stillInScope) << "the thread's scope goes on after the switch";
+}

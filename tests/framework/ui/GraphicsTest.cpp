@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "framework/core/Graphics.h"
 #include "framework/core/Picture.h"

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "framework/core/Exceptions.h"
 #include "framework/ui/Desktop.h"

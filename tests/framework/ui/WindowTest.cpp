@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "framework/core/Application.h"
 #include "framework/ui/DesktopApplication.h"
@@ -122,10 +122,9 @@ TEST_F(WindowTest, DisabledOrHiddenDefaultButtonIgnoresReturn) {
 }
 
 TEST_F(WindowTest, ModalLeftOpenIsClosedAndReported) {
-    fw::testing::SetFailureReporter(nullptr);
     QStringList failures;
-    fw::testing::SetFailureReporter([&](const QString& message) { failures << message; });
-    fw::testing::SetModalTimeout(50);
+    const fw::testing::FailureReporterOverride reporter([&](const QString& message) { failures << message; });
+    const fw::testing::ModalTimeoutOverride timeout(50);
     auto window = std::make_shared<ChoiceWindow>();
     window->ShowModal();  // nobody answers
     EXPECT_TRUE(window->IsClosed());

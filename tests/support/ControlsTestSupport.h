@@ -3,7 +3,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/Control.h"
-#include "framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

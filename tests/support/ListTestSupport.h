@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../controls/MenuWindowTestSupport.h"
+#include "support/MenuWindowTestSupport.h"
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "mainwindow/MainWindow.h"
@@ -23,9 +23,9 @@ protected:
 class LaunchTest : public ShellTest {
 protected:
     void TearDown() override {
-        if (app && app->mWin) {
+        if (const std::shared_ptr<MainWindow> main = app ? app->MainWin() : nullptr) {
             app->Kill = true;
-            app->mWin->Close();
+            main->Close();
         }
         ShellTest::TearDown();
         app.reset();

@@ -4,7 +4,7 @@
 #include "controls/WindowMenuItem.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/MenuDispatch.h"
-#include "framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "framework/ui/Control.h"
-#include "framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "app/MainMenu.h"
 #include "framework/ui/Control.h"
 #include "framework/ui/MenuBar.h"
-#include "framework/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "prefswindow/AssistiveAccess.h"
 #include "prefswindow/PrefsWindow.h"
 #include "support/TestEnvironment.h"
@@ -26,8 +26,6 @@ protected:
     void TearDown() override {
         UiTest::TearDown();
         fw::MenuBar::SetCurrent(nullptr);
-        AssistiveAccess::SetUIEnabledForTesting(std::nullopt);
-        AssistiveAccess::SetSettingsOpenerForTesting(nullptr);
         mApp.reset();
     }
 
@@ -36,7 +34,7 @@ protected:
     // Opens the window as the Preferences command does and waits until it is active.
     PrefsWindow& Open(qint32 pane = -1) {
         app().ShowPrefs(pane);
-        PrefsWindow* window = app().mPrefsWin;
+        PrefsWindow* window = app().PrefsWin().get();
         EXPECT_NE(window, nullptr);
         window->Widget()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <optional>
+
 // Every window test: a modal left open fails the test instead of hanging it,
 // and no answer or window leaks into the next test.
 class UiTest : public ::testing::Test {
@@ -25,8 +27,8 @@ protected:
     }
     void SetUp() override {
         QuietOffscreenWarnings();
-        fw::testing::SetFailureReporter([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
-        fw::testing::SetModalTimeout(5000);
+        mReporter.emplace([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+        mModalTimeout.emplace(5000);
         fw::testing::ClearModalAnswers();
         fw::testing::ResetModalCount();
         fw::testing::ResetBeepCount();
@@ -34,8 +36,8 @@ protected:
     void TearDown() override {
         EXPECT_EQ(fw::testing::PendingModalAnswers(), 0) << "an answer was queued for a modal that never opened";
         fw::testing::ClearModalAnswers();
-        fw::testing::SetModalTimeout(0);
-        fw::testing::SetFailureReporter(nullptr);
+        mModalTimeout.reset();
+        mReporter.reset();
         // Windows the test left open close now, and their deferred releases run.
         for (fw::Window* window : fw::WindowList::Windows()) window->Close();
         QApplication::processEvents();
@@ -50,4 +52,8 @@ protected:
     }
 
     static QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+private:
+    std::optional<fw::testing::FailureReporterOverride> mReporter;
+    std::optional<fw::testing::ModalTimeoutOverride> mModalTimeout;
 };
