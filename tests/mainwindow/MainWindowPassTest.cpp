@@ -219,9 +219,11 @@ TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAt
         if (event.eventID == "odoc" && event.directObject) opened << event.directObject->Name();
         return true;
     });
-    // Few items: the show-all ends well before the open's tick.
-    constexpr int kFew = 12;
-    constexpr int kRow = 8;
+    // Few items, so the show-all ends well before the open's tick; the row
+    // near their end, so it is still hidden at the pass's first turn of the
+    // event loop however fast the items before it are shown.
+    constexpr int kFew = 200;
+    constexpr int kRow = 190;
     for (int i = 0; i < kFew; ++i) AddItem(NameOf(i), true, true);
     app->AllVisibleAtOpen = true;
     app->ShowOnDoubleClick = true;
