@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kItems = 200;
+constexpr int kItems = 600;
 
 QString NameOf(int i) { return QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')); }
 
