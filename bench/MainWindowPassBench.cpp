@@ -8,6 +8,7 @@
 #include "framework/ui/MenuBar.h"
 #include "mainwindow/MainWindow.h"
 #include "model/Veilnest.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ public:
         mApp->InternalCall = true;
         window->Show();
         window->Widget()->activateWindow();
-        window->FoldersList->SetListIndex(0);
+        dynamic_cast<ButtonList&>(*window->ControlByName(QStringLiteral("FoldersList"))).SetListIndex(0);
         Spin(300);
     }
     ~OpenWindow() {
@@ -136,18 +137,18 @@ void RunPass(benchmark::State& state, bool hide) {
         state.PauseTiming();
         // Every item in the state the pass starts from.
         if (hide) {
-            open.window->ShowFolders();
+            MainWindowProbe::ShowFolders(*open.window);
         } else {
-            open.window->HideFolders();
+            MainWindowProbe::HideFolders(*open.window);
         }
         if (!(hide ? open.AllShown() : open.AllHidden())) state.SkipWithError("the preparing pass missed items");
         Spin(100);
         watch.Restart();
         state.ResumeTiming();
         if (hide) {
-            open.window->HideFolders();
+            MainWindowProbe::HideFolders(*open.window);
         } else {
-            open.window->ShowFolders();
+            MainWindowProbe::ShowFolders(*open.window);
         }
         watch.Mark();
         longest = std::max(longest, watch.LongestMs());

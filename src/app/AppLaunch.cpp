@@ -79,7 +79,7 @@ bool App::LoadPrefs() {
         // The steps of reading the settings that need the window and the timer.
         try {
             ValidateWindowPosition(*mWin, winLeft, winTop, winWidth, winHeight);
-            mWin->InfoTriangle->SetValue(AppSettings::StoredInfoTriangle(AppSettings::Domain()));
+            mWin->SetInfoTriangle(AppSettings::StoredInfoTriangle(AppSettings::Domain()));
             if (autocheckforupdates) InstallUpdateTimer(*this);
         } catch (const std::exception& e) {
             qWarning("The window settings could not be applied: %s", e.what());

@@ -1,50 +1,34 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/InfoPanel.h"
+#include "mainwindow/Placement.h"
+
 #include "controls/ButtonList.h"
-#include "controls/CanvasScrollBar.h"
 #include "controls/EmbossedText.h"
 #include "controls/FolderDescription.h"
-#include "controls/InfoCanvas.h"
 #include "controls/PictButton.h"
 #include "controls/Switch.h"
 #include "framework/core/CriticalSection.h"
-#include "framework/core/Semaphore.h"
 #include "framework/core/Timer.h"
-#include "framework/ui/Canvas.h"
 #include "framework/ui/CheckBox.h"
-#include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/PagePanel.h"
-#include "framework/ui/ProgressWheel.h"
-#include "framework/ui/Separator.h"
 #include "framework/ui/StaticText.h"
 #include "model/BundlePictures.h"
-#include "model/MyFolderNotification.h"
 #include "model/Veilnest.h"
-#include "platform/DirectorySize.h"
 #include "updatecheck/VersionCheckEventNotificator.h"
 
 #include <QColor>
 
 namespace {
 
+using namespace mainwindow;
+
 constexpr int kWidth = 650;
 constexpr int kHeight = 480;
 
-// The framework keeps a locked edge at its distance from the window's edge.
-// The right-hand panel is locked to the window's right edge, so everything on
-// it moves right with it: those controls are locked right here, whatever
-// side they keep towards the panel or the info group.
-enum Lock { L = 1, T = 2, R = 4, B = 8 };
-
-void Place(fw::Control& c, const char* name, int left, int top, int width, int height, int locks) {
-    c.SetName(QString::fromLatin1(name));
-    c.SetBounds(left, top, width, height);
-    c.SetLocks((locks & L) != 0, (locks & T) != 0, (locks & R) != 0, (locks & B) != 0);
-}
-
 }  // namespace
 
-MainWindow::MainWindow() : DelegatedWindow(Kind::Document) {
+MainWindow::MainWindow() : DelegatedWindow(Kind::Document), mInfo(std::make_unique<InfoPanel>(*this)) {
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -54,8 +38,8 @@ MainWindow::MainWindow() : DelegatedWindow(Kind::Document) {
 }
 
 MainWindow::~MainWindow() {
-    if (fs) fs->Cancel();
-    if (fn) fn->Unsubscribe();
+    mInfo->CancelComputation();
+    mInfo->StopWatching();
 }
 
 void MainWindow::Layout() {
@@ -97,63 +81,8 @@ void MainWindow::_CreateControls0() {
     foldericon->OnMouseExit = [this] { foldericon_MouseExit(); };
     foldericon->OnAnimationComplete = [this] { foldericon_AnimationComplete(); };
 
-    InfoTriangle = &Make<fw::DisclosureTriangle>();
-    Place(*InfoTriangle, "InfoTriangle", 310, 275, 12, 12, T | R);
-    InfoTriangle->SetPanel(FolderPanel, 0);
-    InfoTriangle->SetValue(true);
-    InfoTriangle->OnAction = [this] { InfoTriangle_Action(); };
-
-    Hideandshow = &Make<fw::StaticText>(kShowinfolabel());
-    Place(*Hideandshow, "Hideandshow", 330, 270, 185, 20, T | R);
-    Hideandshow->SetPanel(FolderPanel, 0);
-    Hideandshow->SetTextAlign(fw::StaticText::Alignment::Left);
-    Hideandshow->SetMultiline(false);
-
-    InfoGroup = &Make<fw::Canvas>();
-    Place(*InfoGroup, "InfoGroup", 304, 295, 340, 181, T | R | B);
-    InfoGroup->SetPanel(FolderPanel, 0);
-    InfoGroup->SetAcceptFocus(false);
-
-    Separator1 = &Make<fw::Separator>(InfoGroup);
-    Place(*Separator1, "Separator1", 319, 296, 310, 5, T | R);
-
-    CalcText = &Make<fw::StaticText>(kNeedUpdate(), InfoGroup);
-    Place(*CalcText, "CalcText", 322, 452, 307, 22, R | B);
-    CalcText->SetTextFont(QStringLiteral("SmallSystem"));
-    CalcText->SetTextAlign(fw::StaticText::Alignment::Center);
-    CalcText->SetMultiline(true);
-    CalcText->SetVisible(false);
-
-    CalcArrows = &Make<fw::ProgressWheel>(InfoGroup);
-    Place(*CalcArrows, "CalcArrows", 614, 449, 16, 16, R | B);
-    CalcArrows->SetVisible(false);
-
-    CancelCalcButton = &Make<PictButton>(InfoGroup);
-    Place(*CancelCalcButton, "CancelCalcButton", 592, 448, 16, 16, R | B);
-    CancelCalcButton->SetVisible(false);
-    CancelCalcButton->OnOpen = [this] { CancelCalcButton_Open(); };
-    CancelCalcButton->OnAction = [this] { CancelCalcButton_Action(); };
-
-    FolderInfo = &Make<InfoCanvas>(InfoGroup);
-    Place(*FolderInfo, "FolderInfo", 319, 303, 299, 149, T | R | B);
-    FolderInfo->TextFont = QStringLiteral("SmallSystem");
-    FolderInfo->TextFontSize = 0;
-    FolderInfo->LabelFont = QStringLiteral("SmallSystem");
-    FolderInfo->LabelFontSize = 0;
-    FolderInfo->LabelBold = true;
-    FolderInfo->LabelItalic = false;
-    FolderInfo->LabelUnderline = false;
-    FolderInfo->AlignLabels = true;
-    FolderInfo->OnOpen = [this] { FolderInfo_Open(); };
-
-    CanvasScrollBar1 = &Make<CanvasScrollBar>(InfoGroup);
-    Place(*CanvasScrollBar1, "CanvasScrollBar1", 619, 303, 10, 149, T | R | B);
-    CanvasScrollBar1->SetMinimum(0);
-    CanvasScrollBar1->SetMaximum(100);
-    CanvasScrollBar1->SetValue(0);
-    CanvasScrollBar1->SetLineStep(1);
-    CanvasScrollBar1->SetPageStep(20);
-    CanvasScrollBar1->SetLiveScroll(false);
+    // InfoTriangle, Hideandshow, InfoGroup and what the group holds.
+    mInfo->CreateControls(*FolderPanel);
 
     EmptyListPrompt = &Make<fw::StaticText>(kEmptyListPrompt());
     Place(*EmptyListPrompt, "EmptyListPrompt", 329, 182, 293, 57, T | R);
@@ -227,13 +156,8 @@ void MainWindow::_CreateControls0() {
     RequirePasswordcheckbox->SetValue(false);
     RequirePasswordcheckbox->OnAction = [this] { RequirePasswordcheckbox_Action(); };
 
-    fn = std::make_unique<MyFolderNotification>();
-    QObject::connect(fn.get(), &MyFolderNotification::DirectoryChanged,
-                     [this](int eventMask, int eventCount) { fn_DirectoryChanged(eventMask, eventCount); });
-
-    CursorTimer = std::make_unique<fw::Timer>([this] { CursorTimer_Action(); });
-    CursorTimer->SetPeriod(100);
-    CursorTimer->SetMode(fw::Timer::ModeOff);
+    // fn and CursorTimer.
+    mInfo->CreateWatchers();
 
     DelayTimer = std::make_unique<fw::Timer>([this] { DelayTimer_Action(); });
     DelayTimer->SetPeriod(500);
@@ -243,5 +167,5 @@ void MainWindow::_CreateControls0() {
 void MainWindow::Event_Resizing() {}
 
 void MainWindow::Event_Resized() {
-    if (FolderInfo) FolderInfo->ResetScrollBars();
+    mInfo->ResetScrollBars();
 }

@@ -13,24 +13,14 @@
 namespace fw {
 class CheckBox;
 class CriticalSection;
-class DisclosureTriangle;
 class PagePanel;
-class ProgressWheel;
-class Semaphore;
-class Separator;
 class StaticText;
 class Timer;
-class Canvas;
 }  // namespace fw
-namespace plat {
-class DirectorySize;
-}
 class ButtonList;
-class CanvasScrollBar;
 class EmbossedText;
 class FolderDescription;
-class InfoCanvas;
-class MyFolderNotification;
+class InfoPanel;
 class PictButton;
 class SaveThread;
 class Switch;
@@ -41,13 +31,22 @@ class VersionCheckEventNotificator;
 // current item's preview, visibility switch and info panel on the right.
 //
 // The window is split over several sources:
-//   MainWindow.cpp        construction, controls and layout
-//   MainWindowOpen.cpp    opening, activation, menu enabling, InitWin
-//   MainWindowList.cpp    list rows and selection
-//   MainWindowClose.cpp   the delay timer and the close sequence
-//   MainWindowActions*.cpp hiding and showing, adding, removing, saving,
-//                         Finder commands, clipboard, the password box
-//   MainWindowInfo*.cpp   the item info panel
+//   MainWindow.cpp             construction, controls and layout
+//   MainWindowOpen.cpp         opening, activation, menu enabling, InitWin
+//   MainWindowList.cpp         list rows and selection
+//   MainWindowHideShow.cpp     hiding and showing one item or all of them
+//   MainWindowAddRemove.cpp    adding and removing items, saving the list
+//   MainWindowFileManager.cpp  file manager commands, preview gestures,
+//                              clipboard, the require-password box
+//   MainWindowClose.cpp        the delay timer and the close sequence
+//   MainWindowInfoEvents.cpp   the info panel's handlers, handed to InfoPanel
+//   InfoPanel*.cpp             the item info panel (its own class)
+//
+// What other parts of the program use is public: the event and menu
+// handlers, InitWin and HandOverState (the application), ProcessInfo (the
+// info thread), AddFolderItems (the open dialog), SaveData (the save
+// thread), the texts; the controls are reachable by their names
+// (ControlByName). The window's state is its own.
 class MainWindow : public DelegatedWindow, public ChooseFolderItemsParent {
 public:
     using VeilnestPtr = std::shared_ptr<Veilnest>;
@@ -58,65 +57,16 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // ---- Window state ------------------------------------------------------
-    // The current item's file-system item as last resolved.
-    fw::FolderItemPtr f;
-    // The current item was not found at its last refresh.
-    bool FolderMissing = false;
-    // The info panel's running folder-size computation, or nullptr.
-    std::shared_ptr<plat::DirectorySize> fs;
-    // The list has been filled from the loaded items; the password box acts from then on.
-    bool Inited = false;
-    // The current item: the selected row's own record, or an empty record.
-    VeilnestPtr mVeilnest;
-    // One info computation at a time.
-    std::unique_ptr<fw::Semaphore> Processing;
-    bool ShowInfoText = false;
-    bool TooManyFolders = false;
-    // What the next DelayTimer tick does: 0 nothing, 1 show all items,
-    // 2 close the window, 3 open the current item in the file manager.
-    qint32 DelayedAction = 0;
-    bool OptionPressed = false;
-    // (cfm, the open dialog while it is open, comes from ChooseFolderItemsParent.)
-    // Held while the catalog is written and while all items are hidden or shown.
-    std::unique_ptr<fw::CriticalSection> Busy;
-    // Counts the info tables put up (every ResetInfo).
-    quint64 InfoTable = 0;
-    // The save thread while one runs.
-    std::shared_ptr<SaveThread> st;
-    // The window has been activated once.
-    bool FirstOpen = false;
-    // The switch is being put into the current item's state: its change neither hides nor shows.
-    bool Initing = false;
-    // The window's own delayed close after hiding all items at quit is under way.
-    bool kill = false;
-    // The close in progress is part of quitting the application.
-    bool AppQuit = false;
-
-    // ---- Controls, in creation order ------------------------------------------
-    std::unique_ptr<VersionCheckEventNotificator> VersionCheckEventNotificator1;
-    fw::PagePanel* FolderPanel = nullptr;
-    FolderDescription* foldericon = nullptr;
-    fw::DisclosureTriangle* InfoTriangle = nullptr;
-    fw::StaticText* Hideandshow = nullptr;
-    fw::Canvas* InfoGroup = nullptr;
-    fw::Separator* Separator1 = nullptr;
-    fw::StaticText* CalcText = nullptr;
-    fw::ProgressWheel* CalcArrows = nullptr;
-    PictButton* CancelCalcButton = nullptr;
-    InfoCanvas* FolderInfo = nullptr;
-    CanvasScrollBar* CanvasScrollBar1 = nullptr;
-    fw::StaticText* EmptyListPrompt = nullptr;
-    Switch* SwitchButton = nullptr;
-    EmbossedText* EmbossedText1 = nullptr;
-    EmbossedText* EmbossedText2 = nullptr;
-    ButtonList* FoldersList = nullptr;
-    PictButton* RemoveButton = nullptr;
-    PictButton* AddButton = nullptr;
-    fw::CheckBox* RequirePasswordcheckbox = nullptr;
-    std::unique_ptr<MyFolderNotification> fn;
-    std::unique_ptr<fw::Timer> CursorTimer;
-    std::unique_ptr<fw::Timer> DelayTimer;
+    // ---- For the application ----------------------------------------------------
+    // Fills the list from the loaded items, selects the stored row, sets the
+    // password box from the setting and marks the window ready.
+    void InitWin();
+    // The part of the close step that hands the window's state (selected row,
+    // frame, require-password box, info triangle) to the application object.
+    void HandOverState();
+    // Opens or closes the info panel as the stored setting says (the
+    // triangle's Action follows as for a click).
+    void SetInfoTriangle(bool open);
 
     // ---- Construction (MainWindow.cpp) ----------------------------------------
     void Layout();
@@ -126,68 +76,31 @@ public:
     void Event_Resizing();
     void Event_Resized();
 
-    // ---- Opening, activation, menus (MainWindowOpen.cpp) ------------------------
+    // ---- Event and menu handlers ------------------------------------------------
+    // Opening, activation, menus (MainWindowOpen.cpp)
     void Event_Open();
     void Event_Activate();
     void Event_Deactivate();
     void Event_EnableMenuItems();
-    void EnableControls(bool active);
-    // Fills the list from the loaded items, selects the stored row, sets the
-    // password box from the setting and marks the window ready.
-    void InitWin();
-
-    // ---- List rows and selection (MainWindowList.cpp) ---------------------------
+    // List rows and selection (MainWindowList.cpp)
     void FoldersList_Open();
     void FoldersList_Change();
     bool FoldersList_DrawButton(qint32 row);
-    bool FastUpdateWithAliasRecord();
-    void SetCurrentFolder();
-    void UpdateList();
-    void UpdateListItem(qint32 row);
-    void UpdateListItem();
-    void UpdateVeilnest();
-
-    // ---- Delayed actions and closing (MainWindowClose.cpp) ----------------------
+    // Delayed actions and closing (MainWindowClose.cpp)
     void DelayTimer_Action();
     bool _MENUFileclose_Action();
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
-    // The part of the close step that hands the window's state (selected row,
-    // frame, require-password box, info triangle) to the application object.
-    void HandOverState();
-
-    // ---- Hiding and showing (MainWindowActions*.cpp) ---------------------------------
+    // Hiding and showing (MainWindowHideShow.cpp)
     void foldericon_AnimationComplete();
     bool SwitchButton_Action(bool value);
-    bool HideAndShowFolder(bool hide);
-    void HideFolder(const VeilnestPtr& item);
-    void ShowFolder(const VeilnestPtr& item);
-    void HideFolders();
-    void ShowFolders();
-    void FolderError(qint32 code);
-    void FolderError(const VeilnestPtr& item, qint32 code);
-
-    // ---- Adding items (MainWindowActions*.cpp) --------------------------------------
+    // Adding and removing (MainWindowAddRemove.cpp)
     void FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& items, int x, int y);
     void AddButton_Action();
-    bool AddFolder(const fw::FolderItemPtr& item);
-    bool CheckFolder(const fw::FolderItemPtr& item);
-    fw::FolderItemPtr ChooseFolder();
-    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
-
-    // ---- Removing items and saving (MainWindowActions*.cpp) ---------------------------
     void foldericon_DraggedOut();
     void FoldersList_Delete();
     void RemoveButton_Action();
-    bool ConfirmRemove();
-    void doRemove();
-    void RemoveFolder();
-    // Writes the catalog under Busy; only the save thread calls it.
-    void SaveData();
-    // Starts a save thread unless one is running.
-    void Saveit();
-
-    // ---- File manager commands, preview gestures, clipboard (MainWindowActions*.cpp) ---
+    // File manager, preview gestures, clipboard, password box (MainWindowFileManager.cpp)
     void foldericon_Action();
     void foldericon_MouseOver();
     void foldericon_MouseOutside();
@@ -196,65 +109,10 @@ public:
     bool FoldersList_Copy();
     void FoldersList_ButtonAction(qint32 row);
     bool _MENUFileReveal_Action();
-    void ShowInFinder();
-    void RevealInFinder();
-    void RevealInFinder(const fw::FolderItemPtr& item);
-
-    // ---- Require-password box, panel, notifier (MainWindowActions*.cpp) -------------
     void VersionCheckEventNotificator1_EventFired(const QString& name);
     void FolderPanel_Change();
     void RequirePasswordcheckbox_Action();
-
-    // ---- actions: members the item actions add (MainWindowActions*.cpp) --------
-    // FolderError with the direction of the change, for the one message that
-    // reads differently after a hide than after a show.
-    void FolderError(const VeilnestPtr& item, qint32 code, bool hiding);
-    // A reveal or open went out, but later nothing could show the item; the
-    // window may be gone by then, so this needs none.
-    static void TellNotShown();
-    // The pass of HideFolders (hide) and ShowFolders.
-    void ChangeAllFolders(bool hide);
-    // A pass over all items is under way. It gives way to the event loop after
-    // every item, so handlers run inside it; a close asked for meanwhile waits
-    // for its end (DeferredClose), and no second pass starts inside it.
-    bool PassRunning = false;
-    enum class DeferredCloseKind { None, Close, Quit };
-    DeferredCloseKind DeferredClose = DeferredCloseKind::None;
-    // The current item's folder changed during the pass (the pass's own
-    // renames, mostly): its info is computed again once, when the pass ends.
-    bool FolderChangedDuringPass = false;
-    // Items the user showed with the switch while a pass gave way: a hiding
-    // pass hides them again at its end, as it does the selected one.
-    std::vector<std::weak_ptr<Veilnest>> ShownDuringPass;
-    // From the event loop, once a pass has ended: the info refresh and the
-    // close that waited for it.
-    void AfterPass();
-    // A save was asked for while the save thread was writing: it writes once more.
-    bool SaveAgain = false;
-    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,
-                              "Sorry, cannot hide this item because its name is too long to take the leading dot "
-                              "that hides it.")
-    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain2,
-                              "Please give this item a shorter name in the file manager, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain1,
-                              "Sorry, cannot make this item visible because its name and every numbered name up to "
-                              "100 are already taken in its folder.")
-    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain2,
-                              "Please rename or move one of the items with those names, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kLineBreakExplain1,
-                              "Sorry, cannot hide this item because its name holds a line break, which the "
-                              "folder's list of hidden items can't hold.")
-    static VEILNEST_LOCALISED(MainWindow, kRenameInFileManagerExplain2,
-                              "Please rename it in the file manager, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kNameNotTextExplain1,
-                              "Sorry, cannot change the visible status of this item because its name is not valid "
-                              "UTF-8 text, so it could be mistaken for another item.")
-    static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
-                              "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
-                              "mistaken for another item.")
-    // ---- end of actions ---------------------------------------------------------
-
-    // ---- Item info panel (MainWindowInfo*.cpp) ------------------------------------
+    // The info panel (MainWindowInfoEvents.cpp)
     void InfoTriangle_Action();
     void CancelCalcButton_Open();
     void CancelCalcButton_Action();
@@ -263,12 +121,18 @@ public:
     void CursorTimer_Action();
     bool _MENUFileGetInfo_Action();
     bool _MenuFileUpdateInfo_Action();
+
+    // ---- Called from other objects --------------------------------------------
     // The info thread's body for the current item.
     void ProcessInfo();
-    void RefreshWin();
-    void ResetInfo(bool dir);
-    void UpdateFolderInfos(bool show);
     void ShowInfoControls(bool show);
+    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
+    void RevealInFinder();
+    void RevealInFinder(const fw::FolderItemPtr& item);
+    // Writes the catalog under Busy; only the save thread calls it.
+    void SaveData();
+    void ShowFolder(const VeilnestPtr& item);
+    void HideFolder(const VeilnestPtr& item);
 
     // ---- Texts ---------------------------------------------------------------
     static VEILNEST_LOCALISED(MainWindow, kTitle, "Veilnest")
@@ -336,6 +200,141 @@ public:
     static VEILNEST_LOCALISED(MainWindow, kInSubfolders, " nested folders")
     static VEILNEST_LOCALISED(MainWindow, KUpdateSize, "Calculating folder size...")
     static VEILNEST_LOCALISED(MainWindow, kInvisibleIncluded, "Invisible folders and files included.")
+
+    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,
+                              "Sorry, cannot hide this item because its name is too long to take the leading dot "
+                              "that hides it.")
+    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain2,
+                              "Please give this item a shorter name in the file manager, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain1,
+                              "Sorry, cannot make this item visible because its name and every numbered name up to "
+                              "100 are already taken in its folder.")
+    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain2,
+                              "Please rename or move one of the items with those names, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kLineBreakExplain1,
+                              "Sorry, cannot hide this item because its name holds a line break, which the "
+                              "folder's list of hidden items can't hold.")
+    static VEILNEST_LOCALISED(MainWindow, kRenameInFileManagerExplain2,
+                              "Please rename it in the file manager, then try again.")
+    static VEILNEST_LOCALISED(MainWindow, kNameNotTextExplain1,
+                              "Sorry, cannot change the visible status of this item because its name is not valid "
+                              "UTF-8 text, so it could be mistaken for another item.")
+    static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
+                              "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
+                              "mistaken for another item.")
+
+private:
+    friend class InfoPanel;
+    friend class SaveThread;
+    // Tests' one way to state that has no face on screen.
+    friend struct MainWindowProbe;
+
+    // ---- Opening, activation, menus ----------------------------------------------
+    void EnableControls(bool active);
+
+    // ---- List rows and selection ----------------------------------------------------
+    bool FastUpdateWithAliasRecord();
+    void SetCurrentFolder();
+    void UpdateList();
+    void UpdateListItem(qint32 row);
+    void UpdateListItem();
+    void UpdateVeilnest();
+
+    // ---- Hiding and showing ------------------------------------------------------------
+    bool HideAndShowFolder(bool hide);
+    void HideFolders();
+    void ShowFolders();
+    // The pass of HideFolders (hide) and ShowFolders.
+    void ChangeAllFolders(bool hide);
+    // From the event loop, once a pass has ended: the info refresh and the
+    // close that waited for it.
+    void AfterPass();
+    void FolderError(qint32 code);
+    void FolderError(const VeilnestPtr& item, qint32 code);
+    // FolderError with the direction of the change, for the one message that
+    // reads differently after a hide than after a show.
+    void FolderError(const VeilnestPtr& item, qint32 code, bool hiding);
+
+    // ---- Adding, removing, saving -------------------------------------------------------
+    bool AddFolder(const fw::FolderItemPtr& item);
+    bool CheckFolder(const fw::FolderItemPtr& item);
+    fw::FolderItemPtr ChooseFolder();
+    bool ConfirmRemove();
+    void doRemove();
+    void RemoveFolder();
+    // Starts a save thread unless one is running.
+    void Saveit();
+
+    // ---- File manager ------------------------------------------------------------------
+    void ShowInFinder();
+    // A reveal or open went out, but later nothing could show the item; the
+    // window may be gone by then, so this needs none.
+    static void TellNotShown();
+
+    // ---- Info panel (forwarded) -----------------------------------------------------------
+    void RefreshWin();
+    void ResetInfo(bool dir);
+    void UpdateFolderInfos(bool show);
+
+    // ---- Window state ------------------------------------------------------
+    // The current item's file-system item as last resolved.
+    fw::FolderItemPtr f;
+    // The current item was not found at its last refresh.
+    bool FolderMissing = false;
+    // The list has been filled from the loaded items; the password box acts from then on.
+    bool Inited = false;
+    // The current item: the selected row's own record, or an empty record.
+    VeilnestPtr mVeilnest;
+    // What the next DelayTimer tick does: 0 nothing, 1 show all items,
+    // 2 close the window, 3 open the current item in the file manager.
+    qint32 DelayedAction = 0;
+    // (cfm, the open dialog while it is open, comes from ChooseFolderItemsParent.)
+    // Held while the catalog is written and while all items are hidden or shown.
+    std::unique_ptr<fw::CriticalSection> Busy;
+    // The save thread while one runs.
+    std::shared_ptr<SaveThread> st;
+    // The window has been activated once.
+    bool FirstOpen = false;
+    // The switch is being put into the current item's state: its change neither hides nor shows.
+    bool Initing = false;
+    // The window's own delayed close after hiding all items at quit is under way.
+    bool kill = false;
+    // The close in progress is part of quitting the application.
+    bool AppQuit = false;
+    // A pass over all items is under way. It gives way to the event loop after
+    // every item, so handlers run inside it; a close asked for meanwhile waits
+    // for its end (DeferredClose), and no second pass starts inside it.
+    bool PassRunning = false;
+    enum class DeferredCloseKind { None, Close, Quit };
+    DeferredCloseKind DeferredClose = DeferredCloseKind::None;
+    // The current item's folder changed during the pass (the pass's own
+    // renames, mostly): its info is computed again once, when the pass ends.
+    bool FolderChangedDuringPass = false;
+    // Items the user showed with the switch while a pass gave way: a hiding
+    // pass hides them again at its end, as it does the selected one.
+    std::vector<std::weak_ptr<Veilnest>> ShownDuringPass;
+    // A save was asked for while the save thread was writing: it writes once more.
+    bool SaveAgain = false;
+
+    // The info panel: its controls (InfoTriangle to CanvasScrollBar1), the
+    // folder watcher fn, CursorTimer and the computation's state.
+    std::unique_ptr<InfoPanel> mInfo;
+
+    // ---- Controls, in creation order ------------------------------------------
+    std::unique_ptr<VersionCheckEventNotificator> VersionCheckEventNotificator1;
+    fw::PagePanel* FolderPanel = nullptr;
+    FolderDescription* foldericon = nullptr;
+    // (InfoTriangle ... CanvasScrollBar1: the info panel's)
+    fw::StaticText* EmptyListPrompt = nullptr;
+    Switch* SwitchButton = nullptr;
+    EmbossedText* EmbossedText1 = nullptr;
+    EmbossedText* EmbossedText2 = nullptr;
+    ButtonList* FoldersList = nullptr;
+    PictButton* RemoveButton = nullptr;
+    PictButton* AddButton = nullptr;
+    fw::CheckBox* RequirePasswordcheckbox = nullptr;
+    // (fn, CursorTimer: the info panel's)
+    std::unique_ptr<fw::Timer> DelayTimer;
 
 protected:
     // Framework and base-class events, handed to the handlers above.

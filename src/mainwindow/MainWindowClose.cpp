@@ -5,10 +5,8 @@
 #include "framework/core/Thread.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
-#include "framework/ui/DisclosureTriangle.h"
+#include "mainwindow/InfoPanel.h"
 #include "mainwindow/SaveThread.h"
-#include "model/MyFolderNotification.h"
-#include "platform/DirectorySize.h"
 
 #include <QCoreApplication>
 
@@ -97,8 +95,8 @@ void MainWindow::AfterPass() {
 void MainWindow::Event_Close() {
     App& app = theApp();
     if (app.Kill) return;
-    if (fs) fs->Cancel();
-    if (fn) fn->Unsubscribe();
+    mInfo->CancelComputation();
+    mInfo->StopWatching();
     HandOverState();
     app.SetMainWin(nullptr);
     if (!AppQuit) app.Quit();
@@ -112,5 +110,5 @@ void MainWindow::HandOverState() {
     app.winWidth = Width();
     app.winHeight = Height();
     app.RequirePassword = RequirePasswordcheckbox->Value();
-    app.InfoTriangleValue = InfoTriangle->Value();
+    app.InfoTriangleValue = mInfo->IsOpen();
 }

@@ -7,7 +7,7 @@
 #include "controls/Switch.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Yield.h"
-#include "framework/ui/DisclosureTriangle.h"
+#include "mainwindow/InfoPanel.h"
 #include "framework/ui/PagePanel.h"
 #include "model/GraphicModule.h"
 #include "model/MyFolderNotification.h"
@@ -114,23 +114,25 @@ void MainWindow::FoldersList_Change() {
     }
     mVeilnest->RefreshFolder();
     SetCurrentFolder();
-    UpdateFolderInfos(InfoTriangle->Value());
+    UpdateFolderInfos(mInfo->IsOpen());
 }
 
 void MainWindow::SetCurrentFolder() {
-    fn->Unsubscribe();
+    MyFolderNotification& fn = mInfo->Watcher();
+    fn.Unsubscribe();
     const fw::FolderItemPtr folder = mVeilnest->Folder();
-    if (folder) fn->Subscribe(folder);
+    if (folder) fn.Subscribe(folder);
     mVeilnest->SetFolderIcon();
     foldericon->SetVeilnest(mVeilnest);
 }
 
 bool MainWindow::FastUpdateWithAliasRecord() {
     if (Exists(f)) return true;
-    fn->Unsubscribe();
+    MyFolderNotification& fn = mInfo->Watcher();
+    fn.Unsubscribe();
     f = mVeilnest->Folder();
     if (Exists(f)) {
-        fn->Subscribe(f);
+        fn.Subscribe(f);
         mVeilnest->NoticeMissingFolder = false;
         return true;
     }

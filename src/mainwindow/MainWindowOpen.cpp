@@ -3,13 +3,10 @@
 #include "app/App.h"
 #include "app/MainMenu.h"
 #include "controls/ButtonList.h"
-#include "controls/InfoCanvas.h"
 #include "framework/core/CriticalSection.h"
-#include "framework/core/Semaphore.h"
 #include "framework/core/Timer.h"
-#include "framework/ui/Canvas.h"
 #include "framework/ui/CheckBox.h"
-#include "framework/ui/DisclosureTriangle.h"
+#include "mainwindow/InfoPanel.h"
 #include "model/FolderItemExtensions.h"
 #include "model/MyFolderNotification.h"
 #include "model/Veilnest.h"
@@ -18,7 +15,7 @@
 
 void MainWindow::Event_Open() {
     Busy = std::make_unique<fw::CriticalSection>();
-    Processing = std::make_unique<fw::Semaphore>(1);
+    mInfo->Open();
     mVeilnest = std::make_shared<Veilnest>(nullptr);
 }
 
@@ -63,28 +60,25 @@ void MainWindow::Event_Activate() {
         theApp().InternalCall = false;
     } else {
         RefreshWin();
-        const fw::FolderItemPtr watched = fn->Directory();
+        const fw::FolderItemPtr watched = mInfo->Watcher().Directory();
         if (watched && !FolderItemExtensions::isEqual(watched, f)) {
             FastUpdateWithAliasRecord();
             UpdateFolderInfos(false);
             renderInfo = false;
         }
     }
-    if (renderInfo) FolderInfo->RefreshImage();
-    CursorTimer->SetMode(fw::Timer::ModeMultiple);
+    if (renderInfo) mInfo->RenderTable();
+    mInfo->WatchOptionKey(true);
 }
 
 void MainWindow::Event_Deactivate() {
     while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
-    CursorTimer->SetMode(fw::Timer::ModeOff);
+    mInfo->WatchOptionKey(false);
     EnableControls(false);
 }
 
 void MainWindow::EnableControls(bool active) {
-    InfoTriangle->SetEnabled(active);
-    InfoTriangle->Invalidate();
-    InfoGroup->SetEnabled(active);
-    FolderInfo->Enable(active);
+    mInfo->EnableControls(active);
 }
 
 void MainWindow::Event_EnableMenuItems() {

@@ -12,6 +12,7 @@
 #include "model/Veilnest.h"
 #include "platform/PreferenceDomain.h"
 #include "platform/XdgFolders.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
 
     QStringList Rows() const {
         QStringList rows;
-        for (int i = 0; i < app->MainWin()->FoldersList->ListCount(); ++i) rows << app->MainWin()->FoldersList->Cell(i, 0);
+        for (int i = 0; i < testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListCount(); ++i) rows << testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").Cell(i, 0);
         return rows;
     }
 
@@ -82,12 +83,12 @@ TEST_F(AppLaunchTest, TheCatalogsItemsAreShownAndTheQuitSavesThem) {
     ASSERT_NE(app->MainWin(), nullptr);
     EXPECT_TRUE(app->MainWin()->Visible());
     EXPECT_EQ(Rows(), QStringList({"Alpha", "Beta", "Gamma"}));
-    EXPECT_EQ(app->MainWin()->FoldersList->ListIndex(), 0);
+    EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListIndex(), 0);
     EXPECT_EQ(fw::testing::ModalCount(), 0);  // no password asked
     EXPECT_NE(app->AppIcon, nullptr);
     EXPECT_FALSE(app->ShowOnDoubleClick);  // the settings' value replaced the launch default
 
-    app->MainWin()->FoldersList->SetListIndex(2);
+    testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").SetListIndex(2);
     EXPECT_TRUE(app->Quit());
     EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_EQ(app->SelectedItem, 2);
@@ -189,7 +190,7 @@ TEST_F(AppLaunchTest, ALostDisplayWritesTheListAndTheSettingsOfALaunchThatWentTh
         app->Open();
         if (c.written) {
             ASSERT_TRUE(app->MainWin()->Visible());
-            app->MainWin()->FoldersList->SetListIndex(1);
+            testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").SetListIndex(1);
         }
 
         app->DisplayLost();
@@ -244,14 +245,14 @@ TEST_F(AppLaunchTest, ADamagedCatalogIsReportedSetAsideAndTheNewListIsKept) {
         ASSERT_EQ(keptAside.size(), 1);
         EXPECT_EQ(shown.count(keptAside.first()), 1) << shown.toStdString();
         ASSERT_NE(app->MainWin(), nullptr);
-        EXPECT_EQ(app->MainWin()->FoldersList->ListCount(), 0);
-        EXPECT_EQ(app->MainWin()->FolderPanel->Value(), 1);
+        EXPECT_EQ(testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListCount(), 0);
+        EXPECT_EQ(testsupport::ControlNamed<fw::PagePanel>(*app->MainWin(), "FolderPanel").Value(), 1);
 
         // An item added in this run, and the settings, outlive it.
         QDir().mkpath(scratch.FilePath("Added"));
         app->MainWin()->AddFolderItems({fw::FolderItem::FromPath(scratch.FilePath("Added"))});
         fw::testing::RunThreadsUntilIdle();
-        ASSERT_EQ(app->MainWin()->FoldersList->ListCount(), 1);
+        ASSERT_EQ(testsupport::ControlNamed<ButtonList>(*app->MainWin(), "FoldersList").ListCount(), 1);
         if (displayLost) {
             app->DisplayLost();
             app->Kill = true;  // the test's own teardown of the windows writes nothing

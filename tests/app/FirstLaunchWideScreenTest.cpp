@@ -3,6 +3,7 @@
 #include "controls/ButtonList.h"
 #include "framework/ui/Desktop.h"
 #include "prefswindow/PrefsWindow.h"
+#include "support/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QRect>
@@ -34,7 +35,7 @@ TEST_F(FirstLaunchWideScreen, ThePreferencesOpenClearOfTheListAndBothTitleBarsAr
     PrefsWindow& prefs = *app->PrefsWin();
     ASSERT_TRUE(Framed(prefs));
 
-    QWidget* listWidget = main.FoldersList->Widget();
+    QWidget* listWidget = testsupport::ControlNamed<ButtonList>(main, "FoldersList").Widget();
     const QRect list(listWidget->mapToGlobal(QPoint(0, 0)), listWidget->size());
     EXPECT_FALSE(prefs.Widget()->frameGeometry().intersects(list));
     for (const fw::Window* window : {static_cast<const fw::Window*>(&main), static_cast<const fw::Window*>(&prefs)}) {

@@ -1,4 +1,4 @@
-#include "support/UiTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "app/App.h"
 #include "app/EnterPasswordWindow.h"
@@ -92,29 +92,15 @@ void Drop(QWidget* target, const QList<QUrl>& urls) {
     QApplication::sendEvent(target, &dropped);
 }
 
-class MainWindowActionsTest : public UiTest {
+class MainWindowActionsTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        mApp = std::make_unique<App>();
-        fw::MenuBar::SetCurrent(MainMenu::Instance());  // the main window lists itself in its Window menu
+        MainWindowTest::SetUp();
         const QDir folder(scratch.Path());
         folder.mkpath(QStringLiteral("Letters"));
         MakeFile(QStringLiteral("note.txt"));
     }
-    void TearDown() override {
-        if (window) {
-            (void)fw::testing::RunThreadsUntilIdle();
-            window->Inited = false;
-        }
-        UiTest::TearDown();
-        fw::MenuBar::SetCurrent(nullptr);
-        window.reset();
-        fw::testing::KillAllThreads();
-        mApp.reset();
-    }
 
-    App& app() { return *mApp; }
     QString Path(const QString& name) const { return scratch.FilePath(name); }
     void MakeFile(const QString& name) {
         QFile file(Path(name));
@@ -124,15 +110,15 @@ protected:
     // The window over a list of items from the scratch folder, shown and active.
     void Open(const QStringList& names, int selected = 0) {
         for (const QString& name : names) {
-            app().sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
+            app->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
         }
-        app().SelectedItem = selected;
+        app->SelectedItem = selected;
         window = std::make_shared<MainWindow>();
-        app().SetMainWin(window);
+        app->SetMainWin(window);
         window->InitWin();
         // The info panel is not what these tests look at: closed, it computes
         // nothing in the background while items come and go on disk.
-        window->InfoTriangle->SetValue(false);
+        InfoTriangle().SetValue(false);
         ShowActive(*window);
     }
 
@@ -146,7 +132,7 @@ protected:
 
     // Waits for the save thread to end.
     void WaitForSave() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->st == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 5000));
     }
 
     // The catalog file as it is now; nullptr when there is none.
@@ -175,20 +161,15 @@ protected:
                (LaunchPassword::Matches(QStringLiteral("word"), kept) ? ", word" : ", not word");
     }
 
-    QString Status(int row) const { return window->FoldersList->Cell(row, 1); }
+    QString Status(int row) const { return FoldersList().Cell(row, 1); }
 
-    testsupport::ScratchFolder scratch;
-    std::shared_ptr<MainWindow> window;
-
-private:
-    std::unique_ptr<App> mApp;
 };
 
 TEST_F(MainWindowActionsTest, TurningTheSwitchHidesAndShowsTheSelectedItemOnDisk) {
     Open({QStringLiteral("Letters"), QStringLiteral("note.txt")});
-    ASSERT_TRUE(window->SwitchButton->Value());
-    fw::testing::Click(*window->SwitchButton);
-    EXPECT_FALSE(window->SwitchButton->Value());
+    ASSERT_TRUE(SwitchButton().Value());
+    fw::testing::Click(SwitchButton());
+    EXPECT_FALSE(SwitchButton().Value());
     EXPECT_TRUE(QDir(Path(QStringLiteral(".Letters"))).exists());
     EXPECT_FALSE(QDir(Path(QStringLiteral("Letters"))).exists());
     EXPECT_TRUE(HiddenList(scratch.Path()).split(u'\n').contains(QStringLiteral(".Letters")));
@@ -196,9 +177,9 @@ TEST_F(MainWindowActionsTest, TurningTheSwitchHidesAndShowsTheSelectedItemOnDisk
     EXPECT_EQ(Status(1), "Visible");
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 
-    (void)QTest::qWaitFor([&] { return !window->SwitchButton->IsSliding(); }, 2000);
-    fw::testing::Click(*window->SwitchButton);
-    EXPECT_TRUE(window->SwitchButton->Value());
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
+    fw::testing::Click(SwitchButton());
+    EXPECT_TRUE(SwitchButton().Value());
     EXPECT_TRUE(QDir(Path(QStringLiteral("Letters"))).exists());
     EXPECT_FALSE(HiddenList(scratch.Path()).split(u'\n').contains(QStringLiteral(".Letters")));
     EXPECT_EQ(Status(0), "Visible");
@@ -230,7 +211,7 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.left(20).toStdString());
-        app().sf.clear();
+        app->sf.clear();
         Open({c.item});
         if (c.before == kRemoveItem) {
             ASSERT_TRUE(QDir(Path(c.item)).removeRecursively());
@@ -241,9 +222,9 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
         }
         QStringList texts;
         AnswerOk(&texts);
-        fw::testing::Click(*window->SwitchButton);
+        fw::testing::Click(SwitchButton());
         for (const QString& text : c.texts) EXPECT_TRUE(texts.contains(text)) << texts.join(" | ").toStdString();
-        EXPECT_TRUE(window->SwitchButton->Value()) << "the switch stays on visible";
+        EXPECT_TRUE(SwitchButton().Value()) << "the switch stays on visible";
         EXPECT_EQ(Status(0), "Visible");
         if (c.before != kRemoveItem) {
             EXPECT_TRUE(QFile::exists(Path(c.item))) << "nothing changed on disk";
@@ -261,45 +242,45 @@ TEST_F(MainWindowActionsTest, AMissingItemsSwitchStaysDisabledAfterAnotherWindow
     Open({QStringLiteral("Letters")});
     ASSERT_TRUE(QDir(Path(QStringLiteral("Letters"))).removeRecursively());
     AnswerOk(nullptr);
-    fw::testing::Click(*window->SwitchButton);
+    fw::testing::Click(SwitchButton());
     ASSERT_EQ(fw::testing::ModalCount(), 1);
-    ASSERT_FALSE(window->SwitchButton->Enabled());
+    ASSERT_FALSE(SwitchButton().Enabled());
 
     class Other : public fw::Window {
     public:
         Other() { SetBounds(700, 80, 120, 60); }
     } other;
     ShowActive(other);
-    app().InternalCall = true;
+    app->InternalCall = true;
     ShowActive(*window);
-    EXPECT_FALSE(window->SwitchButton->Enabled());
-    fw::testing::Click(*window->SwitchButton);
+    EXPECT_FALSE(SwitchButton().Enabled());
+    fw::testing::Click(SwitchButton());
     EXPECT_EQ(fw::testing::ModalCount(), 1) << "the switch takes no click, so nothing is tried again";
-    EXPECT_TRUE(window->SwitchButton->Value());
+    EXPECT_TRUE(SwitchButton().Value());
 }
 
 TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {
     MakeFile(QStringLiteral("third.txt"));
     Open({QStringLiteral("Letters"), QStringLiteral("note.txt"), QStringLiteral("third.txt")}, 1);
     // The switch already stands on invisible while the selected item is visible.
-    window->Initing = true;
-    window->SwitchButton->SetValue(false);
-    window->Initing = false;
+    Probe::Initing(*window) = true;
+    SwitchButton().SetValue(false);
+    Probe::Initing(*window) = false;
 
-    window->HideFolders();
+    Probe::HideFolders(*window);
     for (const char* name : {".Letters", ".note.txt", ".third.txt"}) {
         EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
     }
     for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(row), "Invisible") << row;
-    EXPECT_FALSE(window->SwitchButton->Value());
-    EXPECT_FALSE(window->Busy->IsHeld());
+    EXPECT_FALSE(SwitchButton().Value());
+    EXPECT_FALSE(Probe::Busy(*window).IsHeld());
 
-    window->ShowFolders();
+    Probe::ShowFolders(*window);
     for (const char* name : {"Letters", "note.txt", "third.txt"}) {
         EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
     }
     for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(row), "Visible") << row;
-    EXPECT_TRUE(window->SwitchButton->Value());
+    EXPECT_TRUE(SwitchButton().Value());
     EXPECT_TRUE(HiddenList(scratch.Path()).trimmed().isEmpty());
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
@@ -341,7 +322,7 @@ TEST_F(MainWindowActionsTest, EachRefusalIsExplainedInItsOwnWords) {
             explanation = modal.dialog->Explanation();
             EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
         });
-        window->FolderError(c.code);
+        Probe::FolderError(*window, c.code);
         EXPECT_EQ(message.toStdString(), c.message) << c.code;
         EXPECT_EQ(explanation.toStdString(), c.explanation) << c.code;
     }
@@ -349,15 +330,15 @@ TEST_F(MainWindowActionsTest, EachRefusalIsExplainedInItsOwnWords) {
 
 TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
     Open({});
-    EXPECT_EQ(window->FolderPanel->Value(), 1);
+    EXPECT_EQ(FolderPanel().Value(), 1);
     fw::testing::AnswerNextModal(
         [&](fw::testing::Modal& modal) { Choose(modal, scratch.Path(), {QStringLiteral("Letters"), QStringLiteral("note.txt")}); });
-    fw::testing::Click(*window->AddButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->FoldersList->ListCount() == 2; }, 5000));
-    EXPECT_EQ(window->FoldersList->ListIndex(), 1) << "the row added last is selected";
-    EXPECT_EQ(window->FolderPanel->Value(), 0);
-    EXPECT_TRUE(window->RemoveButton->Enabled());
-    EXPECT_EQ(app().sf.size(), 2u);
+    fw::testing::Click(AddButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 5000));
+    EXPECT_EQ(FoldersList().ListIndex(), 1) << "the row added last is selected";
+    EXPECT_EQ(FolderPanel().Value(), 0);
+    EXPECT_TRUE(RemoveButton().Enabled());
+    EXPECT_EQ(app->sf.size(), 2u);
     EXPECT_EQ(window->cfm, nullptr);
     WaitForSave();
     EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt"}));
@@ -366,11 +347,11 @@ TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
 TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
     QDir(scratch.Path()).mkpath(QStringLiteral("Tool.app"));
     Open({QStringLiteral("Letters")});
-    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("note.txt")))});
-    ASSERT_EQ(window->FoldersList->ListCount(), 2);
-    EXPECT_EQ(window->FoldersList->Cell(1, 0), "note.txt");
+    Drop(FoldersList().Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("note.txt")))});
+    ASSERT_EQ(FoldersList().ListCount(), 2);
+    EXPECT_EQ(FoldersList().Cell(1, 0), "note.txt");
     EXPECT_EQ(Status(1), "Visible");
-    EXPECT_EQ(window->FoldersList->ListIndex(), 1);
+    EXPECT_EQ(FoldersList().ListIndex(), 1);
     WaitForSave();
     EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt"}));
 
@@ -392,53 +373,53 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
         SCOPED_TRACE(c.url.toString().toStdString());
         QStringList texts;
         AnswerOk(&texts);
-        Drop(window->FoldersList->Viewport(), {c.url});
+        Drop(FoldersList().Viewport(), {c.url});
         EXPECT_TRUE(texts.contains(c.reason)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains(MainWindow::kFolderSelectedErrorAlertExplanation2()));
-        EXPECT_EQ(window->FoldersList->ListCount(), 2);
-        EXPECT_EQ(window->st, nullptr) << "nothing added, nothing saved";
+        EXPECT_EQ(FoldersList().ListCount(), 2);
+        EXPECT_EQ(Probe::Save(*window), nullptr) << "nothing added, nothing saved";
     }
     // A volume only beeps.
     fw::testing::ResetBeepCount();
     const int modals = fw::testing::ModalCount();
-    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(QStringLiteral("/"))});
+    Drop(FoldersList().Viewport(), {QUrl::fromLocalFile(QStringLiteral("/"))});
     EXPECT_EQ(fw::testing::BeepCount(), 1);
     EXPECT_EQ(fw::testing::ModalCount(), modals);
-    EXPECT_EQ(window->FoldersList->ListCount(), 2);
+    EXPECT_EQ(FoldersList().ListCount(), 2);
 }
 
 TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
     Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 1);
-    fw::testing::Click(*window->RemoveButton);
-    ASSERT_EQ(window->FoldersList->ListCount(), 1);
-    EXPECT_EQ(window->FoldersList->ListIndex(), 0);
+    fw::testing::Click(RemoveButton());
+    ASSERT_EQ(FoldersList().ListCount(), 1);
+    EXPECT_EQ(FoldersList().ListIndex(), 0);
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("note.txt")))) << "removing touches nothing on disk";
     WaitForSave();
     EXPECT_EQ(SavedTitles(), QStringList{"Letters"});
 
     // A hidden item that is there must be shown first.
-    fw::testing::Click(*window->SwitchButton);
+    fw::testing::Click(SwitchButton());
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral(".Letters"))));
     QStringList texts;
     AnswerOk(&texts);
-    fw::testing::Click(*window->RemoveButton);
+    fw::testing::Click(RemoveButton());
     EXPECT_TRUE(texts.contains(MainWindow::KRemoveHiddenFolderAlert()));
     EXPECT_TRUE(texts.contains(MainWindow::kRemoveHiddenFolderExplanation()));
-    EXPECT_EQ(window->FoldersList->ListCount(), 1);
+    EXPECT_EQ(FoldersList().ListCount(), 1);
 
     // A hidden item that is gone asks; Cancel keeps it, Remove forgets it.
     ASSERT_TRUE(QDir(Path(QStringLiteral(".Letters"))).removeRecursively());
-    window->mVeilnest->FolderMissing = true;
+    Probe::Current(*window)->FolderMissing = true;
     AnswerOk(&texts, QStringLiteral("Cancel"));
-    fw::testing::Click(*window->RemoveButton);
+    fw::testing::Click(RemoveButton());
     EXPECT_TRUE(texts.contains(MainWindow::KRemoveMissingFolderAlert()));
     EXPECT_TRUE(texts.contains(MainWindow::kRemoveMissingFolderExplanation()));
-    EXPECT_EQ(window->FoldersList->ListCount(), 1);
+    EXPECT_EQ(FoldersList().ListCount(), 1);
     AnswerOk(&texts, QStringLiteral("Remove"));
-    fw::testing::Click(*window->RemoveButton);
-    EXPECT_EQ(window->FoldersList->ListCount(), 0);
-    EXPECT_EQ(window->FolderPanel->Value(), 1) << "the empty-list page";
-    EXPECT_FALSE(window->RemoveButton->Enabled());
+    fw::testing::Click(RemoveButton());
+    EXPECT_EQ(FoldersList().ListCount(), 0);
+    EXPECT_EQ(FolderPanel().Value(), 1) << "the empty-list page";
+    EXPECT_FALSE(RemoveButton().Enabled());
     WaitForSave();
     EXPECT_EQ(SavedTitles(), QStringList());
 }
@@ -463,7 +444,7 @@ TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
 
     // Over the preview's picture the pointer shows that a click opens the
     // item; the click opens it; off the picture the cursor is the usual one.
-    QWidget* preview = window->foldericon->Widget();
+    QWidget* preview = foldericon().Widget();
     const QPoint icon(preview->width() / 2, 64);
     fw::testing::MoveMouse(preview, icon);
     EXPECT_EQ(preview->cursor().shape(), Qt::PointingHandCursor);
@@ -473,16 +454,16 @@ TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
     EXPECT_NE(preview->cursor().shape(), Qt::PointingHandCursor);
 
     // The Reveal button of the other row reveals that row's item and leaves the selection.
-    QWidget* viewport = window->FoldersList->Viewport();
-    const int y = window->FoldersList->DefaultRowHeight() / 2 + fw::ListBox::kHeadingHeight;
+    QWidget* viewport = FoldersList().Viewport();
+    const int y = FoldersList().DefaultRowHeight() / 2 + fw::ListBox::kHeadingHeight;
     std::optional<QPoint> button;
     for (int x = viewport->width() - 1; x > 0 && !button; --x) {
-        if (window->FoldersList->isOverButton(x, y)) button = QPoint(x - 3, y);
+        if (FoldersList().isOverButton(x, y)) button = QPoint(x - 3, y);
     }
     ASSERT_TRUE(button.has_value());
     fw::testing::Click(viewport, *button);
     EXPECT_EQ(requests(), (QStringList{"misc/actv ", "misc/mvis Letters", "misc/slct Letters"}));
-    EXPECT_EQ(window->FoldersList->ListIndex(), 1);
+    EXPECT_EQ(FoldersList().ListIndex(), 1);
 
     // A request that doesn't go out only beeps.
     deliver = false;
@@ -529,21 +510,21 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
 TEST_F(MainWindowActionsTest, CopyPutsTheItemsPathOnTheClipboard) {
     Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 1);
     fw::Clipboard::SetText(QStringLiteral("before"));
-    EXPECT_TRUE(window->FoldersList->HandleMenuCommand(QStringLiteral("EditCopy")));
+    EXPECT_TRUE(FoldersList().HandleMenuCommand(QStringLiteral("EditCopy")));
     EXPECT_EQ(fw::Clipboard::Text(), QDir::cleanPath(Path(QStringLiteral("note.txt"))));
 }
 
 TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) {
     Open({QStringLiteral("Letters")});
-    ASSERT_FALSE(window->RequirePasswordcheckbox->Value());
+    ASSERT_FALSE(RequirePasswordcheckbox().Value());
     // Cancel unticks the box again.
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         EXPECT_NE(dynamic_cast<EnterPasswordWindow*>(modal.window), nullptr);
         EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
     });
-    fw::testing::Click(*window->RequirePasswordcheckbox);
-    EXPECT_FALSE(window->RequirePasswordcheckbox->Value());
-    EXPECT_FALSE(app().RequirePassword);
+    fw::testing::Click(RequirePasswordcheckbox());
+    EXPECT_FALSE(RequirePasswordcheckbox().Value());
+    EXPECT_FALSE(app->RequirePassword);
     EXPECT_EQ(SavedPasswordSetting(), "not asked, not word");
 
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
@@ -554,31 +535,31 @@ TEST_F(MainWindowActionsTest, TheRequirePasswordBoxAsksForANewPasswordAndSaves) 
             fw::testing::PressKey(sheet->PasswordFLD.Widget(), Qt::Key_Return);
         }
     });
-    fw::testing::Click(*window->RequirePasswordcheckbox);
-    EXPECT_TRUE(window->RequirePasswordcheckbox->Value());
-    EXPECT_TRUE(app().RequirePassword);
-    EXPECT_FALSE(app().Password.isEmpty());
-    EXPECT_NE(app().Password, "word") << "only the hash is kept";
+    fw::testing::Click(RequirePasswordcheckbox());
+    EXPECT_TRUE(RequirePasswordcheckbox().Value());
+    EXPECT_TRUE(app->RequirePassword);
+    EXPECT_FALSE(app->Password.isEmpty());
+    EXPECT_NE(app->Password, "word") << "only the hash is kept";
     EXPECT_EQ(SavedPasswordSetting(), "asked, word") << "saved at once";
 
     // Unticking saves at once too, and keeps the password.
-    fw::testing::Click(*window->RequirePasswordcheckbox);
-    EXPECT_FALSE(app().RequirePassword);
+    fw::testing::Click(RequirePasswordcheckbox());
+    EXPECT_FALSE(app->RequirePassword);
     EXPECT_EQ(SavedPasswordSetting(), "not asked, word");
 }
 
 TEST_F(MainWindowActionsTest, ASaveAskedForDuringASaveWritesTheLaterChangeToo) {
     MakeFile(QStringLiteral("third.txt"));
     Open({QStringLiteral("Letters")});
-    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("note.txt")))});
-    const std::shared_ptr<SaveThread> first = window->st;
+    Drop(FoldersList().Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("note.txt")))});
+    const std::shared_ptr<SaveThread> first = Probe::Save(*window);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->State(), fw::Thread::Running);
-    Drop(window->FoldersList->Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("third.txt")))});
-    EXPECT_EQ(window->st, first) << "no second save thread";
+    Drop(FoldersList().Viewport(), {QUrl::fromLocalFile(Path(QStringLiteral("third.txt")))});
+    EXPECT_EQ(Probe::Save(*window), first) << "no second save thread";
     WaitForSave();
     EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt", "third.txt"}));
-    EXPECT_FALSE(window->Busy->IsHeld());
+    EXPECT_FALSE(Probe::Busy(*window).IsHeld());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "MainWindowTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
 #include "controls/FolderDescription.h"
@@ -25,25 +25,25 @@ TEST_F(MainWindowTest, TheFirstActivationArmsShowAllOnceAndClearsTheInternalCall
     AddItem(QStringLiteral("Projects"), true, true);
     app->AllVisibleAtOpen = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    EXPECT_TRUE(window->FirstOpen);
+    EXPECT_TRUE(Probe::FirstOpen(*window));
     EXPECT_FALSE(app->InternalCall);
-    EXPECT_EQ(window->CursorTimer->Mode(), fw::Timer::ModeMultiple);
-    EXPECT_TRUE(window->InfoTriangle->Enabled());
+    EXPECT_EQ(Probe::CursorTimer(*window).Mode(), fw::Timer::ModeMultiple);
+    EXPECT_TRUE(InfoTriangle().Enabled());
     // The tick shows all items and clears the action.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DelayedAction == 0; }, 3000));
-    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeOff);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) == 0; }, 3000));
+    EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))));
 
     // Another window in front, then back: not armed again.
     auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
     ASSERT_NO_FATAL_FAILURE(ShowActive(*other));
-    EXPECT_EQ(window->CursorTimer->Mode(), fw::Timer::ModeOff);
-    EXPECT_FALSE(window->InfoTriangle->Enabled());
+    EXPECT_EQ(Probe::CursorTimer(*window).Mode(), fw::Timer::ModeOff);
+    EXPECT_FALSE(InfoTriangle().Enabled());
     other->Close();
     ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
-    EXPECT_EQ(window->DelayedAction, 0);
-    EXPECT_EQ(window->CursorTimer->Mode(), fw::Timer::ModeMultiple);
-    EXPECT_TRUE(window->InfoTriangle->Enabled());
+    EXPECT_EQ(Probe::DelayedAction(*window), 0);
+    EXPECT_EQ(Probe::CursorTimer(*window).Mode(), fw::Timer::ModeMultiple);
+    EXPECT_TRUE(InfoTriangle().Enabled());
 }
 
 TEST_F(MainWindowTest, TheFileMenuFollowsTheCurrentItem) {
@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, TheFileMenuFollowsTheCurrentItem) {
         bool info;
     } cases[] = {{0, true, true}, {1, false, true}, {-1, false, false}};
     for (const auto& c : cases) {
-        window->FoldersList->SetListIndex(c.row);
+        FoldersList().SetListIndex(c.row);
         Pass();
         EXPECT_EQ(enabled("MENUFileReveal"), c.reveal) << c.row;
         EXPECT_EQ(enabled("MENUFileGetInfo"), c.info) << c.row;
@@ -69,11 +69,11 @@ TEST_F(MainWindowTest, ClosingHandsTheWindowsStateToTheApplicationAndQuits) {
     AddItem(QStringLiteral("One"));
     AddItem(QStringLiteral("Two"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->FoldersList->SetListIndex(1);
+    FoldersList().SetListIndex(1);
     window->SetBounds(140, 160, 700, 520);
-    window->InfoTriangle->SetValue(true);
-    window->Inited = false;  // the box alone, without the new-password sheet
-    window->RequirePasswordcheckbox->SetValue(true);
+    InfoTriangle().SetValue(true);
+    Probe::Inited(*window) = false;  // the box alone, without the new-password sheet
+    RequirePasswordcheckbox().SetValue(true);
     window->Close();
     EXPECT_TRUE(window->IsClosed());
     EXPECT_EQ(app->SelectedItem, 1);
@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, ClosingHandsTheWindowsStateToTheApplicationAndQuits) {
     EXPECT_TRUE(app->RequirePassword);
     EXPECT_TRUE(app->InfoTriangleValue);
     EXPECT_EQ(app->MainWin(), nullptr);
-    EXPECT_FALSE(window->AppQuit);
+    EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_TRUE(app->QuitRequested());  // closing the window quits
 }
 
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, FileCloseQuitsTheApplication) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     QTest::keyClick(window->Widget(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(window->IsClosed());
-    EXPECT_TRUE(window->AppQuit);
+    EXPECT_TRUE(Probe::AppQuit(*window));
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_EQ(app->MainWin(), nullptr);
 }
@@ -103,13 +103,13 @@ TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_FALSE(app->Quit());  // refused: the items are hidden first
     EXPECT_FALSE(window->IsClosed());
-    EXPECT_EQ(window->DelayedAction, 2);
-    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeSingle);
+    EXPECT_EQ(Probe::DelayedAction(*window), 2);
+    EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeSingle);
     EXPECT_NE(app->MainWin(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
-    EXPECT_TRUE(window->kill);
-    EXPECT_FALSE(window->AppQuit);
-    EXPECT_EQ(window->DelayedAction, 0);
+    EXPECT_TRUE(Probe::Kill(*window));
+    EXPECT_FALSE(Probe::AppQuit(*window));
+    EXPECT_EQ(Probe::DelayedAction(*window), 0);
     EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_TRUE(app->QuitRequested());  // the window's own close quit again
 }
@@ -119,13 +119,13 @@ TEST_F(MainWindowTest, ADoubleClickWhileClosingAfterHidingAllShowsNothing) {
     app->AllInvisibleAtQuit = true;
     app->ShowOnDoubleClick = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->FoldersList->SetListIndex(0);
+    FoldersList().SetListIndex(0);
     EXPECT_FALSE(app->Quit());
-    ASSERT_EQ(window->DelayedAction, 2);
+    ASSERT_EQ(Probe::DelayedAction(*window), 2);
     ASSERT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One"))));
-    QTest::mouseDClick(window->FoldersList->Viewport(), Qt::LeftButton, Qt::NoModifier,
-                       window->FoldersList->CellBounds(0, 0).center());
-    EXPECT_EQ(window->DelayedAction, 2);
+    QTest::mouseDClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
+                       FoldersList().CellBounds(0, 0).center());
+    EXPECT_EQ(Probe::DelayedAction(*window), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One")))) << "still hidden when the program ends";
     EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
@@ -135,15 +135,15 @@ TEST_F(MainWindowTest, AClickOnTheEmptyPartOfTheListKeepsTheCurrentItem) {
     AddItem(QStringLiteral("One"));
     AddItem(QStringLiteral("Two"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    fw::testing::Click(window->FoldersList->Viewport(), window->FoldersList->CellBounds(1, 0).center());
-    ASSERT_EQ(window->FoldersList->ListIndex(), 1);
-    ASSERT_EQ(window->mVeilnest, app->sf[1]);
-    const QPoint below(20, window->FoldersList->Viewport()->height() - 5);
-    ASSERT_LT(window->FoldersList->RowFromXY(below.x(), below.y()), 0);
-    fw::testing::Click(window->FoldersList->Viewport(), below);
-    EXPECT_EQ(window->FoldersList->ListIndex(), 1);
-    EXPECT_EQ(window->mVeilnest, app->sf[1]);
-    EXPECT_TRUE(window->foldericon->Visible());
+    fw::testing::Click(FoldersList().Viewport(), FoldersList().CellBounds(1, 0).center());
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    ASSERT_EQ(Probe::Current(*window), app->sf[1]);
+    const QPoint below(20, FoldersList().Viewport()->height() - 5);
+    ASSERT_LT(FoldersList().RowFromXY(below.x(), below.y()), 0);
+    fw::testing::Click(FoldersList().Viewport(), below);
+    EXPECT_EQ(FoldersList().ListIndex(), 1);
+    EXPECT_EQ(Probe::Current(*window), app->sf[1]);
+    EXPECT_TRUE(foldericon().Visible());
 }
 
 TEST_F(MainWindowTest, AFailedSaveIsToldInWordsAndFreesTheList) {
@@ -161,13 +161,13 @@ TEST_F(MainWindowTest, AFailedSaveIsToldInWordsAndFreesTheList) {
         texts = modal.Texts();
         EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
     });
-    window->Saveit();
+    Probe::Saveit(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
     const QString shown = texts.join(u'\n');
     EXPECT_TRUE(shown.contains(QStringLiteral("The list of items could not be saved: "))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
-    EXPECT_EQ(window->st, nullptr);
-    EXPECT_FALSE(window->Busy->IsHeld());
+    EXPECT_EQ(Probe::Save(*window), nullptr);
+    EXPECT_FALSE(Probe::Busy(*window).IsHeld());
     QFile::remove(maker);
 }
 
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
     app->SelectedItem = 7;
     window->Close();
     EXPECT_TRUE(window->IsClosed());
-    EXPECT_EQ(window->DelayedAction, 0);  // nothing hidden, nothing delayed
+    EXPECT_EQ(Probe::DelayedAction(*window), 0);  // nothing hidden, nothing delayed
     EXPECT_EQ(app->SelectedItem, 7);
     EXPECT_EQ(app->MainWin(), window);
     EXPECT_FALSE(app->QuitRequested());

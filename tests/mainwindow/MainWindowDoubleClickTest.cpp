@@ -1,4 +1,4 @@
-#include "MainWindowTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
 #include "controls/Switch.h"
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,8 +33,8 @@ protected:
     }
 
     void DoubleClickRow(Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QTest::mouseDClick(window->FoldersList->Viewport(), Qt::LeftButton, keys,
-                           window->FoldersList->CellBounds(0, 0).center());
+        QTest::mouseDClick(FoldersList().Viewport(), Qt::LeftButton, keys,
+                           FoldersList().CellBounds(0, 0).center());
     }
     std::string Requests() { return std::exchange(sent, {}).join(QStringLiteral(" | ")).toStdString(); }
     static std::string Opened(const QString& name) { return "misc/actv  | aevt/odoc " + name.toStdString(); }
@@ -78,7 +79,7 @@ TEST_F(DoubleClickTest, OpensAtOnceOrShowsThenOpensOrDoesNothing) {
         clock.Advance(1);
         EXPECT_EQ(Requests(), c.opensLater ? Opened(shown) : "");
         EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(shown)));
-        EXPECT_EQ(window->SwitchButton->Value(), c.endsVisible);
+        EXPECT_EQ(SwitchButton().Value(), c.endsVisible);
         app->Kill = true;  // not a quit: nothing is saved
         window->Close();
         app->Kill = false;
@@ -103,8 +104,8 @@ TEST_F(DoubleClickTest, DelayedActionsAreOneAtATimeAndClearedAfterTheTick) {
     clock.Advance(2000);
     EXPECT_EQ(Requests(), "");
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Other")))) << "the show-all never ran";
-    EXPECT_EQ(window->DelayedAction, 0);
-    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeOff);
+    EXPECT_EQ(Probe::DelayedAction(*window), 0);
+    EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeOff);
 }
 
 }  // namespace

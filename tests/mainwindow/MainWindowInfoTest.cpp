@@ -1,4 +1,4 @@
-#include "support/UiTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "app/App.h"
 #include "app/MainMenu.h"
@@ -105,27 +105,8 @@ public:
     }
 };
 
-class MainWindowInfoTest : public UiTest {
+class MainWindowInfoTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        mApp = std::make_unique<App>();
-        // The main window lists itself in the menu bar's Window menu.
-        fw::MenuBar::SetCurrent(MainMenu::Instance());
-    }
-    void TearDown() override {
-        if (window) {
-            if (window->fs) window->fs->Cancel();
-            (void)QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 10000);
-            window->Inited = false;
-        }
-        UiTest::TearDown();
-        fw::MenuBar::SetCurrent(nullptr);
-        window.reset();
-        fw::testing::KillAllThreads();
-        mApp.reset();
-    }
-
     QString Path(const QString& name) const { return scratch.FilePath(name); }
     void MakeFile(const QString& path, int bytes = 3000) {
         QFile file(path);
@@ -168,27 +149,24 @@ protected:
     }
 
     void Open(const QString& name, bool panelOpen = true) {
-        mApp->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
-        mApp->SelectedItem = 0;
+        app->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(name))));
+        app->SelectedItem = 0;
         window = std::make_shared<MainWindow>();
-        mApp->SetMainWin(window);
-        window->InfoTriangle->SetValue(panelOpen);
+        app->SetMainWin(window);
+        InfoTriangle().SetValue(panelOpen);
         window->InitWin();
         ShowActive(*window);
     }
 
-    Veilnest& item() { return *window->mVeilnest; }
-    QString Row(const QString& key) const { return window->FolderInfo->Data.Value(key); }
+    Veilnest& item() { return *Probe::Current(*window); }
+    QString Row(const QString& key) const { return FolderInfo().Data.Value(key); }
     bool WaitProcessed() {
-        return QTest::qWaitFor([&] { return window->fs == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 15000);
+        return QTest::qWaitFor([&] { return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 15000);
     }
     bool WaitIdle() {
         return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 15000);
     }
 
-    testsupport::ScratchFolder scratch;
-    std::shared_ptr<MainWindow> window;
-    std::unique_ptr<App> mApp;
 };
 
 TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
@@ -205,19 +183,19 @@ TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
     EXPECT_EQ(Row(MainWindow::kWhere()), scratch.Path());
     EXPECT_FALSE(Row(MainWindow::kCreated()).isEmpty());
     EXPECT_EQ(Row(MainWindow::kModified()), item().ModificationDate);
-    EXPECT_EQ(window->FolderInfo->Data.Keys().size(), 9);
-    EXPECT_EQ(window->Processing->Count(), 1);
-    EXPECT_FALSE(window->TooManyFolders);
+    EXPECT_EQ(FolderInfo().Data.Keys().size(), 9);
+    EXPECT_EQ(Probe::Processing(*window).Count(), 1);
+    EXPECT_FALSE(Probe::TooManyFolders(*window));
 
     // Shown again, the item is filled from its cache without a computation.
-    window->FolderInfo->Data = InfoCanvas::Rows();
-    window->UpdateFolderInfos(true);
+    FolderInfo().Data = InfoCanvas::Rows();
+    Probe::UpdateFolderInfos(*window, true);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
     EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 8 in nested folders)");
     EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
 
     // The table's picture shows the values: it was rebuilt after they came.
-    EXPECT_GT(window->FolderInfo->CachedPicture()->Height(), 60);
+    EXPECT_GT(FolderInfo().CachedPicture()->Height(), 60);
     if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-info.png")); !path.isEmpty()) {
         Grab(window->Widget()).save(path);
     }
@@ -231,7 +209,7 @@ TEST_F(MainWindowInfoTest, TheWindowStaysResponsiveWhileABigFolderIsCounted) {
     probe.start(0);
     Open(QStringLiteral("Big"));
     const int before = ticks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
     ASSERT_TRUE(WaitProcessed());
     EXPECT_GT(ticks, before);  // events kept flowing while the walks ran
     EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
@@ -247,29 +225,29 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
 
     // The computation waits for another one (the test holds the semaphore)
     // for more than 60 ticks, so it shows its progress as soon as it runs.
-    ASSERT_TRUE(window->Processing->TrySignal());
+    ASSERT_TRUE(Probe::Processing(*window).TrySignal());
     window->_MenuFileUpdateInfo_Action();
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
-    EXPECT_FALSE(window->CalcText->Visible());
+    EXPECT_FALSE(CalcText().Visible());
     clock.Advance(1100);
-    window->Processing->Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
-    EXPECT_TRUE(window->CalcText->Visible());
-    EXPECT_TRUE(window->CancelCalcButton->Visible());
-    EXPECT_EQ(window->CalcText->Text(), MainWindow::KUpdateSize());
-    EXPECT_TRUE(window->ShowInfoText);
+    Probe::Processing(*window).Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    EXPECT_TRUE(CalcText().Visible());
+    EXPECT_TRUE(CancelCalcButton().Visible());
+    EXPECT_EQ(CalcText().Text(), MainWindow::KUpdateSize());
+    EXPECT_TRUE(Probe::ShowInfoText(*window));
 
-    fw::testing::Click(*window->CancelCalcButton);
+    fw::testing::Click(CancelCalcButton());
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(window->fs, nullptr);
+    EXPECT_EQ(Probe::Computation(*window), nullptr);
     EXPECT_FALSE(item().InfoProcessed());
     EXPECT_EQ(Row(MainWindow::kSize()), "");                       // pass 1 never used
     EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3");           // first-level visible counts
     EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1");
-    EXPECT_FALSE(window->CalcText->Visible());
-    EXPECT_FALSE(window->CancelCalcButton->Visible());
-    EXPECT_EQ(window->CalcText->Text(), MainWindow::kNeedUpdate());
-    EXPECT_EQ(window->Processing->Count(), 1);
+    EXPECT_FALSE(CalcText().Visible());
+    EXPECT_FALSE(CancelCalcButton().Visible());
+    EXPECT_EQ(CalcText().Text(), MainWindow::kNeedUpdate());
+    EXPECT_EQ(Probe::Processing(*window).Count(), 1);
 
     // The next request computes the item again, to the end.
     window->_MenuFileUpdateInfo_Action();
@@ -282,8 +260,8 @@ TEST_F(MainWindowInfoTest, ACancelReachesTheRunningComputationNotTheWaitingOne) 
     Open(QStringLiteral("Big"));
     ASSERT_TRUE(WaitProcessed());
     window->_MenuFileUpdateInfo_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
-    const auto running = window->fs;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    const auto running = Probe::Computation(*window);
     window->_MenuFileUpdateInfo_Action();  // waits for the running one
     window->CancelCalcButton_Action();
     EXPECT_TRUE(running->Cancelled());
@@ -307,20 +285,20 @@ TEST_F(MainWindowInfoTest, TriangleOpensAndClosesThePanel) {
     MakeTree();
     Open(QStringLiteral("Tree"));
     ASSERT_TRUE(WaitProcessed());
-    EXPECT_EQ(window->Hideandshow->Text(), MainWindow::kHideinfolabel());
-    EXPECT_TRUE(window->InfoGroup->Visible());
+    EXPECT_EQ(Hideandshow().Text(), MainWindow::kHideinfolabel());
+    EXPECT_TRUE(InfoGroup().Visible());
 
-    fw::testing::Click(*window->InfoTriangle);
-    EXPECT_FALSE(window->InfoTriangle->Value());
-    EXPECT_EQ(window->Hideandshow->Text(), MainWindow::kShowinfolabel());
-    EXPECT_FALSE(window->InfoGroup->Visible());
+    fw::testing::Click(InfoTriangle());
+    EXPECT_FALSE(InfoTriangle().Value());
+    EXPECT_EQ(Hideandshow().Text(), MainWindow::kShowinfolabel());
+    EXPECT_FALSE(InfoGroup().Visible());
 
     // Item Info opens it again and fills it from the cache.
-    window->FolderInfo->Data = InfoCanvas::Rows();
+    FolderInfo().Data = InfoCanvas::Rows();
     EXPECT_FALSE(window->_MENUFileGetInfo_Action());
-    EXPECT_TRUE(window->InfoTriangle->Value());
-    EXPECT_EQ(window->Hideandshow->Text(), MainWindow::kHideinfolabel());
-    EXPECT_TRUE(window->InfoGroup->Visible());
+    EXPECT_TRUE(InfoTriangle().Value());
+    EXPECT_EQ(Hideandshow().Text(), MainWindow::kHideinfolabel());
+    EXPECT_TRUE(InfoGroup().Visible());
     EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
     EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
 }
@@ -332,14 +310,14 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
     // they are done, one more runs alone.
     ASSERT_TRUE(WaitProcessed());
     window->_MenuFileUpdateInfo_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
-    fw::testing::Click(*window->InfoTriangle);
-    EXPECT_FALSE(window->InfoGroup->Visible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    fw::testing::Click(InfoTriangle());
+    EXPECT_FALSE(InfoGroup().Visible());
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(window->fs, nullptr);
+    EXPECT_EQ(Probe::Computation(*window), nullptr);
     EXPECT_FALSE(item().InfoProcessed());
 
-    fw::testing::Click(*window->InfoTriangle);
+    fw::testing::Click(InfoTriangle());
     ASSERT_TRUE(WaitProcessed());
     EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "0 (+ 6000 in nested folders)");
 }
@@ -354,16 +332,16 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
     {
         fw::testing::KeyboardScope option(Qt::AltModifier);
         window->CursorTimer_Action();
-        EXPECT_TRUE(window->OptionPressed);
+        EXPECT_TRUE(Probe::OptionPressed(*window));
         EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3 (+ 6 nested folders)");
         EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 10 in nested folders)");
-        EXPECT_TRUE(window->CalcText->Visible());
-        EXPECT_EQ(window->CalcText->Text(), MainWindow::kInvisibleIncluded());
+        EXPECT_TRUE(CalcText().Visible());
+        EXPECT_EQ(CalcText().Text(), MainWindow::kInvisibleIncluded());
     }
     window->CursorTimer_Action();
-    EXPECT_FALSE(window->OptionPressed);
+    EXPECT_FALSE(Probe::OptionPressed(*window));
     EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
-    EXPECT_FALSE(window->CalcText->Visible());
+    EXPECT_FALSE(CalcText().Visible());
 }
 
 TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
@@ -373,19 +351,19 @@ TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
         SCOPED_TRACE(nested);
         const QString name = QStringLiteral("Many%1").arg(nested);
         for (int i = 0; i < nested; ++i) MakeFolder(Path(name) + QStringLiteral("/top/n%1").arg(i));
-        mApp->sf.clear();
+        app->sf.clear();
         Open(name);
         ASSERT_TRUE(WaitProcessed());
-        EXPECT_EQ(window->TooManyFolders, nested > 300);
+        EXPECT_EQ(Probe::TooManyFolders(*window), nested > 300);
         EXPECT_EQ(item().FoldersText, QStringLiteral("1 (+ %1 nested folders)").arg(nested));
 
         // The refresh re-reads a normal folder (from its cache) but leaves one
         // with too many folders alone and only shows the status line.
-        window->FolderInfo->Data = InfoCanvas::Rows();
-        window->RefreshWin();
-        EXPECT_EQ(window->FolderInfo->Data.Count(), nested > 300 ? 0 : 9);
-        EXPECT_EQ(window->CalcText->Visible(), nested > 300);
-        EXPECT_EQ(window->ShowInfoText, nested > 300);
+        FolderInfo().Data = InfoCanvas::Rows();
+        Probe::RefreshWin(*window);
+        EXPECT_EQ(FolderInfo().Data.Count(), nested > 300 ? 0 : 9);
+        EXPECT_EQ(CalcText().Visible(), nested > 300);
+        EXPECT_EQ(Probe::ShowInfoText(*window), nested > 300);
         ASSERT_TRUE(WaitIdle());
         window->Close();
         window.reset();
@@ -395,16 +373,16 @@ TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
 TEST_F(MainWindowInfoTest, AComputationWhoseItemWasDeselectedWhileItWaitedDoesNothing) {
     MakeTree();
     Open(QStringLiteral("Tree"), false);
-    ASSERT_TRUE(window->Processing->TrySignal());
+    ASSERT_TRUE(Probe::Processing(*window).TrySignal());
     window->_MenuFileUpdateInfo_Action();
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
-    window->mVeilnest = std::make_shared<Veilnest>(nullptr);
-    window->UpdateFolderInfos(false);
-    ASSERT_EQ(window->f, nullptr);
-    window->Processing->Release();
+    Probe::Current(*window) = std::make_shared<Veilnest>(nullptr);
+    Probe::UpdateFolderInfos(*window, false);
+    ASSERT_EQ(Probe::File(*window), nullptr);
+    Probe::Processing(*window).Release();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(window->FolderInfo->Data.Count(), 6);
-    EXPECT_EQ(window->Processing->Count(), 1);
+    EXPECT_EQ(FolderInfo().Data.Count(), 6);
+    EXPECT_EQ(Probe::Processing(*window).Count(), 1);
 }
 
 TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
@@ -412,10 +390,10 @@ TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
     Open(QStringLiteral("note.txt"));
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(item().InfoProcessed());
-    EXPECT_EQ(window->FolderInfo->Data.Keys().size(), 6);
+    EXPECT_EQ(FolderInfo().Data.Keys().size(), 6);
     EXPECT_EQ(item().FolderSize, static_cast<double>(plat::PhysicalFileLength(Path(QStringLiteral("note.txt")))));
     EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
-    window->UpdateFolderInfos(true);
+    Probe::UpdateFolderInfos(*window, true);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 1);  // computed again
     ASSERT_TRUE(WaitIdle());
 }
@@ -446,48 +424,48 @@ TEST_F(MainWindowInfoTest, TheFirstLevelCountIsSeenAsTheRunningComputation) {
     ASSERT_TRUE(WaitProcessed());
 
     // It waits long enough for its progress (and cancel button) to show.
-    ASSERT_TRUE(window->Processing->TrySignal());
+    ASSERT_TRUE(Probe::Processing(*window).TrySignal());
     window->_MenuFileUpdateInfo_Action();
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     clock.Advance(1100);
     HeldStat hold("held");
-    window->Processing->Release();
+    Probe::Processing(*window).Release();
     ASSERT_TRUE(hold.WaitHeld());
-    ASSERT_NE(window->fs, nullptr);
-    ASSERT_TRUE(window->CancelCalcButton->Visible());
+    ASSERT_NE(Probe::Computation(*window), nullptr);
+    ASSERT_TRUE(CancelCalcButton().Visible());
 
     {
         fw::testing::KeyboardScope option(Qt::AltModifier);
         window->CursorTimer_Action();
-        EXPECT_FALSE(window->OptionPressed);
+        EXPECT_FALSE(Probe::OptionPressed(*window));
         EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "");
     }
-    window->RefreshWin();
+    Probe::RefreshWin(*window);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 1);
 
-    fw::testing::Click(*window->CancelCalcButton);
-    EXPECT_TRUE(window->fs->Cancelled());
+    fw::testing::Click(CancelCalcButton());
+    EXPECT_TRUE(Probe::Computation(*window)->Cancelled());
     hold.Release();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(window->fs, nullptr);
+    EXPECT_EQ(Probe::Computation(*window), nullptr);
     EXPECT_FALSE(item().InfoProcessed());
     EXPECT_EQ(Row(MainWindow::kSize()), "") << "no pass started";
     EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2") << "the first-level counts, whole";
     EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "2");
-    EXPECT_FALSE(window->CalcText->Visible());
+    EXPECT_FALSE(CalcText().Visible());
 }
 
 TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
     MakeBigTree(QStringLiteral("Big"));
     MakeFile(Path(QStringLiteral("other.txt")));
     Open(QStringLiteral("Big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
-    const auto big = window->mVeilnest;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    const auto big = Probe::Current(*window);
     // Another item becomes current while the folder is counted.
-    window->mVeilnest = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("other.txt"))));
-    window->UpdateFolderInfos(false);
+    Probe::Current(*window) = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("other.txt"))));
+    Probe::UpdateFolderInfos(*window, false);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_TRUE(window->mVeilnest->FoldersText.isEmpty());
+    EXPECT_TRUE(Probe::Current(*window)->FoldersText.isEmpty());
     EXPECT_EQ(big->FilesText, "0 (+ 6000 in nested folders)");
     EXPECT_TRUE(big->InfoProcessed());
 }
@@ -497,26 +475,26 @@ TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
 TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherItemsRows) {
     MakeBigTree(QStringLiteral("Big"));
     Open(QStringLiteral("Big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->fs != nullptr; }, 10000));
-    const auto big = window->mVeilnest;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    const auto big = Probe::Current(*window);
 
     MakeFolder(Path(QStringLiteral("Counted")));
     auto stored = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("Counted"))));
     stored->SetInfoProcessed(true);
     stored->FolderPath = QStringLiteral("/somewhere/else");
     stored->CreationDate = QStringLiteral("long ago");
-    window->mVeilnest = stored;
-    window->UpdateFolderInfos(true);
+    Probe::Current(*window) = stored;
+    Probe::UpdateFolderInfos(*window, true);
     ASSERT_EQ(Row(MainWindow::kWhere()), "/somewhere/else");
 
-    window->mVeilnest = big;
-    window->UpdateFolderInfos(true);
+    Probe::Current(*window) = big;
+    Probe::UpdateFolderInfos(*window, true);
     EXPECT_NE(Row(MainWindow::kWhere()), "/somewhere/else");
     EXPECT_NE(Row(MainWindow::kCreated()), "long ago");
     bool mixed = false;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         mixed = mixed || Row(MainWindow::kWhere()) == "/somewhere/else" || Row(MainWindow::kCreated()) == "long ago";
-        return fw::testing::RunningThreadCount() == 0 && window->fs == nullptr;
+        return fw::testing::RunningThreadCount() == 0 && Probe::Computation(*window) == nullptr;
     }, 15000));
     EXPECT_FALSE(mixed);
     EXPECT_EQ(Row(MainWindow::kWhere()), scratch.Path());

@@ -1,7 +1,7 @@
 // The passes over every item keep the window alive: timers fire, the list
 // repaints and input is handled while they run, and a close asked for
 // meanwhile waits for the pass's end.
-#include "MainWindowTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
 #include "controls/Switch.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kItems = 200;
+constexpr int kItems = 600;
 
 QString NameOf(int i) { return QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -102,15 +102,15 @@ protected:
     }
     // A click on a row, queued: it is handled only when the event loop turns.
     void PostClick(int row) {
-        QWidget* viewport = window->FoldersList->Viewport();
-        const QPointF at = window->FoldersList->CellBounds(row, 0).center();
+        QWidget* viewport = FoldersList().Viewport();
+        const QPointF at = FoldersList().CellBounds(row, 0).center();
         const QPointF global = viewport->mapToGlobal(at);
         QCoreApplication::postEvent(viewport, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
                                                               Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(viewport, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
-    bool PassRunning() const { return window && window->Busy->IsHeld(); }
+    bool PassRunning() const { return window && Probe::Busy(*window).IsHeld(); }
     void RunLivePass(bool hide);
     void CloseDuringTheLaunchPass(bool quit);
 };
@@ -120,20 +120,20 @@ protected:
 void MainWindowPassTest::RunLivePass(bool hide) {
     AddItems(!hide);
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->FoldersList->SetListIndex(0);
+    FoldersList().SetListIndex(0);
     QTest::qWait(50);
 
     TickWatch watch([this] { return PassRunning(); });
-    EventCounter paints(window->FoldersList->Viewport(), QEvent::Paint, [this] { return PassRunning(); });
-    EventCounter presses(window->FoldersList->Viewport(), QEvent::MouseButtonPress, [this] { return PassRunning(); });
+    EventCounter paints(FoldersList().Viewport(), QEvent::Paint, [this] { return PassRunning(); });
+    EventCounter presses(FoldersList().Viewport(), QEvent::MouseButtonPress, [this] { return PassRunning(); });
     PostClick(2);
     QElapsedTimer total;
     total.start();
     watch.Mark();
     if (hide) {
-        window->HideFolders();
+        Probe::HideFolders(*window);
     } else {
-        window->ShowFolders();
+        Probe::ShowFolders(*window);
     }
     watch.Mark();
     const qint64 totalMs = total.elapsed();
@@ -143,10 +143,10 @@ void MainWindowPassTest::RunLivePass(bool hide) {
         << "the pass of " << totalMs << " ms stalled the event loop for " << watch.longestGapMs << " ms";
     EXPECT_GT(paints.count, 0) << "the list never repainted during the pass";
     EXPECT_EQ(presses.count, 1) << "the click waited for the end of the pass";
-    EXPECT_EQ(window->FoldersList->ListIndex(), 2);
+    EXPECT_EQ(FoldersList().ListIndex(), 2);
     // Nothing was missed, whatever the click changed meanwhile.
     EXPECT_EQ(hide ? CountHidden() : CountShown(), kItems);
-    EXPECT_FALSE(window->Busy->IsHeld());
+    EXPECT_FALSE(Probe::Busy(*window).IsHeld());
 }
 
 TEST_F(MainWindowPassTest, HidingAllKeepsTimersPaintingAndInputGoing) { RunLivePass(true); }
@@ -161,8 +161,8 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     app->AllVisibleAtOpen = true;
     app->AllInvisibleAtQuit = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->FoldersList->SetListIndex(1);
-    ASSERT_EQ(window->DelayedAction, 1);
+    FoldersList().SetListIndex(1);
+    ASSERT_EQ(Probe::DelayedAction(*window), 1);
 
     bool asked = false;
     bool refused = false;
@@ -188,7 +188,7 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     // Until the window has closed, or the show-all has ended without a tick.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window->IsClosed() ||
-               (!asked && !PassRunning() && window->DelayTimer->Mode() == fw::Timer::ModeOff);
+               (!asked && !PassRunning() && Probe::DelayTimer(*window).Mode() == fw::Timer::ModeOff);
     }, 60000));
     ASSERT_TRUE(asked) << "no timer tick during the show-all pass";
     ASSERT_TRUE(window->IsClosed());
@@ -200,8 +200,8 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     // Then the close as always: everything hidden, the delayed close, the
     // state handed over and the application quit.
     EXPECT_EQ(CountHidden(), kItems);
-    EXPECT_TRUE(window->kill);
-    EXPECT_FALSE(window->AppQuit);
+    EXPECT_TRUE(Probe::Kill(*window));
+    EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_EQ(app->SelectedItem, 1);
     EXPECT_EQ(app->MainWin(), nullptr);
     EXPECT_TRUE(app->QuitRequested());
@@ -219,15 +219,17 @@ TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAt
         if (event.eventID == "odoc" && event.directObject) opened << event.directObject->Name();
         return true;
     });
-    // Few items: the show-all ends well before the open's tick.
-    constexpr int kFew = 12;
-    constexpr int kRow = 8;
+    // Few items, so the show-all ends well before the open's tick; the row
+    // near their end, so it is still hidden at the pass's first turn of the
+    // event loop however fast the items before it are shown.
+    constexpr int kFew = 200;
+    constexpr int kRow = 190;
     for (int i = 0; i < kFew; ++i) AddItem(NameOf(i), true, true);
     app->AllVisibleAtOpen = true;
     app->ShowOnDoubleClick = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->FoldersList->SetListIndex(kRow);
-    ASSERT_EQ(window->DelayedAction, 1);
+    FoldersList().SetListIndex(kRow);
+    ASSERT_EQ(Probe::DelayedAction(*window), 1);
 
     bool clicked = false;
     bool hiddenWhenClicked = false;
@@ -237,29 +239,29 @@ TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAt
         if (clicked) return;
         clicked = true;
         hiddenWhenClicked = QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(kRow)));
-        QTest::mouseDClick(window->FoldersList->Viewport(), Qt::LeftButton, Qt::NoModifier,
-                           window->FoldersList->CellBounds(kRow, 0).center());
+        QTest::mouseDClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
+                           FoldersList().CellBounds(kRow, 0).center());
         openedAtOnce = !opened.isEmpty();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DelayedAction != 1 && !PassRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) != 1 && !PassRunning(); }, 10000));
     ASSERT_TRUE(clicked) << "no timer tick during the show-all pass";
     ASSERT_TRUE(hiddenWhenClicked);
     EXPECT_FALSE(openedAtOnce);
     QTest::qWait(700);
     EXPECT_EQ(opened.join(u',').toStdString(), NameOf(kRow).toStdString());
-    EXPECT_EQ(window->DelayedAction, 0);
+    EXPECT_EQ(Probe::DelayedAction(*window), 0);
     EXPECT_EQ(CountShown(), kFew);
 }
 
 TEST_F(MainWindowPassTest, TheCurrentItemsInfoIsComputedOnceAfterThePassNotForEveryItem) {
     AddItems(false);
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->InfoTriangle->SetValue(true);
-    window->FoldersList->SetListIndex(kItems - 1);  // hidden last, by the switch
+    InfoTriangle().SetValue(true);
+    FoldersList().SetListIndex(kItems - 1);  // hidden last, by the switch
     const auto settled = [&] {
         return QTest::qWaitFor([&] {
-            return window->fs == nullptr && fw::testing::RunningThreadCount() == 0 &&
-                   window->mVeilnest->InfoProcessed();
+            return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 &&
+                   Probe::Current(*window)->InfoProcessed();
         }, 15000);
     };
     ASSERT_TRUE(settled());
@@ -270,12 +272,12 @@ TEST_F(MainWindowPassTest, TheCurrentItemsInfoIsComputedOnceAfterThePassNotForEv
     fw::Timer watch([&] { ticks += PassRunning() ? 1 : 0; });
     watch.SetPeriod(5);
     watch.SetMode(fw::Timer::ModeMultiple);
-    const quint64 before = window->InfoTable;
-    window->HideFolders();
+    const quint64 before = Probe::InfoTable(*window);
+    Probe::HideFolders(*window);
     ASSERT_GT(ticks, 3) << "the event loop did not turn during the pass";
-    EXPECT_EQ(window->InfoTable, before) << "the info was computed again during the pass";
+    EXPECT_EQ(Probe::InfoTable(*window), before) << "the info was computed again during the pass";
     ASSERT_TRUE(settled());
-    EXPECT_GT(window->InfoTable, before) << "the info was not computed again after the pass";
+    EXPECT_GT(Probe::InfoTable(*window), before) << "the info was not computed again after the pass";
     EXPECT_EQ(CountHidden(), kItems);
 }
 
@@ -284,21 +286,21 @@ TEST_F(MainWindowPassTest, TheShowAllTickDuringTheHidingAtQuitShowsNothing) {
     app->AllVisibleAtOpen = true;
     app->AllInvisibleAtQuit = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    ASSERT_EQ(window->DelayedAction, 1);
+    ASSERT_EQ(Probe::DelayedAction(*window), 1);
     bool tickDuringHiding = false;
     fw::Timer watch([&] {
         if (!PassRunning()) return;
         // Once the hiding is well on its way, the show-all tick comes now.
-        if (window->DelayTimer->Mode() == fw::Timer::ModeSingle && CountHidden() >= kItems * 3 / 4)
-            window->DelayTimer->SetPeriod(1);
-        if (window->DelayTimer->Mode() == fw::Timer::ModeOff) tickDuringHiding = true;
+        if (Probe::DelayTimer(*window).Mode() == fw::Timer::ModeSingle && CountHidden() >= kItems * 3 / 4)
+            Probe::DelayTimer(*window).SetPeriod(1);
+        if (Probe::DelayTimer(*window).Mode() == fw::Timer::ModeOff) tickDuringHiding = true;
     });
     watch.SetPeriod(5);
     watch.SetMode(fw::Timer::ModeMultiple);
     EXPECT_FALSE(app->Quit());
     EXPECT_TRUE(tickDuringHiding);
     EXPECT_EQ(CountHidden(), kItems);
-    EXPECT_EQ(window->DelayedAction, 2);
+    EXPECT_EQ(Probe::DelayedAction(*window), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_TRUE(app->QuitRequested());
@@ -308,15 +310,15 @@ TEST_F(MainWindowPassTest, AnItemShownDuringTheHidingAtQuitIsHiddenAgainThoughAn
     AddItems(false);
     app->AllInvisibleAtQuit = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    window->FoldersList->SetListIndex(0);
+    FoldersList().SetListIndex(0);
     QTest::qWait(50);
     bool shown = false;
     fw::Timer user([&] {
         if (shown || !PassRunning() || QFileInfo::exists(scratch.FilePath(NameOf(0)))) return;
         // The pass has hidden the first row: the user shows it and picks another one.
-        window->SwitchButton->SetValue(true);
+        SwitchButton().SetValue(true);
         shown = QFileInfo::exists(scratch.FilePath(NameOf(0)));
-        window->FoldersList->SetListIndex(kItems / 2);
+        FoldersList().SetListIndex(kItems / 2);
     });
     user.SetPeriod(5);
     user.SetMode(fw::Timer::ModeMultiple);

@@ -1,4 +1,4 @@
-#include "MainWindowTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "framework/core/CriticalSection.h"
 #include "framework/core/ReleaseLater.h"
@@ -23,11 +23,6 @@ namespace {
 // hidden, in a HOME of its own so no catalog of another test is on disk.
 class MainWindowSaveTest : public MainWindowTest {
 protected:
-    void TearDown() override {
-        fw::testing::KillAllThreads();
-        MainWindowTest::TearDown();
-    }
-
     static QString CatalogPath() { return FoldersManagement::GetFolderInfoCatalog()->NativePath(); }
 
     static QStringList StoredTitles() {
@@ -80,15 +75,15 @@ TEST_F(MainWindowSaveTest, AQuitDuringASaveWaitsForItAndOnlyThenCloses) {
         if (c.lockHeldElsewhere) {
             MainWindow* w = window.get();
             holder = std::make_shared<fw::Thread>([w, &release] {
-                const fw::CriticalSectionGuard hold(*w->Busy);
+                const fw::CriticalSectionGuard hold(Probe::Busy(*w));
                 fw::WaitUntil([&release] { return release; });
             });
             holder->Start();
             ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
-            ASSERT_TRUE(window->Busy->IsHeld());
+            ASSERT_TRUE(Probe::Busy(*window).IsHeld());
         }
-        window->Saveit();
-        const std::shared_ptr<SaveThread> saver = window->st;
+        Probe::Saveit(*window);
+        const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
         ASSERT_NE(saver, nullptr);
         if (c.lockHeldElsewhere) {
             ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
@@ -120,8 +115,8 @@ TEST_F(MainWindowSaveTest, AQuitDuringASaveWaitsForItAndOnlyThenCloses) {
         if (holder) {
             EXPECT_FALSE(holder->IsRunning());
         }
-        EXPECT_EQ(window->st, nullptr);
-        EXPECT_FALSE(window->Busy->IsHeld());
+        EXPECT_EQ(Probe::Save(*window), nullptr);
+        EXPECT_FALSE(Probe::Busy(*window).IsHeld());
         EXPECT_EQ(StoredTitles(), QStringList({"Letters", "Photos"}));
 
         window->Widget()->removeEventFilter(&watcher);
@@ -137,18 +132,18 @@ TEST_F(MainWindowSaveTest, HidingAllWaitsUntilTheSaveHasLeftTheLock) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     // Every yield switches, so the save gives way after each item it writes.
     const fw::testing::TimeSliceScope everyYield(std::chrono::nanoseconds(0));
-    window->Saveit();
-    const std::shared_ptr<SaveThread> saver = window->st;
+    Probe::Saveit(*window);
+    const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
     ASSERT_NE(saver, nullptr);
-    ASSERT_TRUE(fw::WaitUntil([&] { return window->Busy->IsHeld(); }, 3000));
+    ASSERT_TRUE(fw::WaitUntil([&] { return Probe::Busy(*window).IsHeld(); }, 3000));
     ASSERT_TRUE(saver->IsRunning());
     ASSERT_FALSE(QFile::exists(CatalogPath())) << "the save should still be writing";
 
-    window->HideFolders();
+    Probe::HideFolders(*window);
 
     EXPECT_FALSE(saver->IsRunning());
-    EXPECT_EQ(window->st, nullptr);
-    EXPECT_FALSE(window->Busy->IsHeld());
+    EXPECT_EQ(Probe::Save(*window), nullptr);
+    EXPECT_FALSE(Probe::Busy(*window).IsHeld());
     for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
         EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name))) << name.toStdString();
         EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(name))) << name.toStdString();
@@ -172,13 +167,13 @@ TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
     bool release = false;
     MainWindow* w = window.get();
     auto holder = std::make_shared<fw::Thread>([w, &release] {
-        const fw::CriticalSectionGuard hold(*w->Busy);
+        const fw::CriticalSectionGuard hold(Probe::Busy(*w));
         fw::WaitUntil([&release] { return release; });
     });
     holder->Start();
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
-    window->Saveit();
-    const std::shared_ptr<SaveThread> saver = window->st;
+    Probe::Saveit(*window);
+    const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
     ASSERT_NE(saver, nullptr);
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     ASSERT_TRUE(saver->IsRunning());
@@ -214,8 +209,8 @@ TEST_F(MainWindowSaveTest, ASaveThatOutlivesItsWindowSavesNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     // The info panel's computation ends first: it holds the window while it runs.
     ASSERT_TRUE(QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 10000));
-    window->Saveit();
-    const std::shared_ptr<SaveThread> saver = window->st;
+    Probe::Saveit(*window);
+    const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
     ASSERT_NE(saver, nullptr);
     // The window goes before the save has had a turn: a refused launch
     // closes it without waiting for the save.

@@ -1,4 +1,4 @@
-#include "MainWindowTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
 #include "controls/EmbossedText.h"
@@ -66,55 +66,55 @@ TEST_F(MainWindowTest, TheWindowIsBuiltWithItsControlsWhereTheyBelong) {
         EXPECT_EQ(BoundsOf(*c), row.bounds) << row.name;
     }
     // The info table takes the width of its scroll bar while the bar is hidden.
-    EXPECT_EQ(window->FolderInfo->Left(), 319);
-    EXPECT_EQ(window->FolderInfo->Top(), 303);
-    EXPECT_EQ(window->FolderInfo->Height(), 149);
+    EXPECT_EQ(FolderInfo().Left(), 319);
+    EXPECT_EQ(FolderInfo().Top(), 303);
+    EXPECT_EQ(FolderInfo().Height(), 149);
     EXPECT_EQ(window->Controls().size(), 19u);  // and four that are not visual
-    EXPECT_EQ(window->FolderPanel->Value(), 0);
-    EXPECT_FALSE(window->CalcText->Visible());
-    EXPECT_FALSE(window->CalcArrows->Visible());
-    EXPECT_FALSE(window->CancelCalcButton->Visible());
-    EXPECT_EQ(window->CursorTimer->Period(), 100);
-    EXPECT_EQ(window->DelayTimer->Period(), 500);
-    EXPECT_EQ(window->DelayTimer->Mode(), fw::Timer::ModeOff);
-    EXPECT_EQ(window->EmbossedText1->Text(), "Invisible");
-    EXPECT_EQ(window->EmbossedText2->Text(), "Visible");
-    EXPECT_EQ(window->RequirePasswordcheckbox->Caption(), "Require password");
-    EXPECT_EQ(window->FoldersList->Heading(0), "Items");
-    EXPECT_EQ(window->FoldersList->Heading(1), "Status");
-    EXPECT_EQ(window->FoldersList->DefaultRowHeight(), 40);
-    EXPECT_TRUE(window->FoldersList->DisableHeader);
-    EXPECT_TRUE(window->FoldersList->Striped);
+    EXPECT_EQ(FolderPanel().Value(), 0);
+    EXPECT_FALSE(CalcText().Visible());
+    EXPECT_FALSE(CalcArrows().Visible());
+    EXPECT_FALSE(CancelCalcButton().Visible());
+    EXPECT_EQ(Probe::CursorTimer(*window).Period(), 100);
+    EXPECT_EQ(Probe::DelayTimer(*window).Period(), 500);
+    EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeOff);
+    EXPECT_EQ(EmbossedText1().Text(), "Invisible");
+    EXPECT_EQ(EmbossedText2().Text(), "Visible");
+    EXPECT_EQ(RequirePasswordcheckbox().Caption(), "Require password");
+    EXPECT_EQ(FoldersList().Heading(0), "Items");
+    EXPECT_EQ(FoldersList().Heading(1), "Status");
+    EXPECT_EQ(FoldersList().DefaultRowHeight(), 40);
+    EXPECT_TRUE(FoldersList().DisableHeader);
+    EXPECT_TRUE(FoldersList().Striped);
 
     const QImage shot = Grab(window->Widget());
     SaveShot(shot, QStringLiteral("main-window.png"));
     const int bar = window->Widget()->findChild<QMenuBar*>() ? window->Content()->y() : 0;
     // The list, the preview and the emboss labels all draw something.
-    EXPECT_GT(DarkPixels(shot, BoundsOf(*window->FoldersList).translated(0, bar)), 100);
-    EXPECT_GT(DarkPixels(shot, BoundsOf(*window->EmbossedText1).translated(0, bar)), 20);
-    EXPECT_GT(DarkPixels(shot, BoundsOf(*window->foldericon).translated(0, bar)), 50);
+    EXPECT_GT(DarkPixels(shot, BoundsOf(FoldersList()).translated(0, bar)), 100);
+    EXPECT_GT(DarkPixels(shot, BoundsOf(EmbossedText1()).translated(0, bar)), 20);
+    EXPECT_GT(DarkPixels(shot, BoundsOf(foldericon()).translated(0, bar)), 50);
 }
 
 TEST_F(MainWindowTest, ResizingKeepsThePanelRightAndStretchesTheList) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     window->SetSize(650 + 100, 480 + 60);
     QApplication::processEvents();
-    EXPECT_EQ(BoundsOf(*window->FoldersList), QRect(20, 15, 373, 480));
-    EXPECT_EQ(BoundsOf(*window->FolderPanel), QRect(400, 0, 350, 543));
-    EXPECT_EQ(BoundsOf(*window->foldericon), QRect(500, 25, 150, 180));
-    EXPECT_EQ(BoundsOf(*window->SwitchButton), QRect(529, 210, 93, 28));
-    EXPECT_EQ(BoundsOf(*window->InfoGroup), QRect(404, 295, 340, 241));
-    EXPECT_EQ(window->FolderInfo->Left(), 419);
-    EXPECT_EQ(window->FolderInfo->Height(), 209);
-    EXPECT_EQ(BoundsOf(*window->CalcText), QRect(422, 512, 307, 22));
-    EXPECT_EQ(BoundsOf(*window->CancelCalcButton), QRect(692, 508, 16, 16));
-    EXPECT_EQ(BoundsOf(*window->AddButton), QRect(20, 505, 23, 20));
-    EXPECT_EQ(BoundsOf(*window->RequirePasswordcheckbox), QRect(121, 505, 172, 24));
+    EXPECT_EQ(BoundsOf(FoldersList()), QRect(20, 15, 373, 480));
+    EXPECT_EQ(BoundsOf(FolderPanel()), QRect(400, 0, 350, 543));
+    EXPECT_EQ(BoundsOf(foldericon()), QRect(500, 25, 150, 180));
+    EXPECT_EQ(BoundsOf(SwitchButton()), QRect(529, 210, 93, 28));
+    EXPECT_EQ(BoundsOf(InfoGroup()), QRect(404, 295, 340, 241));
+    EXPECT_EQ(FolderInfo().Left(), 419);
+    EXPECT_EQ(FolderInfo().Height(), 209);
+    EXPECT_EQ(BoundsOf(CalcText()), QRect(422, 512, 307, 22));
+    EXPECT_EQ(BoundsOf(CancelCalcButton()), QRect(692, 508, 16, 16));
+    EXPECT_EQ(BoundsOf(AddButton()), QRect(20, 505, 23, 20));
+    EXPECT_EQ(BoundsOf(RequirePasswordcheckbox()), QRect(121, 505, 172, 24));
     window->SetSize(300, 200);  // not below the minimum
     QApplication::processEvents();
     EXPECT_EQ(window->Width(), 650);
     EXPECT_EQ(window->Height(), 480);
-    EXPECT_EQ(BoundsOf(*window->FoldersList), QRect(20, 15, 273, 420));
+    EXPECT_EQ(BoundsOf(FoldersList()), QRect(20, 15, 273, 420));
 }
 
 TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     AddItem(QStringLiteral("Secret"), true, true);
     AddItem(QStringLiteral("notes.txt"), false);
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    ButtonList& list = *window->FoldersList;
+    ButtonList& list = FoldersList();
     ASSERT_EQ(list.ListCount(), 3);
     const struct {
         const char* title;
@@ -138,10 +138,10 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     }
     // A one-row refresh after the item was hidden outside the program.
     ASSERT_TRUE(QFile::rename(scratch.FilePath("Projects"), scratch.FilePath(".Projects")));
-    window->UpdateListItem(0);
+    Probe::UpdateListItem(*window, 0);
     EXPECT_EQ(list.Cell(0, 1), "Invisible");
     EXPECT_FALSE(window->FoldersList_DrawButton(0));
-    window->UpdateListItem(7);  // outside the list: nothing
+    Probe::UpdateListItem(*window, 7);  // outside the list: nothing
     EXPECT_EQ(list.ListCount(), 3);
 }
 
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, RowIconsAreMadeWhenTheirRowsAreFirstDrawn) {
         items.push_back(AddItem(QStringLiteral("Item %1.txt").arg(i), i % 3 == 0, i % 4 == 1));
     }
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    ButtonList& list = *window->FoldersList;
+    ButtonList& list = FoldersList();
     ASSERT_EQ(list.ListCount(), 40);
     EXPECT_TRUE(list.BigIcon(39)->IsDeferred()) << "a row out of view needs no icon yet";
     EXPECT_EQ(list.BigIcon(39)->Width(), 32);
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
     AddItem(QStringLiteral("Projects"));
     const auto photo = AddItem(QStringLiteral("photo.png"), false);  // a picture by its name, text inside
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    ButtonList& list = *window->FoldersList;
+    ButtonList& list = FoldersList();
     const fw::PicturePtr icon = photo->FolderXImage;
     const QImage iconPixels = icon->Image();
     const qint64 iconKey = iconPixels.cacheKey();
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
     };
 
     window->HideFolder(photo);
-    window->UpdateListItem(1);
+    Probe::UpdateListItem(*window, 1);
     ASSERT_FALSE(photo->FolderVisible());
     // The same pixels, not drawn again: hiding doesn't change what the icon shows.
     EXPECT_EQ(photo->FolderXImage->Image().cacheKey(), iconKey);
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
     // Shown under a numbered name, the item is known by its contents: text.
     ASSERT_TRUE(QFile(scratch.FilePath("photo.png")).open(QIODevice::WriteOnly));
     window->ShowFolder(photo);
-    window->UpdateListItem(1);
+    Probe::UpdateListItem(*window, 1);
     ASSERT_EQ(photo->Folder()->Name(), QStringLiteral("photo.png 2"));
     const fw::PicturePtr now = IconGetter().ThumbNail(photo->Folder(), true);
     EXPECT_EQ(photo->FolderXImage->Image(), now->Image());
@@ -218,27 +218,27 @@ TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher
     const auto first = AddItem(QStringLiteral("Projects"));
     const auto second = AddItem(QStringLiteral("Music"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    EXPECT_EQ(window->mVeilnest, first);
-    EXPECT_EQ(window->foldericon->Veilnest(), first);
-    const QImage before = Grab(window->foldericon->Widget());
+    EXPECT_EQ(Probe::Current(*window), first);
+    EXPECT_EQ(foldericon().Veilnest(), first);
+    const QImage before = Grab(foldericon().Widget());
     // A click on the second row.
-    ButtonList& list = *window->FoldersList;
+    ButtonList& list = FoldersList();
     const QRect cell = list.CellBounds(1, 0);
     QTest::mouseClick(list.Widget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))
                           ? list.Widget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))
                           : list.Widget(),
                       Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(list.ListIndex(), 1);
-    EXPECT_EQ(window->mVeilnest, second);  // the row's own record, not a copy
-    EXPECT_EQ(window->foldericon->Veilnest(), second);
-    ASSERT_NE(window->fn->Directory(), nullptr);
-    EXPECT_EQ(window->fn->Directory()->NativePath(), scratch.FilePath("Music"));
-    EXPECT_NE(Grab(window->foldericon->Widget()), before);
+    EXPECT_EQ(Probe::Current(*window), second);  // the row's own record, not a copy
+    EXPECT_EQ(foldericon().Veilnest(), second);
+    ASSERT_NE(Probe::Watcher(*window).Directory(), nullptr);
+    EXPECT_EQ(Probe::Watcher(*window).Directory()->NativePath(), scratch.FilePath("Music"));
+    EXPECT_NE(Grab(foldericon().Widget()), before);
     // Nothing selected: a fresh empty item, nothing watched.
     list.SetListIndex(-1);
-    EXPECT_NE(window->mVeilnest, second);
-    EXPECT_EQ(window->mVeilnest->Folder(), nullptr);
-    EXPECT_EQ(window->fn->Directory(), nullptr);
+    EXPECT_NE(Probe::Current(*window), second);
+    EXPECT_EQ(Probe::Current(*window)->Folder(), nullptr);
+    EXPECT_EQ(Probe::Watcher(*window).Directory(), nullptr);
 }
 
 TEST_F(MainWindowTest, InitWinSelectsTheStoredRowOrRowZero) {
@@ -255,13 +255,13 @@ TEST_F(MainWindowTest, InitWinSelectsTheStoredRowOrRowZero) {
         window = std::make_shared<MainWindow>();
         window->Hide();
         window->InitWin();
-        EXPECT_EQ(window->FoldersList->ListIndex(), c.selected) << c.items << " " << c.stored;
-        EXPECT_EQ(window->FolderPanel->Value(), c.items == 0 ? 1 : 0);
-        EXPECT_EQ(window->RemoveButton->Enabled(), c.items != 0);
+        EXPECT_EQ(FoldersList().ListIndex(), c.selected) << c.items << " " << c.stored;
+        EXPECT_EQ(FolderPanel().Value(), c.items == 0 ? 1 : 0);
+        EXPECT_EQ(RemoveButton().Enabled(), c.items != 0);
         // Restoring the setting asks for no new password.
-        EXPECT_TRUE(window->RequirePasswordcheckbox->Value());
+        EXPECT_TRUE(RequirePasswordcheckbox().Value());
         EXPECT_EQ(fw::testing::ModalCount(), 0);
-        EXPECT_TRUE(window->Inited);
+        EXPECT_TRUE(Probe::Inited(*window));
         app->Kill = true;
         window->Close();
         app->Kill = false;

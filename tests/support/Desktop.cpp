@@ -13,6 +13,10 @@ namespace e2e {
 namespace {
 
 constexpr int kToolWaitMs = 10000;
+// A window manager starting beside a full parallel test run (sanitized, on a
+// loaded machine) took longer than the other tools' wait; it costs nothing
+// when it comes up at once.
+constexpr int kWindowManagerWaitMs = 30000;
 
 bool PollUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
@@ -71,7 +75,7 @@ QString Desktop::Start(const QString& folder) {
             const auto out = X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             return out && out->contains(QStringLiteral("window id"));
         },
-        kToolWaitMs);
+        kWindowManagerWaitMs);
     if (!managing) return QStringLiteral("openbox did not start");
     return {};
 }

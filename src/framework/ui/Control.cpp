@@ -72,6 +72,17 @@ Control::Control(Window& window, QWidget* widget, Control* container)
 
 Control::~Control() {
     mWindow->RemoveControl(this);
+    if (mWidget) {
+        // Subclasses handle events through callbacks into their own parts,
+        // which are gone by now; the focus and pointer events the widget
+        // raises as it goes must reach nobody.
+        for (QObject* child : mWidget->children()) {
+            if (dynamic_cast<EventFilter*>(child) != nullptr) {
+                delete child;
+                break;
+            }
+        }
+    }
     delete mWidget.data();
 }
 

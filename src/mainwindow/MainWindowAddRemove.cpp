@@ -16,12 +16,12 @@
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
+#include "mainwindow/InfoPanel.h"
 #include "mainwindow/SaveThread.h"
 #include "model/AppSettings.h"
 #include "model/FoldersCatalog.h"
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
-#include "platform/DirectorySize.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -179,7 +179,7 @@ bool MainWindow::ConfirmRemove() {
 }
 
 void MainWindow::RemoveFolder() {
-    if (fs) fs->Cancel();
+    mInfo->CancelComputation();
     const int row = FoldersList->ListIndex();
     if (row < 0 || row >= int(theApp().sf.size())) return;
     // A save or a pass over the list that is under way walks its own copy of

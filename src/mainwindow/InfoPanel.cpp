@@ -1,0 +1,336 @@
+// The info panel's controls, its table and the filling of the table from the
+// item's cache, and its reactions: the disclosure triangle, the Item Info and
+// Update Item Info commands, the folder watcher, the window refresh and the
+// Option key, which switches the count rows to include invisible items. The
+// computation itself is in InfoPanelComputation.cpp.
+#include "mainwindow/InfoPanel.h"
+
+#include "controls/CanvasScrollBar.h"
+#include "controls/FolderDescription.h"
+#include "controls/InfoCanvas.h"
+#include "controls/PictButton.h"
+#include "controls/Switch.h"
+#include "framework/core/Semaphore.h"
+#include "framework/core/Timer.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/Keyboard.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/ProgressWheel.h"
+#include "framework/ui/Separator.h"
+#include "framework/ui/StaticText.h"
+#include "mainwindow/InfoThread.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Placement.h"
+#include "model/BundlePictures.h"
+#include "model/MyFolderNotification.h"
+#include "model/Veilnest.h"
+#include "platform/DirectorySize.h"
+
+#include <QWidget>
+
+namespace {
+
+using namespace mainwindow;
+
+// Sets a count row only in a table that has it: a file's table has none.
+void SetCountRow(InfoCanvas& table, const QString& key, const QString& value) {
+    if (table.Data.HasKey(key)) table.Data.SetValue(key, value);
+}
+
+}  // namespace
+
+InfoPanel::InfoPanel(MainWindow& window) : w(window) {}
+
+InfoPanel::~InfoPanel() {
+    CancelComputation();
+    StopWatching();
+}
+
+void InfoPanel::CreateControls(fw::PagePanel& page) {
+    InfoTriangle = &w.Make<fw::DisclosureTriangle>();
+    Place(*InfoTriangle, "InfoTriangle", 310, 275, 12, 12, T | R);
+    InfoTriangle->SetPanel(&page, 0);
+    InfoTriangle->SetValue(true);
+    InfoTriangle->OnAction = [this] { w.InfoTriangle_Action(); };
+
+    Hideandshow = &w.Make<fw::StaticText>(MainWindow::kShowinfolabel());
+    Place(*Hideandshow, "Hideandshow", 330, 270, 185, 20, T | R);
+    Hideandshow->SetPanel(&page, 0);
+    Hideandshow->SetTextAlign(fw::StaticText::Alignment::Left);
+    Hideandshow->SetMultiline(false);
+
+    InfoGroup = &w.Make<fw::Canvas>();
+    Place(*InfoGroup, "InfoGroup", 304, 295, 340, 181, T | R | B);
+    InfoGroup->SetPanel(&page, 0);
+    InfoGroup->SetAcceptFocus(false);
+
+    Separator1 = &w.Make<fw::Separator>(InfoGroup);
+    Place(*Separator1, "Separator1", 319, 296, 310, 5, T | R);
+
+    CalcText = &w.Make<fw::StaticText>(MainWindow::kNeedUpdate(), InfoGroup);
+    Place(*CalcText, "CalcText", 322, 452, 307, 22, R | B);
+    CalcText->SetTextFont(QStringLiteral("SmallSystem"));
+    CalcText->SetTextAlign(fw::StaticText::Alignment::Center);
+    CalcText->SetMultiline(true);
+    CalcText->SetVisible(false);
+
+    CalcArrows = &w.Make<fw::ProgressWheel>(InfoGroup);
+    Place(*CalcArrows, "CalcArrows", 614, 449, 16, 16, R | B);
+    CalcArrows->SetVisible(false);
+
+    CancelCalcButton = &w.Make<PictButton>(InfoGroup);
+    Place(*CancelCalcButton, "CancelCalcButton", 592, 448, 16, 16, R | B);
+    CancelCalcButton->SetVisible(false);
+    CancelCalcButton->OnOpen = [this] { w.CancelCalcButton_Open(); };
+    CancelCalcButton->OnAction = [this] { w.CancelCalcButton_Action(); };
+
+    FolderInfo = &w.Make<InfoCanvas>(InfoGroup);
+    Place(*FolderInfo, "FolderInfo", 319, 303, 299, 149, T | R | B);
+    FolderInfo->TextFont = QStringLiteral("SmallSystem");
+    FolderInfo->TextFontSize = 0;
+    FolderInfo->LabelFont = QStringLiteral("SmallSystem");
+    FolderInfo->LabelFontSize = 0;
+    FolderInfo->LabelBold = true;
+    FolderInfo->LabelItalic = false;
+    FolderInfo->LabelUnderline = false;
+    FolderInfo->AlignLabels = true;
+    FolderInfo->OnOpen = [this] { w.FolderInfo_Open(); };
+
+    CanvasScrollBar1 = &w.Make<CanvasScrollBar>(InfoGroup);
+    Place(*CanvasScrollBar1, "CanvasScrollBar1", 619, 303, 10, 149, T | R | B);
+    CanvasScrollBar1->SetMinimum(0);
+    CanvasScrollBar1->SetMaximum(100);
+    CanvasScrollBar1->SetValue(0);
+    CanvasScrollBar1->SetLineStep(1);
+    CanvasScrollBar1->SetPageStep(20);
+    CanvasScrollBar1->SetLiveScroll(false);
+}
+
+void InfoPanel::CreateWatchers() {
+    fn = std::make_unique<MyFolderNotification>();
+    QObject::connect(fn.get(), &MyFolderNotification::DirectoryChanged,
+                     [this](int eventMask, int eventCount) { w.fn_DirectoryChanged(eventMask, eventCount); });
+
+    CursorTimer = std::make_unique<fw::Timer>([this] { w.CursorTimer_Action(); });
+    CursorTimer->SetPeriod(100);
+    CursorTimer->SetMode(fw::Timer::ModeOff);
+}
+
+void InfoPanel::Open() { Processing = std::make_unique<fw::Semaphore>(1); }
+
+bool InfoPanel::IsOpen() const { return InfoTriangle->Value(); }
+
+void InfoPanel::SetOpen(bool open) { InfoTriangle->SetValue(open); }
+
+void InfoPanel::CancelComputation() {
+    if (fs) fs->Cancel();
+}
+
+void InfoPanel::StopWatching() {
+    if (fn) fn->Unsubscribe();
+}
+
+void InfoPanel::EnableControls(bool active) {
+    InfoTriangle->SetEnabled(active);
+    InfoTriangle->Invalidate();
+    InfoGroup->SetEnabled(active);
+    FolderInfo->Enable(active);
+}
+
+void InfoPanel::WatchOptionKey(bool on) { CursorTimer->SetMode(on ? fw::Timer::ModeMultiple : fw::Timer::ModeOff); }
+
+void InfoPanel::RenderTable() { FolderInfo->RefreshImage(); }
+
+void InfoPanel::ResetScrollBars() {
+    if (FolderInfo) FolderInfo->ResetScrollBars();
+}
+
+// ---- The table ----
+
+void InfoPanel::ResetInfo(bool dir) {
+    ++InfoTable;
+    TooManyFolders = false;
+    FolderInfo->Data = InfoCanvas::Rows();
+    const QString none = MainWindow::kNoInfoAvailable();
+    InfoCanvas::Rows& data = FolderInfo->Data;
+    data.SetValue(QStringLiteral("Sep1"), QStringLiteral("-"));
+    data.SetValue(MainWindow::kCreated(), none);
+    data.SetValue(MainWindow::kModified(), none);
+    if (dir) {
+        data.SetValue(QStringLiteral("Sep2"), QStringLiteral("-"));
+        data.SetValue(MainWindow::kenclosedfolders(), none);
+        data.SetValue(MainWindow::kenclosedfiles(), none);
+    }
+    data.SetValue(QStringLiteral("Sep3"), QStringLiteral("-"));
+    data.SetValue(MainWindow::kSize(), none);
+    data.SetValue(MainWindow::kWhere(), none);
+}
+
+void InfoPanel::UpdateFolderInfos(bool show) {
+    // The label and the group follow the triangle even when the settings set
+    // it at launch to the value it already had, which raises no Action.
+    Hideandshow->SetText(InfoTriangle->Value() ? MainWindow::kHideinfolabel() : MainWindow::kShowinfolabel());
+    InfoGroup->SetVisible(InfoTriangle->Value());
+
+    w.Initing = true;
+    w.FolderMissing = false;
+    const MainWindow::VeilnestPtr item = w.mVeilnest;
+    w.f = item->Folder();
+    const fw::FolderItemPtr& f = w.f;
+
+    if (!f && item->FolderAliasRecord.isEmpty()) {
+        // The empty item stands in for no selection: nothing to preview or switch.
+        ResetInfo(item->FolderDirectory);
+        w.foldericon->SetVisible(false);
+        w.SwitchButton->SetEnabled(false);
+    } else {
+        w.foldericon->SetVisible(true);
+        if (f && f->Exists()) {
+            // A leading dot hides an item on this system whatever its flag says.
+            item->SetFolderVisible(f->Visible() && !f->Name().startsWith(QLatin1Char('.')));
+        } else {
+            w.FolderMissing = true;
+        }
+        w.SwitchButton->Enable(!(w.FolderMissing && item->NoticeMissingFolder));
+        w.SwitchButton->doAnimation = false;
+        w.SwitchButton->SetValue(item->FolderVisible());
+        w.SwitchButton->doAnimation = true;
+        w.foldericon->Update();
+        w.Initing = false;
+        if (show) {
+            if (item->InfoProcessed() || w.FolderMissing) {
+                ResetInfo(item->FolderDirectory);
+                InfoCanvas::Rows& data = FolderInfo->Data;
+                data.SetValue(MainWindow::kCreated(), item->CreationDate);
+                data.SetValue(MainWindow::kModified(), item->ModificationDate);
+                if (item->FolderDirectory) {
+                    data.SetValue(MainWindow::kenclosedfolders(),
+                                  OptionPressed ? item->FoldersLongText : item->FoldersText);
+                    data.SetValue(MainWindow::kenclosedfiles(), OptionPressed ? item->FilesLongText : item->FilesText);
+                }
+                data.SetValue(MainWindow::kSize(), item->FolderSizeText());
+                data.SetValue(MainWindow::kWhere(), item->FolderPath);
+            } else {
+                // Until the computation gets to it, the table says nothing
+                // rather than showing the item shown before.
+                ResetInfo(item->FolderDirectory);
+                // Nothing keeps the thread: the scheduler holds it until it ends.
+                std::make_shared<InfoThread>(std::dynamic_pointer_cast<MainWindow>(w.weak_from_this().lock()))
+                    ->Start();
+            }
+        }
+    }
+
+    w.UpdateVeilnest();
+    CanvasScrollBar1->SetValue(0);
+    FolderInfo->RefreshImage();
+    FolderInfo->ResetScrollBars();
+}
+
+void InfoPanel::ShowInfoControls(bool show) {
+    CalcText->SetVisible(show);
+    CalcArrows->SetVisible(show);
+    CancelCalcButton->SetVisible(show);
+    if (show) {
+        CalcText->SetText(MainWindow::KUpdateSize());
+        CalcText->SetTextAlign(fw::StaticText::Alignment::Right);
+    } else {
+        CalcText->SetText(MainWindow::kNeedUpdate());
+        CalcText->SetTextAlign(fw::StaticText::Alignment::Left);
+    }
+    if (QWidget* widget = w.Widget()) widget->update();
+}
+
+void InfoPanel::FolderInfo_Open() {
+    FolderInfo->scLeft = 0;
+    FolderInfo->scTop = 0;
+    FolderInfo->vScrollBar = CanvasScrollBar1;
+    FolderInfo->HideScrollBars = true;
+}
+
+void InfoPanel::CancelCalcButton_Open() {
+    CancelCalcButton->icon = CancelPict();
+    CancelCalcButton->mask = CancelPictMask();
+}
+
+void InfoPanel::CancelCalcButton_Action() { CancelComputation(); }
+
+// ---- Reactions ----
+
+void InfoPanel::InfoTriangle_Action() {
+    if (!InfoTriangle->Value()) {
+        CancelComputation();
+        Hideandshow->SetText(MainWindow::kShowinfolabel());
+        InfoGroup->SetVisible(false);
+    } else {
+        Hideandshow->SetText(MainWindow::kHideinfolabel());
+        InfoGroup->SetVisible(true);
+        UpdateFolderInfos(true);
+    }
+}
+
+void InfoPanel::_MENUFileGetInfo_Action() { InfoTriangle->SetValue(!InfoTriangle->Value()); }
+
+void InfoPanel::_MenuFileUpdateInfo_Action() {
+    w.FastUpdateWithAliasRecord();
+    w.mVeilnest->SetInfoProcessed(false);
+    UpdateFolderInfos(true);
+}
+
+void InfoPanel::fn_DirectoryChanged() {
+    w.mVeilnest->SetInfoProcessed(false);
+    if (w.PassRunning) {
+        // Every item a pass changes in the current item's folder rewrites its
+        // .hidden list; one computation after the pass does for all of them.
+        w.FolderChangedDuringPass = true;
+        return;
+    }
+    UpdateFolderInfos(InfoTriangle->Value());
+}
+
+void InfoPanel::RefreshWin() {
+    if (fs) return;
+    if (InfoTriangle->Value() && TooManyFolders) {
+        // Such a folder is not counted again on every activation.
+        CalcText->SetVisible(true);
+        ShowInfoText = true;
+    } else {
+        w.FastUpdateWithAliasRecord();
+        UpdateFolderInfos(InfoTriangle->Value());
+    }
+    if (QWidget* widget = w.Widget()) widget->update();
+}
+
+void InfoPanel::CursorTimer_Action() {
+    if (!InfoTriangle->Value() || fs) return;
+    const Veilnest& item = *w.mVeilnest;
+    if (!item.FolderDirectory) {
+        if (CalcText->Visible()) {
+            CalcText->SetVisible(false);
+            FolderInfo->RefreshImage();
+        }
+        return;
+    }
+    if (OptionPressed && !CalcText->Visible()) {
+        CalcText->SetVisible(true);
+        FolderInfo->RefreshImage();
+    }
+    const bool option = fw::Keyboard::AsyncOptionKey();
+    if (option == OptionPressed) return;
+    OptionPressed = option;
+    if (option) {
+        QString text = MainWindow::kInvisibleIncluded();
+        if (ShowInfoText) text += QLatin1Char('\n') + MainWindow::kNeedUpdate();
+        CalcText->SetText(text);
+        CalcText->SetVisible(true);
+        SetCountRow(*FolderInfo, MainWindow::kenclosedfolders(), item.FoldersLongText);
+        SetCountRow(*FolderInfo, MainWindow::kenclosedfiles(), item.FilesLongText);
+    } else {
+        CalcText->SetText(MainWindow::kNeedUpdate());
+        CalcText->SetVisible(ShowInfoText);
+        SetCountRow(*FolderInfo, MainWindow::kenclosedfolders(), item.FoldersText);
+        SetCountRow(*FolderInfo, MainWindow::kenclosedfiles(), item.FilesText);
+    }
+    FolderInfo->RefreshImage();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "mainwindow/InfoPanel.h"
+#include "mainwindow/MainWindow.h"
+
+#include <memory>
+
+namespace fw {
+class CriticalSection;
+class Semaphore;
+class Timer;
+}  // namespace fw
+namespace plat {
+class DirectorySize;
+}
+class MyFolderNotification;
+class SaveThread;
+
+// The tests' one way into the main window's own state: what has no face on
+// screen (a lock held, a computation or a save running, the delayed action,
+// the window's flags) and the steps that no single user action reaches.
+// Controls are found by their names, not here.
+struct MainWindowProbe {
+    // ---- The window's state ----
+    // The current item; a test may put another one in its place, as a selection does.
+    static MainWindow::VeilnestPtr& Current(MainWindow& w) { return w.mVeilnest; }
+    static const fw::FolderItemPtr& File(const MainWindow& w) { return w.f; }
+    static qint32& DelayedAction(MainWindow& w) { return w.DelayedAction; }
+    static fw::CriticalSection& Busy(const MainWindow& w) { return *w.Busy; }
+    static const std::shared_ptr<SaveThread>& Save(const MainWindow& w) { return w.st; }
+    static bool& Inited(MainWindow& w) { return w.Inited; }
+    static bool& Initing(MainWindow& w) { return w.Initing; }
+    static bool& FirstOpen(MainWindow& w) { return w.FirstOpen; }
+    static bool& AppQuit(MainWindow& w) { return w.AppQuit; }
+    static bool& Kill(MainWindow& w) { return w.kill; }
+    static fw::Timer& DelayTimer(const MainWindow& w) { return *w.DelayTimer; }
+
+    // ---- The info panel's state ----
+    static const std::shared_ptr<plat::DirectorySize>& Computation(const MainWindow& w) { return w.mInfo->fs; }
+    static fw::Semaphore& Processing(const MainWindow& w) { return *w.mInfo->Processing; }
+    static bool& OptionPressed(MainWindow& w) { return w.mInfo->OptionPressed; }
+    static bool& TooManyFolders(MainWindow& w) { return w.mInfo->TooManyFolders; }
+    static bool& ShowInfoText(MainWindow& w) { return w.mInfo->ShowInfoText; }
+    static quint64 InfoTable(const MainWindow& w) { return w.mInfo->InfoTable; }
+    static MyFolderNotification& Watcher(const MainWindow& w) { return *w.mInfo->fn; }
+    static fw::Timer& CursorTimer(const MainWindow& w) { return *w.mInfo->CursorTimer; }
+
+    // ---- Steps no single user action reaches ----
+    static void UpdateFolderInfos(MainWindow& w, bool show) { w.UpdateFolderInfos(show); }
+    static void RefreshWin(MainWindow& w) { w.RefreshWin(); }
+    static void UpdateListItem(MainWindow& w, qint32 row) { w.UpdateListItem(row); }
+    static void Saveit(MainWindow& w) { w.Saveit(); }
+    static void HideFolders(MainWindow& w) { w.HideFolders(); }
+    static void ShowFolders(MainWindow& w) { w.ShowFolders(); }
+    static void FolderError(MainWindow& w, qint32 code) { w.FolderError(code); }
+};
