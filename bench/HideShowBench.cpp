@@ -1,7 +1,9 @@
 // Hiding and showing 1,000 items of one folder through their records, beside
 // the plain system calls of the same work: a no-replace rename and a durable
 // rewrite of the folder's .hidden list per item (read, write a temporary file,
-// fsync, rename over), as the record does. Hiding and showing are timed apart;
+// fsync, rename over, fsync of the folder), as the record does. The folder's
+// fsync is what makes the renames last: without it a crash may bring back the
+// old list, or the item under its old name. Hiding and showing are timed apart;
 // the other half of each round trip runs untimed. The bare renames are timed
 // too, to show what the list costs.
 //
@@ -61,6 +63,8 @@ QByteArray readAll(const QByteArray& path) {
     return bytes;
 }
 
+QByteArray folderOf(const QByteArray& path) { return path.left(path.lastIndexOf('/') + 1); }
+
 // One change of the list, durable as the program makes it.
 void rewriteList(const QByteArray& list, const QByteArray& name, bool hidden) {
     QList<QByteArray> lines = readAll(list).split('\n');
@@ -78,6 +82,8 @@ void rewriteList(const QByteArray& list, const QByteArray& name, bool hidden) {
         ::close(fd) != 0 || ::rename(temp.constData(), list.constData()) != 0) {
         std::abort();
     }
+    const int folder = ::open(folderOf(list).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) std::abort();
 }
 
 // --- Through the records ---------------------------------------------------------
