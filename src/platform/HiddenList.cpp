@@ -45,7 +45,44 @@ struct Listing {
         }
         return lines;
     }
+    // In the form every rewrite gives a list: each line ends in a newline and
+    // none is empty. Such a list changes by one line without being split.
+    bool tidy() const {
+        return bytes.isEmpty() || (bytes.front() != '\n' && bytes.back() == '\n' && !bytes.contains("\n\n"));
+    }
 };
+
+QByteArray joined(const QList<QByteArray>& lines) {
+    QByteArray bytes;
+    for (const QByteArray& line : lines) bytes += line + '\n';
+    return bytes;
+}
+
+// The list with `entry` added at its end, or with every line that is `entry`
+// dropped: the bytes a rewrite of its lines would give. A list of thousands of
+// names is saved at every hide and show, so a tidy one is edited where it
+// stands; any other is tidied through its lines.
+QByteArray edited(const Listing& listing, const QByteArray& entry, bool hidden) {
+    if (!listing.tidy()) {
+        QList<QByteArray> lines = listing.lines();
+        if (hidden) lines.append(entry); else lines.removeAll(entry);
+        return joined(lines);
+    }
+    const QByteArray& bytes = listing.bytes;
+    if (hidden) return bytes + entry + '\n';
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    qsizetype from = 0;
+    for (qsizetype at = bytes.indexOf(entry); at >= 0; at = bytes.indexOf(entry, at + 1)) {
+        const qsizetype end = at + entry.size();
+        if ((at != 0 && bytes[at - 1] != '\n') || end >= bytes.size() || bytes[end] != '\n') continue;
+        kept.append(bytes.constData() + from, at - from);
+        from = end + 1;
+        at = end;
+    }
+    kept.append(bytes.constData() + from, bytes.size() - from);
+    return kept;
+}
 
 Listing loadAt(int folderFd) {
     Listing listing;
@@ -136,16 +173,15 @@ int stored(const QString& folder, const QByteArray& bytes, int written) {
     return written;
 }
 
-int store(const QString& folder, const Listing& old, const QList<QByteArray>& lines) {
+// Writes `bytes`, the list's new lines each ending in a newline; none left removes the list.
+int store(const QString& folder, const Listing& old, const QByteArray& bytes) {
     const QByteArray path = listPath(folder);
-    if (lines.isEmpty()) {
+    if (bytes.isEmpty()) {
         if (!old.exists) return 0;
         const int refused = StoredFile::CheckReplaceable(path);
         if (refused != 0 && refused != ENOENT) return refused;
         return stored(folder, {}, (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno);
     }
-    QByteArray bytes;
-    for (const QByteArray& line : lines) bytes += line + '\n';
     // A list that grew past the limit would list nothing at all.
     if (bytes.size() > kMaxBytes) return EFBIG;
     // A list is saved at every hide and show, and its folder may be huge.
@@ -185,9 +221,7 @@ int Set(const QString& folder, const QString& name, bool hidden) {
     if (listing.error) return listing.error;
     const QByteArray entry = QFile::encodeName(name);
     if (listing.lists(entry) == hidden) return 0;
-    QList<QByteArray> lines = listing.lines();
-    if (hidden) lines.append(entry); else lines.removeAll(entry);
-    return store(folder, listing, lines);
+    return store(folder, listing, edited(listing, entry, hidden));
 }
 
 int Rename(const QString& folder, const QString& oldName, const QString& newName) {
@@ -210,7 +244,7 @@ int Rename(const QString& folder, const QString& oldName, const QString& newName
         }
         lines.append(line);
     }
-    return store(folder, listing, lines);
+    return store(folder, listing, joined(lines));
 }
 
 }  // namespace plat::HiddenList

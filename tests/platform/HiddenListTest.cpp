@@ -114,6 +114,49 @@ TEST_F(HiddenListTest, LinesOfOtherProgramsSurviveByteForByte) {
     EXPECT_FALSE(HiddenList::Contains(Folder(), "windows"));
 }
 
+// A list of our own form is changed where it stands; one that isn't is tidied
+// on the way. Either way the result is the list's other lines, in order, with
+// the one line added at the end or every copy of it gone.
+TEST_F(HiddenListTest, AChangeTouchesOnlyItsOwnLine) {
+    const struct {
+        const char* label;
+        QByteArray before;
+        const char* name;
+        bool hidden;
+        QByteArray after;  // empty: no list left
+    } cases[] = {
+        {"added to a list of ours", "b\na\n", "c", true, "b\na\nc\n"},
+        {"added to no list", "", "c", true, "c\n"},
+        {"the first line", "a\nab\nb\n", "a", false, "ab\nb\n"},
+        {"a line in the middle", "ba\na\nab\n", "a", false, "ba\nab\n"},
+        {"the last line", "ba\nab\na\n", "a", false, "ba\nab\n"},
+        {"the only line", "a\n", "a", false, ""},
+        {"every copy of it", "a\nb\na\nc\na\n", "a", false, "b\nc\n"},
+        {"copies side by side", "b\na\na\n", "a", false, "b\n"},
+        {"a line inside others' names", "My Notes\nNotes\nNotes 2\n.Notes\n", "Notes", false,
+         "My Notes\nNotes 2\n.Notes\n"},
+        {"the last line, no newline after it", "b\na", "a", false, "b\n"},
+        {"among empty lines", "\nb\n\na\n\nc", "a", false, "b\nc\n"},
+        {"added after a line with no newline", "b\r", "c", true, "b\r\nc\n"},
+        {"added among empty lines", "\n\nb\n\n", "c", true, "b\nc\n"},
+        {"added to a list of empty lines", "\n\n", "c", true, "c\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::ScratchFolder folder;
+        const QString list = folder.FilePath(".hidden");
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(WriteFile(list, c.before));
+        }
+        ASSERT_EQ(HiddenList::Set(folder.Path(), c.name, c.hidden), 0);
+        EXPECT_EQ(QFileInfo::exists(list), !c.after.isEmpty());
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(ReadFile(list), c.after);
+        }
+        EXPECT_EQ(HiddenList::Contains(folder.Path(), c.name), c.hidden);
+    }
+}
+
 TEST_F(HiddenListTest, RewriteIsAtomicAndKeepsModeAndOwner) {
     ASSERT_TRUE(WriteFile(ListPath(), "a\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(ListPath()).constData(), 0640), 0);
