@@ -57,7 +57,7 @@ Passwordwindow::Passwordwindow()
 
     TimerVibra1.SetPeriod(kShakeStepMs);
     TimerVibra1.SetMode(fw::Timer::ModeOff);
-    TimerVibra1.SetAction([this] { TimerVibra1_Action(); });
+    TimerVibra1.OnAction = [this] { TimerVibra1_Action(); };
 
     Canvas2.SetName(QStringLiteral("Canvas2"));
     Canvas2.SetBounds(28, 26, 64, 64);

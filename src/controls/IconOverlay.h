@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/Picture.h"
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QImage>
 #include <QPointer>
@@ -60,7 +60,7 @@ public:
 
     // Test seam: while one lives, the poof frames come from this file instead
     // of the shipped ones.
-    class PoofPicturePathOverride : public fw::testing::ScopedHook<QString> {
+    class PoofPicturePathOverride : public plat::testing::ScopedHook<QString> {
     public:
         explicit PoofPicturePathOverride(QString path);
     };

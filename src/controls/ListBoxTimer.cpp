@@ -2,7 +2,9 @@
 
 #include "framework/core/Exceptions.h"
 
-ListBoxTimer::ListBoxTimer(BaseListboxInterface* target) : TargetObject(target) {}
+ListBoxTimer::ListBoxTimer(BaseListboxInterface* target) : TargetObject(target) {
+    OnAction = [this] { Action(); };
+}
 
 void ListBoxTimer::Action() {
     if (Flag) {

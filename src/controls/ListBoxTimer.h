@@ -14,6 +14,7 @@ public:
     BaseListboxInterface* TargetObject = nullptr;  // not owned: the list owns the timer
     bool Flag = false;
 
-protected:
-    void Action() override;
+private:
+    using fw::Timer::OnAction;  // the ticks are the list's type-to-select
+    void Action();
 };

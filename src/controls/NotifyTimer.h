@@ -18,9 +18,11 @@ public:
     NotificableInterface* Receiver() const { return mReceiver; }
     const QVariant& Parameter() const { return mParameter; }
 
-protected:
-    void Action() final;
+private:
+    using fw::Timer::OnAction;  // every tick goes to the receiver
+    void Action();
 
+protected:
     NotificableInterface* mReceiver;
     QVariant mParameter;
 };

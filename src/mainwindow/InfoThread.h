@@ -11,10 +11,13 @@ class InfoThread : public fw::Thread {
 public:
     // For the window that asks; a window gone or replaced by the time the
     // thread runs gets nothing computed.
-    explicit InfoThread(std::weak_ptr<MainWindow> window) : mWindow(std::move(window)) {}
+    explicit InfoThread(std::weak_ptr<MainWindow> window) : mWindow(std::move(window)) {
+        OnRun = [this] { Run(); };
+    }
 
-protected:
-    void Run() override;
+private:
+    using fw::Thread::OnRun;  // its work is always the computation
+    void Run();
 
 private:
     std::weak_ptr<MainWindow> mWindow;

@@ -4,7 +4,10 @@
 #include "framework/core/ReleaseLater.h"
 #include "mainwindow/MainWindow.h"
 
-SaveThread::SaveThread(std::weak_ptr<MainWindow> window) : mWindow(std::move(window)) { SetPriority(1); }
+SaveThread::SaveThread(std::weak_ptr<MainWindow> window) : mWindow(std::move(window)) {
+    SetPriority(1);
+    OnRun = [this] { Run(); };
+}
 
 std::shared_ptr<SaveThread> SaveThread::Start(std::weak_ptr<MainWindow> window) {
     auto thread = std::make_shared<SaveThread>(std::move(window));

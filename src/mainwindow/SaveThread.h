@@ -16,8 +16,9 @@ public:
     // Makes the thread at priority 1 and starts it.
     static std::shared_ptr<SaveThread> Start(std::weak_ptr<MainWindow> window);
 
-protected:
-    void Run() override;
+private:
+    using fw::Thread::OnRun;  // its work is always the save
+    void Run();
 
 private:
     std::weak_ptr<MainWindow> mWindow;

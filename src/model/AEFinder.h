@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QByteArray>
 
@@ -55,7 +55,7 @@ public:
     // Seam for tests: while one lives, every send goes to `hook` instead of
     // Deliver (a hook may call Deliver itself).
     using SendHook = std::function<bool(const AppleEvent&)>;
-    class SendHookOverride : public fw::testing::ScopedHook<SendHook> {
+    class SendHookOverride : public plat::testing::ScopedHook<SendHook> {
     public:
         explicit SendHookOverride(SendHook hook);
     };

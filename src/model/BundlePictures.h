@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/Picture.h"
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,7 +56,7 @@ QStringList FileNames();
 // Test seams: while one lives, pictures load from a folder of the same files
 // instead of the compiled-in ones (an empty path: those); forget every kept
 // picture, and see which files were opened, in order, failed attempts included.
-class ResourceFolderOverride : public fw::testing::ScopedHook<QString> {
+class ResourceFolderOverride : public plat::testing::ScopedHook<QString> {
 public:
     explicit ResourceFolderOverride(QString folder);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QtGlobal>
 
@@ -22,7 +22,7 @@ bool isLionOrLater();
 
 // Tests only: while one lives, OSVersion() returns `version` (std::nullopt:
 // the real value).
-class OSVersionOverride : public fw::testing::ScopedHook<std::atomic<qint64>> {
+class OSVersionOverride : public plat::testing::ScopedHook<std::atomic<qint64>> {
 public:
     explicit OSVersionOverride(std::optional<qint32> version);
 };

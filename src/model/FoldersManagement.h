@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -39,7 +39,7 @@ bool isLocked(const fw::FolderItemPtr& item);
 
 // Tests only: while one lives, ContainsApplication looks at `path` instead
 // of the running executable (std::nullopt: the running one).
-class ExecutablePathOverride : public fw::testing::ScopedHook<std::optional<QString>> {
+class ExecutablePathOverride : public plat::testing::ScopedHook<std::optional<QString>> {
 public:
     explicit ExecutablePathOverride(std::optional<QString> path);
 };

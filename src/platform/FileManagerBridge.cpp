@@ -171,13 +171,9 @@ bool FileManagerBridge::ActivateFileManager() {
 }
 
 FileManagerBridge::UrlOpenerOverride::UrlOpenerOverride(UrlOpener opener)
-    : mSaved(std::exchange(urlOpener(), std::move(opener))) {}
-
-FileManagerBridge::UrlOpenerOverride::~UrlOpenerOverride() { urlOpener() = std::move(mSaved); }
+    : ScopedHook(urlOpener(), std::move(opener)) {}
 
 FileManagerBridge::ReplyTimeoutOverride::ReplyTimeoutOverride(int ms)
-    : mSaved(std::exchange(replyTimeoutMs(), ms > 0 ? ms : kShowItemsTimeoutMs)) {}
-
-FileManagerBridge::ReplyTimeoutOverride::~ReplyTimeoutOverride() { replyTimeoutMs() = mSaved; }
+    : ScopedHook(replyTimeoutMs(), ms > 0 ? ms : kShowItemsTimeoutMs) {}
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScopedHook.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -51,31 +53,18 @@ public:
     static QString ItemUri(const QString& path);
 
     // Seams for tests, each while its object lives and with the previous
-    // value back when it goes (as fw::testing::ScopedHook, which lies in a
-    // layer above this one): UrlOpenerOverride replaces
+    // value back when it goes: UrlOpenerOverride replaces
     // QDesktopServices::openUrl (an empty function: the desktop's own);
     // ReplyTimeoutOverride sets how long a ShowItems call waits for its reply
     // before the folders are opened instead (0: the usual time).
     using UrlOpener = std::function<bool(const QUrl&)>;
-    class UrlOpenerOverride {
+    class UrlOpenerOverride : public testing::ScopedHook<UrlOpener> {
     public:
         explicit UrlOpenerOverride(UrlOpener opener);
-        ~UrlOpenerOverride();
-        UrlOpenerOverride(const UrlOpenerOverride&) = delete;
-        UrlOpenerOverride& operator=(const UrlOpenerOverride&) = delete;
-
-    private:
-        UrlOpener mSaved;
     };
-    class ReplyTimeoutOverride {
+    class ReplyTimeoutOverride : public testing::ScopedHook<int> {
     public:
         explicit ReplyTimeoutOverride(int ms);
-        ~ReplyTimeoutOverride();
-        ReplyTimeoutOverride(const ReplyTimeoutOverride&) = delete;
-        ReplyTimeoutOverride& operator=(const ReplyTimeoutOverride&) = delete;
-
-    private:
-        int mSaved;
     };
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -21,12 +21,12 @@ void OpenSystemUIPreferences(const QVariantList& parameters = {});
 
 // Tests, while one lives: the answer UIEnabled gives (std::nullopt: the real
 // one), and a recorder that takes the place of opening the settings.
-class UIEnabledOverride : public fw::testing::ScopedHook<std::optional<bool>> {
+class UIEnabledOverride : public plat::testing::ScopedHook<std::optional<bool>> {
 public:
     explicit UIEnabledOverride(std::optional<bool> enabled);
 };
 using SettingsOpener = std::function<void(const QVariantList&)>;
-class SettingsOpenerOverride : public fw::testing::ScopedHook<SettingsOpener> {
+class SettingsOpenerOverride : public plat::testing::ScopedHook<SettingsOpener> {
 public:
     explicit SettingsOpenerOverride(SettingsOpener opener);
 };

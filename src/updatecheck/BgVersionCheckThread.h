@@ -4,6 +4,10 @@
 
 // Starts the weekly check without a notifier, its errors kept silent.
 class BgVersionCheckThread : public fw::Thread {
-protected:
-    void Run() override;
+public:
+    BgVersionCheckThread() { OnRun = [this] { Run(); }; }
+
+private:
+    using fw::Thread::OnRun;  // its work is always the check
+    void Run();
 };

@@ -22,6 +22,9 @@ QByteArray HeaderValue(const QString& text) {
 }  // namespace
 
 CheckSocket::CheckSocket(std::shared_ptr<VersionCheckClass> check) : owner(std::move(check)) {
+    OnConnected = [this] { Connected(); };
+    OnDataAvailable = [this] { DataAvailable(); };
+    OnError = [this] { Error(); };
     SetAddress(owner->siteHost);
     SetPort(owner->sitePort);
     Connect();

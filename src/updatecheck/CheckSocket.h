@@ -37,12 +37,15 @@ public:
     // The time-out fired, or the whole exchange took too long.
     void TimedOut();
 
-protected:
-    void Error() override;
-    void DataAvailable() override;
-    void Connected() override;
-
 private:
+    // The connection's events are the check's own.
+    using fw::TCPSocket::OnConnected;
+    using fw::TCPSocket::OnDataAvailable;
+    using fw::TCPSocket::OnError;
+    void Error();
+    void DataAvailable();
+    void Connected();
+
     // Closes, drops the timers and raises one outcome; later calls do nothing.
     void Conclude(const std::function<void(VersionCheckClass&)>& raise);
     void ReadContentLength();

@@ -7,7 +7,10 @@
 
 #include <memory>
 
-Cron::Cron() { SetPeriod(kPeriodMs); }
+Cron::Cron() {
+    SetPeriod(kPeriodMs);
+    OnAction = [this] { Action(); };
+}
 
 bool Cron::CheckIsDue(double now, double lastCheck, bool checkInProgress) {
     return now - lastCheck > kWeekSeconds && !checkInProgress;

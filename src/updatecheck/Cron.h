@@ -24,6 +24,7 @@ public:
     // The current time in fw::Date seconds, by the framework's clock.
     static double Now();
 
-protected:
-    void Action() override;
+private:
+    using fw::Timer::OnAction;  // a tick is always the weekly check's
+    void Action();
 };

@@ -5,6 +5,7 @@
 
 TimerOut::TimerOut(CheckSocket& socket) : owner(socket) {
     SetPeriod(socket.owner ? socket.owner->siteTimeout : VersionCheckClass::kDefaultTimeout);
+    OnAction = [this] { Action(); };
 }
 
 // The socket drops this timer while ending the check: nothing may follow.

@@ -12,6 +12,7 @@ public:
 
     CheckSocket& owner;
 
-protected:
-    void Action() override;
+private:
+    using fw::Timer::OnAction;  // a time-out always ends the check
+    void Action();
 };

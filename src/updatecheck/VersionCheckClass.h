@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QByteArray>
 #include <QString>
@@ -60,7 +60,7 @@ public:
         qint32 timeout = 0;
         qint32 deadline = 0;
     };
-    class DefaultSiteOverride : public fw::testing::ScopedHook<DefaultSite> {
+    class DefaultSiteOverride : public plat::testing::ScopedHook<DefaultSite> {
     public:
         DefaultSiteOverride(const QString& host, qint32 port, qint32 timeoutMs = 0, qint32 deadlineMs = 0);
     };

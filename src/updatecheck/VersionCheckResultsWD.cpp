@@ -83,7 +83,7 @@ VersionCheckResultsWD::VersionCheckResultsWD()
     Canvas1.SetAcceptFocus(false);
     Canvas1.SetBackdrop(UpdateIcon1());
 
-    Timer1.SetAction([this] { Timer1_Action(); });
+    Timer1.OnAction = [this] { Timer1_Action(); };
     Timer1.SetPeriod(kBlinkMs);
     Timer1.SetMode(fw::Timer::ModeMultiple);
 }

@@ -2,16 +2,21 @@
 // its owner's reach: the owner either gets the class's own event of the same
 // name, raised after the class's handling, or none at all.
 
-#include "ListTestSupport.h"
+#include "support/ListTestSupport.h"
 
 #include "controls/BaseListBox.h"
 #include "controls/ButtonList.h"
 #include "controls/EmbossedText.h"
 #include "controls/FolderDescription.h"
 #include "controls/InfoCanvas.h"
+#include "controls/ListBoxTimer.h"
+#include "controls/NotifyTimer.h"
 #include "controls/PictButton.h"
 #include "controls/ScrollableCanvas.h"
 #include "controls/Switch.h"
+#include "framework/core/TCPSocket.h"
+#include "framework/core/Thread.h"
+#include "framework/core/Timer.h"
 
 #include <QStringList>
 
@@ -29,6 +34,9 @@ OWNER_SETS(CellTextPaint)
 OWNER_SETS(EditCopy)
 OWNER_SETS(Activate)
 OWNER_SETS(Open)
+OWNER_SETS(Action)
+OWNER_SETS(Run)
+OWNER_SETS(Error)
 #undef OWNER_SETS
 
 // A handler set there would never run: the class handles the event and
@@ -54,6 +62,16 @@ TEST(EventRuleTest, EventsThatEndInTheClassCannotBeSetByTheOwner) {
     EXPECT_TRUE(OwnerSetsMouseDown<BaseListBox>);
     EXPECT_TRUE(OwnerSetsCellTextPaint<BaseListBox>);
     EXPECT_TRUE(OwnerSetsOpen<ButtonList>);
+}
+
+// Timers, sockets and threads raise their events the way controls do.
+TEST(EventRuleTest, TimersSocketsAndThreadsRaiseOnlyCallbacks) {
+    EXPECT_TRUE(OwnerSetsAction<fw::Timer>);
+    EXPECT_TRUE(OwnerSetsError<fw::TCPSocket>);
+    EXPECT_TRUE(OwnerSetsRun<fw::Thread>);
+
+    EXPECT_FALSE(OwnerSetsAction<ListBoxTimer>);
+    EXPECT_FALSE(OwnerSetsAction<NotifyTimer>);
 }
 
 class EventRuleListTest : public UiTest {};

@@ -1,9 +1,10 @@
+#include "support/FileSystemTestSupport.h"
+#include "support/TestEnvironment.h"
+
 #include "framework/core/FolderItem.h"
 #include "platform/FileSystem.h"
-#include "platform/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
 #include "platform/OneLook.h"
-#include "support/TestEnvironment.h"
 
 #include <QFile>
 

@@ -2,7 +2,10 @@
 
 #include "app/MakerSite.h"
 #include "framework/core/TCPSocket.h"
+#include "updatecheck/BgVersionCheckThread.h"
 #include "updatecheck/CheckSocket.h"
+#include "updatecheck/Cron.h"
+#include "updatecheck/TimerOut.h"
 #include "updatecheck/VersionCheckClass.h"
 #include "updatecheck/VersionsReply.h"
 
@@ -66,6 +69,27 @@ protected:
     qint32 deadlineMs = 0;  // 0: the check's default
     qint64 elapsedMs = 0;   // from the start of the last Run to its outcome
 };
+
+// The check's timers, connection and thread handle their own events: an
+// owner can't set a handler that would replace them.
+template <typename T>
+concept OwnerSetsAction = requires(T& timer) { timer.OnAction = nullptr; };
+template <typename T>
+concept OwnerSetsSocketEvents = requires(T& socket) {
+    socket.OnConnected = nullptr;
+    socket.OnDataAvailable = nullptr;
+    socket.OnError = nullptr;
+};
+template <typename T>
+concept OwnerSetsRun = requires(T& thread) { thread.OnRun = nullptr; };
+
+TEST(VersionCheckEventsTest, TheCheckKeepsItsOwnEventsToItself) {
+    EXPECT_FALSE(OwnerSetsAction<Cron>);
+    EXPECT_FALSE(OwnerSetsAction<TimerOut>);
+    EXPECT_FALSE(OwnerSetsSocketEvents<CheckSocket>);
+    EXPECT_FALSE(OwnerSetsRun<BgVersionCheckThread>);
+    EXPECT_TRUE(OwnerSetsSocketEvents<fw::TCPSocket>);
+}
 
 TEST_F(VersionCheckTest, SendsExactlyTheFourRequestLines) {
     server.Serve(VersionsServer::Reply(VersionsServer::File("820")));

@@ -1,6 +1,7 @@
 #include "framework/core/TCPSocket.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Event.h"
 
 #include <QTcpSocket>
 
@@ -20,10 +21,11 @@ void TCPSocket::Release() {
     mSocket = nullptr;
 }
 
-void TCPSocket::Raise(void (TCPSocket::*event)()) {
-    // A handler may close or even destroy this socket: nothing here touches
-    // it after the event.
-    Application::Guard([this, event] { (this->*event)(); });
+void TCPSocket::RaiseGuarded(const std::function<void()>& event) {
+    // A handler may close or even destroy this socket, its own member with
+    // it: the handler runs from a copy, and nothing here touches the socket
+    // after the event.
+    Application::Guard([handler = event] { Raise(handler); });
 }
 
 void TCPSocket::Connect() {
@@ -37,12 +39,12 @@ void TCPSocket::Connect() {
         if (!alive.Alive()) return;
         Deliver(socket, [this] {
             mWasConnected = true;
-            Raise(&TCPSocket::Connected);
+            RaiseGuarded(OnConnected);
         });
     });
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive, socket] {
         if (!alive.Alive()) return;
-        Deliver(socket, [this] { Raise(&TCPSocket::DataAvailable); });
+        Deliver(socket, [this] { RaiseGuarded(OnDataAvailable); });
     });
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
                      [this, alive, socket](QAbstractSocket::SocketError error) {
@@ -81,7 +83,7 @@ void TCPSocket::QtError(int qtError) {
     // so a reply followed by a close is never cut short.
     if (mSocket != nullptr && mSocket->bytesAvailable() > 0) {
         const LifeWatch alive = mLife.Watch();
-        Raise(&TCPSocket::DataAvailable);
+        RaiseGuarded(OnDataAvailable);
         if (!alive.Alive() || mSocket == nullptr) return;
     }
     switch (error) {
@@ -109,7 +111,7 @@ void TCPSocket::QtError(int qtError) {
         mLastError = kOtherError;
         break;
     }
-    Raise(&TCPSocket::Error);
+    RaiseGuarded(OnError);
 }
 
 bool TCPSocket::IsConnected() const {

@@ -11,8 +11,10 @@ class QTcpSocket;
 
 namespace fw {
 
-// A TCP client connection over QTcpSocket, raising Connected, DataAvailable
-// and Error on the event loop, one at a time and never from inside Connect.
+// A TCP client connection over QTcpSocket, raising OnConnected,
+// OnDataAvailable and OnError on the event loop, one at a time and never from
+// inside Connect. These members are its only events (see
+// framework/core/Event.h).
 // Bytes are raw: Write sends them unconverted, ReadAll returns them as they
 // arrived. After Close (or the socket's destruction) nothing more is raised,
 // so a handler may drop the last reference to its own socket.
@@ -55,21 +57,10 @@ public:
     std::function<void()> OnDataAvailable;
     std::function<void()> OnError;
 
-protected:
-    virtual void Connected() {
-        if (OnConnected) OnConnected();
-    }
-    virtual void DataAvailable() {
-        if (OnDataAvailable) OnDataAvailable();
-    }
-    virtual void Error() {
-        if (OnError) OnError();
-    }
-
 private:
     class Link;
     void Release();
-    void Raise(void (TCPSocket::*event)());
+    void RaiseGuarded(const std::function<void()>& event);
     // Runs the handling of a Qt signal now, or on the next turn of the event
     // loop when Qt emitted it from inside Connect.
     void Deliver(QTcpSocket* socket, std::function<void()> event);

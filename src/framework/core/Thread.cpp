@@ -1,5 +1,6 @@
 #include "framework/core/Thread.h"
 
+#include "framework/core/Event.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Scheduler.h"
 #include "framework/core/Yield.h"
@@ -74,15 +75,11 @@ void SetCurrentThread(Thread* thread) { tCurrentThread = thread; }
 
 Thread::Thread() = default;
 
-Thread::Thread(std::function<void()> run) : mRunFunction(std::move(run)) {}
+Thread::Thread(std::function<void()> run) : OnRun(std::move(run)) {}
 
 Thread::~Thread() = default;
 
 Thread* Thread::Current() { return detail::tCurrentThread; }
-
-void Thread::Run() {
-    if (mRunFunction) mRunFunction();
-}
 
 void Thread::Start() {
     if (mRunning) return;
@@ -115,7 +112,7 @@ void Thread::Start() {
 
 void Thread::Body() {
     try {
-        if (!mKillRequested) Run();
+        if (!mKillRequested) Raise(OnRun);
     } catch (const boost::context::detail::forced_unwind&) {
         throw;  // the fiber itself is being destroyed; Boost.Context finishes it
     } catch (const ThreadEndException&) {

@@ -42,6 +42,10 @@ void YieldInThread(Thread* current);
 //
 // A thread that opens a nested event loop (a modal window) keeps the other
 // threads from running until that loop ends.
+//
+// Its work is OnRun and nothing else (see framework/core/Event.h); a subclass
+// with work of its own sets it in its constructor and keeps it from its
+// owner.
 class Thread : public std::enable_shared_from_this<Thread> {
 public:
     enum ThreadState { Running = 0, Waiting = 1, Suspended = 2, Sleeping = 3, NotRunning = 4 };
@@ -82,9 +86,8 @@ public:
     // The thread running now; nullptr on the event loop and on OS threads.
     static Thread* Current();
 
-protected:
-    // The thread's work. The default calls the function given to the constructor.
-    virtual void Run();
+    // The thread's work; the constructor's function is this member too.
+    std::function<void()> OnRun;
 
 private:
     friend class detail::Scheduler;
@@ -92,7 +95,6 @@ private:
     void Body();
     void SwitchOut();
 
-    std::function<void()> mRunFunction;
     int mPriority = kDefaultPriority;
     bool mRunning = false;
     bool mSuspended = false;

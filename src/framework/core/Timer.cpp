@@ -1,6 +1,7 @@
 #include "framework/core/Timer.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Event.h"
 #include "framework/core/Testing.h"
 
 #include <QTimer>
@@ -16,14 +17,14 @@ std::vector<Timer*>& Timer::AllTimers() {
 
 Timer::Timer() { AllTimers().push_back(this); }
 
-Timer::Timer(std::function<void()> action) : Timer() { mAction = std::move(action); }
+Timer::Timer(std::function<void()> action) : Timer() { OnAction = std::move(action); }
 
 Timer::~Timer() {
     auto& all = AllTimers();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (mDestroyedFlag != nullptr) {
         *mDestroyedFlag = true;
-        // Destroyed from its own Action: the QTimer is still emitting.
+        // Destroyed from its own action: the QTimer is still emitting.
         if (mQtTimer) {
             mQtTimer->stop();
             mQtTimer->disconnect();
@@ -44,10 +45,6 @@ void Timer::SetMode(int mode) {
 
 void Timer::Reset() {
     if (mMode != ModeOff) Arm();
-}
-
-void Timer::Action() {
-    if (mAction) mAction();
 }
 
 void Timer::Arm() {
@@ -74,7 +71,7 @@ void Timer::Fire() {
     bool* outerFlag = mDestroyedFlag;
     mDestroyedFlag = &destroyed;
     try {
-        Action();
+        Raise(OnAction);
     } catch (...) {
         Application::ReportUnhandledException(std::current_exception());
     }

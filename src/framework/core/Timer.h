@@ -13,14 +13,18 @@ namespace testing {
 class ManualClock;
 }
 
-// A timer raising Action on the event loop. Mode 0 is off, 1 fires once
-// (the mode falls back to 0 just before Action, so Action may start it
-// again), 2 fires every Period milliseconds. Setting the mode starts the
+// A timer raising OnAction on the event loop. Mode 0 is off, 1 fires once
+// (the mode falls back to 0 just before the action, so the action may start
+// it again), 2 fires every Period milliseconds. Setting the mode starts the
 // countdown afresh (or stops it); so does setting the period of a running
 // timer. A new timer is off, with a period of 1000 ms. Exceptions from
-// Action go to the application's unhandled-exception handler.
+// the action go to the application's unhandled-exception handler.
 // While a fw::testing::ManualClock lives, timers follow its time instead of
 // the real clock.
+//
+// Its event is OnAction and nothing else (see framework/core/Event.h); a
+// subclass that acts on its own ticks sets it in its constructor and keeps it
+// from its owner.
 class Timer {
 public:
     enum { ModeOff = 0, ModeSingle = 1, ModeMultiple = 2 };
@@ -39,11 +43,8 @@ public:
     // Starts the countdown afresh; does nothing while the timer is off.
     void Reset();
 
-    void SetAction(std::function<void()> action) { mAction = std::move(action); }
-
-protected:
-    // The default calls the function given to the constructor or SetAction.
-    virtual void Action();
+    // The constructor's function is this member too.
+    std::function<void()> OnAction;
 
 private:
     friend class testing::ManualClock;
@@ -51,13 +52,12 @@ private:
     void Arm();
     void Fire();
 
-    std::function<void()> mAction;
     int mPeriod = 1000;
     int mMode = ModeOff;
     std::unique_ptr<QTimer> mQtTimer;
     std::int64_t mManualDue = 0;     // manual clock: when it fires next
     std::uint64_t mManualOrder = 0;  // manual clock: arming order, for ties
-    bool* mDestroyedFlag = nullptr;  // set while Action runs
+    bool* mDestroyedFlag = nullptr;  // set while the action runs
 };
 
 }  // namespace fw

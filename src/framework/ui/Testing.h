@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 
 #include <QPoint>
 #include <QString>
@@ -51,14 +51,14 @@ void ResetModalCount();
 // While one lives, a modal still open this long after it showed (answered or
 // not) is closed and reported through the failure reporter, so a test never
 // hangs. Without one (or with 0) there is no limit.
-class ModalTimeoutOverride : public ScopedHook<int> {
+class ModalTimeoutOverride : public plat::testing::ScopedHook<int> {
 public:
     explicit ModalTimeoutOverride(int ms);
 };
 int ModalTimeout();
 // While one lives, what a test's driving of windows finds wrong goes here.
 using FailureReporter = std::function<void(const QString&)>;
-class FailureReporterOverride : public ScopedHook<FailureReporter> {
+class FailureReporterOverride : public plat::testing::ScopedHook<FailureReporter> {
 public:
     explicit FailureReporterOverride(FailureReporter report);
 };

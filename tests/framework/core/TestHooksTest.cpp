@@ -1,6 +1,6 @@
 #include "framework/core/Clock.h"
 #include "framework/core/Date.h"
-#include "framework/core/ScopedHook.h"
+#include "platform/ScopedHook.h"
 #include "framework/core/Testing.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +16,13 @@ namespace {
 // Two hooks as the code they steer declares them: a slot of its own and a
 // named override over it.
 QString gPath;
-class PathOverride : public fw::testing::ScopedHook<QString> {
+class PathOverride : public plat::testing::ScopedHook<QString> {
 public:
     explicit PathOverride(QString path) : ScopedHook(gPath, std::move(path)) {}
 };
 
 std::atomic<int> gVersion{7};
-class VersionOverride : public fw::testing::ScopedHook<std::atomic<int>> {
+class VersionOverride : public plat::testing::ScopedHook<std::atomic<int>> {
 public:
     explicit VersionOverride(int version) : ScopedHook(gVersion, version) {}
 };

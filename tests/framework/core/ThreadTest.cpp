@@ -108,12 +108,13 @@ TEST_F(ThreadTest, StartDoesNotRunAtOnceAndRunningStateFollowsRun) {
 
 TEST_F(ThreadTest, SchedulerKeepsAThreadWithoutOwnerAlive) {
     struct Probe : fw::Thread {
-        Probe(int& runs, bool& destroyed) : mRuns(runs), mDestroyed(destroyed) {}
-        ~Probe() override { mDestroyed = true; }
-        void Run() override {
-            fw::Yield();
-            ++mRuns;
+        Probe(int& runs, bool& destroyed) : mRuns(runs), mDestroyed(destroyed) {
+            OnRun = [this] {
+                fw::Yield();
+                ++mRuns;
+            };
         }
+        ~Probe() override { mDestroyed = true; }
         int& mRuns;
         bool& mDestroyed;
     };

@@ -11,13 +11,13 @@
 
 namespace {
 
-// Records the manual time of every Action.
+// Records the manual time of every tick.
 class RecordingTimer : public fw::Timer {
 public:
+    RecordingTimer() {
+        OnAction = [this] { fired.push_back(fw::testing::ManualClock::Active()->Now()); };
+    }
     std::vector<std::int64_t> fired;
-
-protected:
-    void Action() override { fired.push_back(fw::testing::ManualClock::Active()->Now()); }
 };
 
 struct ModeCase {
@@ -94,9 +94,9 @@ TEST(TimerTest, SingleShotActionMayStartItAgain) {
     fw::testing::ManualClock clock;
     int count = 0;
     fw::Timer timer;
-    timer.SetAction([&] {
+    timer.OnAction = [&] {
         if (++count < 3) timer.SetMode(fw::Timer::ModeSingle);
-    });
+    };
     timer.SetPeriod(10);
     timer.SetMode(fw::Timer::ModeSingle);
     clock.Advance(100);
@@ -125,10 +125,10 @@ TEST(TimerTest, TimerMayDestroyItselfInItsAction) {
     fw::testing::ManualClock clock;
     auto timer = std::make_unique<fw::Timer>();
     int count = 0;
-    timer->SetAction([&] {
+    timer->OnAction = [&] {
         ++count;
         timer.reset();
-    });
+    };
     timer->SetPeriod(5);
     timer->SetMode(fw::Timer::ModeMultiple);
     clock.Advance(50);
@@ -155,10 +155,10 @@ TEST(TimerTest, RealClockTimersMoveOntoTheManualClockAndBack) {
 TEST(TimerTest, RealTimerDestroyedInItsActionIsSafe) {
     auto timer = std::make_unique<fw::Timer>();
     bool fired = false;
-    timer->SetAction([&] {
+    timer->OnAction = [&] {
         fired = true;
         timer.reset();
-    });
+    };
     timer->SetPeriod(1);
     timer->SetMode(fw::Timer::ModeMultiple);
     EXPECT_TRUE(fw::WaitUntil([&] { return fired; }, 5000));

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-namespace fw::testing {
+namespace plat::testing {
 
 // The one shape of a test hook: it puts a value in a hook's slot for as long
 // as it lives and the slot's previous value back when it goes, so a hook can
@@ -42,4 +42,4 @@ private:
     T mSaved;
 };
 
-}  // namespace fw::testing
+}  // namespace plat::testing
