@@ -2,6 +2,9 @@
 
 #include "framework/core/Picture.h"
 
+#include <QIcon>
+#include <QString>
+
 class AppState;
 
 // A picture of source's size at the main screen's depth, with source drawn in
@@ -17,3 +20,11 @@ fw::PicturePtr BuildAppIcon(AppState& app);
 
 // app.AppIcon, built first when nobody has built it yet.
 fw::PicturePtr EnsureAppIcon(AppState& app);
+
+// The icon of the program's windows, read from the picture at `path` only when
+// something first asks for its pixels (the desktop, when a window is mapped):
+// a launch doesn't decode it before its window is drawn.
+QIcon DeferredWindowIcon(const QString& path);
+
+// Whether the picture of the icon DeferredWindowIcon last made has been read.
+bool DeferredWindowIconRead();

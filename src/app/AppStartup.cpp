@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/App.h"
+#include "app/AppIcon.h"
 #include "app/FileTypes.h"
 #include "app/Locales.h"
 #include "app/MainMenu.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QIcon>
 
 namespace {
 
@@ -52,7 +52,7 @@ void _NewAppInstance() {
     QCoreApplication::setApplicationVersion(QStringLiteral(VEILNEST_VERSION));
     // The desktop file's name lets the desktop match our windows to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("veilnest"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/veilnest.png")));
+    QGuiApplication::setWindowIcon(DeferredWindowIcon(QStringLiteral(":/pictures/veilnest.png")));
     // Before the menu bar is built, so its texts come in the user's language.
     Locales::LoadTranslations();
     s.app->SetMenuBar(MainMenu::Instance());

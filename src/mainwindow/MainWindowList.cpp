@@ -12,6 +12,7 @@
 #include "model/GraphicModule.h"
 #include "model/MyFolderNotification.h"
 #include "model/Veilnest.h"
+#include "platform/OneLook.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ void MainWindow::FoldersList_Open() {
 }
 
 void MainWindow::UpdateList() {
+    // Each row asks after its item's title and visible state several times,
+    // and most items share a folder: the fill examines each path and reads
+    // each folder's .hidden list once. A yield that lets other code run
+    // forgets what was kept.
+    const plat::OneLook::Scope oneLook;
     FoldersList->DeleteAllRows();
     // The size is read again on every pass: nothing may shorten the list
     // while it is walked, but a yield must not leave us past its end.

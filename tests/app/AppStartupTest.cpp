@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/App.h"
+#include "app/AppIcon.h"
 #include "app/AppStartup.h"
 #include "app/FileTypes.h"
 #include "framework/ui/Testing.h"
@@ -96,8 +97,13 @@ TEST_F(AppStartupTest, EverythingStartUpMakesExistsBeforeTheApplicationOpens) {
         EXPECT_EQ(StartedApp(), &app);
         EXPECT_EQ(app.CurrentMenuBar(), MainMenu::Instance().get());
         EXPECT_EQ(fw::WindowList::WindowCount(), 0);
-        // Windows carry the program's icon and name the desktop entry it installs.
+        // Windows carry the program's icon and name the desktop entry it
+        // installs. The icon's picture is read when first asked for, not
+        // before the first window is drawn.
+        EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+        EXPECT_FALSE(DeferredWindowIconRead());
         EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256).width(), 256);
+        EXPECT_TRUE(DeferredWindowIconRead());
         EXPECT_EQ(QGuiApplication::desktopFileName(), "veilnest");
         fw::testing::UrlRecorder urls;
         AnswerTheUpdateCheck();

@@ -1,5 +1,7 @@
 #include "support/MainWindowFixture.h"
 
+#include "support/FileSystemTestSupport.h"
+
 #include "controls/ButtonList.h"
 #include "controls/EmbossedText.h"
 #include "controls/FolderDescription.h"
@@ -266,4 +268,24 @@ TEST_F(MainWindowTest, InitWinSelectsTheStoredRowOrRowZero) {
         window->Close();
         app->Kill = false;
     }
+}
+
+TEST_F(MainWindowTest, FillingTheListReadsTheFoldersHiddenListOnce) {
+    constexpr int kItems = 12;
+    for (int i = 0; i < kItems; ++i) AddItem(QStringLiteral("Item%1").arg(i), i % 2 == 0);
+    ASSERT_TRUE(fstest::WriteFile(scratch.FilePath(QStringLiteral(".hidden")), "Item1\n"));
+    fstest::ListOpenings openings(scratch.Path());
+    ASSERT_TRUE(openings.Usable());
+    OpenWindow(false);
+    // The fill, and the current item's refresh as its row is selected.
+    EXPECT_LE(openings.Take(), 2);
+    EXPECT_EQ(FoldersList().Cell(1, 1), "Invisible");
+    EXPECT_EQ(FoldersList().Cell(2, 1), "Visible");
+
+    // What the fill kept is gone with it: the next fill reads the list again.
+    ASSERT_TRUE(fstest::WriteFile(scratch.FilePath(QStringLiteral(".hidden")), "Item2\n"));
+    window->InitWin();
+    EXPECT_GE(openings.Take(), 1);
+    EXPECT_EQ(FoldersList().Cell(1, 1), "Visible");
+    EXPECT_EQ(FoldersList().Cell(2, 1), "Invisible");
 }

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -315,5 +316,39 @@ inline QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Counts how often the folder's .hidden list is opened, as the kernel sees it.
+// Closings are watched too: the kernel folds an event into the same one
+// still unread before it, and an opening is never like a closing.
+class ListOpenings {
+public:
+    explicit ListOpenings(const QString& folder)
+        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          mWatch(mFd < 0 ? -1 : ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE)) {}
+    ~ListOpenings() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    ListOpenings(const ListOpenings&) = delete;
+    ListOpenings& operator=(const ListOpenings&) = delete;
+
+    bool Usable() const { return mWatch >= 0; }
+    // The openings since the last call.
+    int Take() {
+        int count = 0;
+        alignas(struct inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                if ((event->mask & IN_OPEN) && event->len > 0 && qstrcmp(event->name, ".hidden") == 0) ++count;
+                at += sizeof(struct inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int mFd;
+    int mWatch;
+};
 
 }  // namespace fstest
