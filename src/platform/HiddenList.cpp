@@ -22,6 +22,16 @@ QByteArray listPath(const QString& folder) {
     return path + kFileName;
 }
 
+// Where the next line that is exactly `entry` starts in a list's bytes,
+// searching from `from`; -1 when there is none.
+qsizetype findLine(const QByteArray& bytes, const QByteArray& entry, qsizetype from = 0) {
+    for (qsizetype at = bytes.indexOf(entry, from); at >= 0; at = bytes.indexOf(entry, at + 1)) {
+        const qsizetype end = at + entry.size();
+        if ((at == 0 || bytes[at - 1] == '\n') && (end == bytes.size() || bytes[end] == '\n')) return at;
+    }
+    return -1;
+}
+
 // The list as it is on disk, bytes untouched. Asking whether a name is
 // listed looks through the bytes (an item's hide or show asks several times,
 // and a list may name thousands); only a change splits them into lines.
@@ -30,14 +40,7 @@ struct Listing {
     bool exists = false;
     QByteArray bytes;
 
-    bool lists(const QByteArray& entry) const {
-        if (entry.isEmpty()) return false;
-        for (qsizetype at = bytes.indexOf(entry); at >= 0; at = bytes.indexOf(entry, at + 1)) {
-            const qsizetype end = at + entry.size();
-            if ((at == 0 || bytes[at - 1] == '\n') && (end == bytes.size() || bytes[end] == '\n')) return true;
-        }
-        return false;
-    }
+    bool lists(const QByteArray& entry) const { return !entry.isEmpty() && findLine(bytes, entry) >= 0; }
     QList<QByteArray> lines() const {
         QList<QByteArray> lines;
         for (const QByteArray& line : bytes.split('\n')) {
@@ -72,13 +75,11 @@ QByteArray edited(const Listing& listing, const QByteArray& entry, bool hidden) 
     if (hidden) return bytes + entry + '\n';
     QByteArray kept;
     kept.reserve(bytes.size());
+    // A tidy list ends in a newline, so every line found has one after it.
     qsizetype from = 0;
-    for (qsizetype at = bytes.indexOf(entry); at >= 0; at = bytes.indexOf(entry, at + 1)) {
-        const qsizetype end = at + entry.size();
-        if ((at != 0 && bytes[at - 1] != '\n') || end >= bytes.size() || bytes[end] != '\n') continue;
+    for (qsizetype at = findLine(bytes, entry); at >= 0; at = findLine(bytes, entry, from)) {
         kept.append(bytes.constData() + from, at - from);
-        from = end + 1;
-        at = end;
+        from = at + entry.size() + 1;
     }
     kept.append(bytes.constData() + from, bytes.size() - from);
     return kept;
