@@ -89,8 +89,12 @@ void ButtonList::MouseMove(int x, int y) {
 }
 
 bool ButtonList::MouseDown(int x, int y) {
-    // Decided by the point pressed, not by the last move alone: rows that
-    // scrolled under a still pointer must not swallow a click on a row.
+    // Decided by the point pressed, not by what the last move found there:
+    // the rows scroll (wheel, keys), are filled again or lose or gain their
+    // button, and the window comes up or to the front, all under a pointer
+    // that stays still and sends no move. The last move's answer would then
+    // press a button that is no longer there (swallowing the click on a row)
+    // or miss one that is.
     if (isOverButton(x, y)) {
         if (ButtonRow != MouseRow) RedrawButton(ButtonRow);
         ButtonRow = MouseRow;

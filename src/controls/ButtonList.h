@@ -9,7 +9,9 @@
 // A click on a button raises ButtonAction(row) and neither selects the row
 // nor starts anything else. The buttons' column is fixed when the list opens.
 // Only the pointer's moves and clicks inside the list change a button's look:
-// leaving the list keeps it, and the next move inside settles it.
+// leaving the list keeps it, and the next move inside settles it. A press
+// acts on the button under the pointer when it is pressed, whatever the last
+// move found there.
 class ButtonList : public BigIconList {
 public:
     enum { StateIdle = 0, StateHover = 1, StatePressed = 2 };

@@ -110,8 +110,12 @@ void MainWindow::ChangeAllFolders(bool hide) {
     const std::vector<std::shared_ptr<Veilnest>> items = theApp().sf;
     for (const std::shared_ptr<Veilnest>& item : items) {
         const int row = IndexOf(item);
-        if (row >= 0 && item->FolderVisible() == hide) {
-            if (row == FoldersList->ListIndex() && SwitchButton->Value() == hide) {
+        const bool due = row >= 0 && item->FolderVisible() == hide;
+        // Hidden by its dot but not by its line (a hide cut short): counted
+        // as hidden everywhere, so only the item operation finishes it.
+        const bool unfinished = row >= 0 && hide && !due && item->LacksHiddenLine();
+        if (due || unfinished) {
+            if (due && row == FoldersList->ListIndex() && SwitchButton->Value() == hide) {
                 // The selected item goes through the switch, with its animations.
                 SwitchButton->SetValue(!hide);
             } else {

@@ -111,6 +111,9 @@ public:
     // Hide and Show answer a HideShowResult.
     virtual qint32 Hide();
     virtual qint32 Show();
+    // The item has its leading dot but its folder's .hidden list doesn't name
+    // it (a hide cut short after the rename): Hide adds the line.
+    bool LacksHiddenLine();
 
     // Icons (VeilnestIcons.cpp).
     virtual void SetFolderIcon();

@@ -56,6 +56,14 @@ qint32 Veilnest::NotChangedResult() const {
     return parent && FoldersManagement::isLocked(parent) ? kNotChangedParentLocked : kNotChangedParentUnlocked;
 }
 
+bool Veilnest::LacksHiddenLine() {
+    const plat::OneLook::Scope oneLook;
+    const fw::FolderItemPtr f = ExistingFolder();
+    if (!f) return false;
+    const QString name = f->Name();
+    return name.startsWith(kDot) && plat::HiddenList::IsListableName(name) && f->Visible();
+}
+
 qint32 Veilnest::Hide() {
     // The checks, the rename and the refresh after it ask after the same few
     // paths and the same list: each is examined once.
@@ -72,8 +80,16 @@ qint32 Veilnest::Hide() {
     if (FoldersManagement::ContainsApplication(mFolder)) return kHoldsApplication;
 
     const QString name = mFolder->Name();
-    // Already hidden, however long: no dot has to fit.
-    if (name.startsWith(kDot)) return kDone;
+    // Already hidden, however long: no dot has to fit. A hide cut short
+    // between the rename and the list's rewrite (a kill, a power cut) left
+    // the dot without the line: the line is added now.
+    if (name.startsWith(kDot)) {
+        if (!LacksHiddenLine()) return kDone;
+        SetFolderVisible(false);
+        if (mFolder->Visible()) return NotChangedResult();
+        SetFolder(mFolder);
+        return kDone;
+    }
     // Linux counts a name's length in bytes: the dot must still fit.
     if (name.size() >= kMaxNameBytes || name.toUtf8().size() >= kMaxNameBytes) return kNameTooLongToHide;
     const fw::FolderItemPtr parent = mFolder->Parent();

@@ -28,7 +28,9 @@ public:
 
 // The framework's cooperative threads share one OS thread with the event
 // loop: a switch from one to another holds a Paused, so what one of them kept
-// is neither seen by the other nor trusted when it comes back.
+// is neither seen by the other nor trusted when it comes back. Every place
+// that lets handlers run (a wait, a yield to the event loop, a modal
+// dialog's own loop) holds one for the same reason.
 class Paused {
 public:
     Paused();

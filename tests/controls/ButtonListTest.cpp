@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 const QColor kStripe(236, 243, 254);
@@ -188,24 +190,66 @@ TEST_F(ButtonListTest, HitBoxEdgesHeadingAndScrolling) {
     EXPECT_EQ(ButtonBox(2).top(), (40 - box.height()) / 2) << "the box follows ScrollPosition";
 }
 
-TEST_F(ButtonListTest, PressAfterTheRowsScrolledUnderAStillPointerSelects) {
-    for (int i = 0; i < 5; ++i) list->AddRow(QStringList{"More", "Invisible"});
-    list->SetCell(3, 1, "Invisible");  // the row a wheel notch brings under the pointer
-    QApplication::processEvents();
+// The rows move, lose or gain their buttons under a pointer that stays
+// still, and no move tells the list: the press goes by what is under the
+// pointer when it is pressed, never by what the last move found there.
+TEST_F(ButtonListTest, APressGoesByWhatIsUnderThePointerNowNotAtTheLastMove) {
     QWidget* view = list->Viewport();
-    const QPoint at = ButtonBox(0).center();
-    fw::testing::MoveMouse(view, at);
-    ASSERT_EQ(list->ButtonState(), ButtonList::StateHover);
-    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view, &wheel);
-    const int under = list->RowFromXY(at.x(), at.y());
-    ASSERT_GE(under, 0);
-    ASSERT_FALSE(list->RowHasButton(under));
-    fw::testing::PressMouse(view, at);
-    fw::testing::ReleaseMouse(view, at);
-    EXPECT_EQ(list->ListIndex(), under);
-    EXPECT_TRUE(actions.empty());
+    const auto fill = [this](int invisibleRow) {
+        list->DeleteAllRows();
+        for (int i = 0; i < 10; ++i) {
+            list->AddRow(QStringList{QStringLiteral("Item %1").arg(i), i == invisibleRow ? "Invisible" : "Visible"});
+        }
+    };
+    const auto wheelNotch = [this, view] {
+        // Three rows a notch: row 3 comes under a pointer on row 0.
+        const QPoint at = ButtonBox(0).center();
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    };
+    const struct {
+        const char* label;
+        int invisibleRow;  // the one row without a button
+        int pointerRow;    // whose button's place the pointer rests on
+        bool moved;        // whether a move found the pointer there first
+        std::function<void()> change;
+        bool reveals;      // the press is on a button: else it selects the row
+    } cases[] = {
+        {"a wheel notch brings a row without a button", 3, 0, true, wheelNotch, false},
+        {"a wheel notch brings another row's button", 1, 0, true, wheelNotch, true},
+        {"the End key scrolls the rows", 1, 0, true, [&] { fw::testing::PressKey(list->Widget(), Qt::Key_End); }, true},
+        {"the row loses its button", 1, 0, true, [this] { list->SetCell(0, 1, "Invisible"); }, false},
+        {"the row gains a button", 1, 1, true, [this] { list->SetCell(1, 1, "Visible"); }, true},
+        {"the list is filled again with other rows", 1, 0, true, [&] { fill(0); }, false},
+        {"the window came up under the pointer", 1, 0, false, [] {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fill(c.invisibleRow);
+        list->SetScrollPosition(0);
+        list->SetListIndex(-1);
+        QApplication::processEvents();
+        const QPoint at = ButtonBox(c.pointerRow).center();
+        fw::testing::MoveMouse(view, list->CellBounds(c.pointerRow, 0).center());  // settles the last look
+        if (c.moved) fw::testing::MoveMouse(view, at);
+        c.change();
+        QApplication::processEvents();
+        const int under = list->RowFromXY(at.x(), at.y());
+        ASSERT_GE(under, 0);
+        ASSERT_EQ(list->RowHasButton(under), c.reveals) << "the case sets up what it says";
+        const int selected = list->ListIndex();
+        actions.clear();
+        fw::testing::PressMouse(view, at);
+        fw::testing::ReleaseMouse(view, at);
+        if (c.reveals) {
+            EXPECT_EQ(actions, std::vector<int>{under});
+            EXPECT_EQ(list->ListIndex(), selected) << "a click on a button selects nothing";
+        } else {
+            EXPECT_TRUE(actions.empty());
+            EXPECT_EQ(list->ListIndex(), under) << "a click on a row without a button selects it";
+        }
+    }
 }
 
 TEST_F(ButtonListTest, WithoutDrawButtonEveryClickReachesTheList) {

@@ -32,6 +32,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QUrl>
@@ -282,6 +283,27 @@ TEST_F(MainWindowActionsTest, HideAllAndShowAllChangeEveryItem) {
     for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(row), "Visible") << row;
     EXPECT_TRUE(SwitchButton().Value());
     EXPECT_TRUE(HiddenList(scratch.Path()).trimmed().isEmpty());
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
+// A hide killed between the rename and the list's rewrite leaves the dot
+// without the line; hiding all items finishes it, selected or not.
+TEST_F(MainWindowActionsTest, HideAllAddsTheLineAHideCutShortLeftOut) {
+    MakeFile(QStringLiteral(".cut.txt"));
+    ASSERT_TRUE(QDir(scratch.Path()).mkdir(QStringLiteral(".Picked")));
+    Open({QStringLiteral("note.txt"), QStringLiteral(".cut.txt"), QStringLiteral(".Picked")}, 2);
+    ASSERT_EQ(Status(1), "Invisible");
+    ASSERT_FALSE(SwitchButton().Value());
+
+    Probe::HideFolders(*window);
+    const QStringList lines = HiddenList(scratch.Path()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const char* name : {".note.txt", ".cut.txt", ".Picked"}) {
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(QFileInfo::exists(Path(QString::fromLatin1(name)))) << name;
+    }
+    EXPECT_EQ(lines.size(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(row), "Invisible") << row;
+    EXPECT_FALSE(SwitchButton().Value());
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 

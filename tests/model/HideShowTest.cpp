@@ -97,14 +97,31 @@ TEST_F(HideShowTest, HideByNameLength) {
     }
 }
 
-TEST_F(HideShowTest, HideLeavesADottedNameAsItIs) {
-    // Dotted but not listed: neither the name nor the flag changes.
+TEST_F(HideShowTest, HideOfADottedNameOnlyAddsAMissingLine) {
+    // Dotted but not listed, as a hide killed between the rename and the
+    // list's rewrite leaves it: the line is added, the name stays.
+    const QByteArray others = "someone else's\n";
+    ASSERT_TRUE(WriteFile(Path(".hidden"), others));
     ASSERT_TRUE(WriteFile(Path(".Notes"), "x"));
     Veilnest record(itemAt(Path(".Notes")));
+    EXPECT_FALSE(record.FolderVisible()) << "the dot alone counts as hidden";
+    EXPECT_TRUE(record.LacksHiddenLine());
     EXPECT_EQ(record.Hide(), Veilnest::kDone);
-    EXPECT_TRUE(exists(Path(".Notes")));
+    ExpectHidden(QStringLiteral(".Notes"));
     EXPECT_FALSE(exists(Path("..Notes")));
-    EXPECT_FALSE(listed(dir.Path(), QStringLiteral(".Notes")));
+    EXPECT_EQ(ReadFile(Path(".hidden")), others + ".Notes\n");
+    EXPECT_FALSE(record.LacksHiddenLine());
+    EXPECT_FALSE(record.FolderVisible());
+    EXPECT_EQ(record.FolderTitle(), QStringLiteral("Notes"));
+
+    // Listed already: the list is read, and nothing is written.
+    const QByteArray listed = ReadFile(Path(".hidden"));
+    ListOpenings openings(dir.Path());
+    ASSERT_TRUE(openings.Usable());
+    EXPECT_EQ(record.Hide(), Veilnest::kDone);
+    EXPECT_EQ(openings.Take(), 1);
+    EXPECT_EQ(ReadFile(Path(".hidden")), listed);
+    EXPECT_FALSE(exists(Path("..Notes")));
 
     // Also at the longest name, which hiding a 254-character name makes:
     // it is hidden already, not too long to hide.
@@ -112,7 +129,18 @@ TEST_F(HideShowTest, HideLeavesADottedNameAsItIs) {
     ASSERT_TRUE(WriteFile(Path(longest), "x"));
     Veilnest hidden(itemAt(Path(longest)));
     EXPECT_EQ(hidden.Hide(), Veilnest::kDone);
-    EXPECT_TRUE(exists(Path(longest)));
+    ExpectHidden(longest);
+
+    // A list that can't take the line: the failure is reported, nothing moves.
+    testsupport::ScratchFolder sub;
+    testsupport::ScratchFolder elsewhere;
+    ASSERT_TRUE(WriteFile(elsewhere.FilePath("list"), others));
+    ASSERT_TRUE(QFile::link(elsewhere.FilePath("list"), sub.FilePath(".hidden")));
+    ASSERT_TRUE(WriteFile(sub.FilePath(".Linked"), "x"));
+    Veilnest linked(itemAt(sub.FilePath(".Linked")));
+    EXPECT_EQ(linked.Hide(), Veilnest::kNotChangedParentUnlocked);
+    EXPECT_TRUE(exists(sub.FilePath(".Linked")));
+    EXPECT_EQ(ReadFile(elsewhere.FilePath("list")), others);
 }
 
 TEST_F(HideShowTest, HideRefusesWhenTheDottedNameIsTaken) {

@@ -5,6 +5,7 @@
 #include "framework/core/Scheduler.h"
 #include "framework/core/Thread.h"
 #include "framework/core/Yield.h"
+#include "platform/OneLook.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -126,6 +127,8 @@ void Application::DoEvents(int ms) {
     }
     if (NoEventProcessingScope::Active()) return;
     if (ms <= 0) {
+        // Handlers run here: what a scope kept is asked again, as in every wait.
+        const plat::OneLook::Paused paused;
         detail::Scheduler::Instance().RunTurn();
         QCoreApplication::processEvents();
         return;

@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Yield.h"
 #include "framework/ui/Window.h"
+#include "platform/OneLook.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -178,6 +179,8 @@ private:
         if (!start) return;
         auto* drag = new QDrag(this);
         drag->setMimeData(data.release());
+        // The drag runs an event loop of its own until the drop.
+        const plat::OneLook::Paused paused;
         drag->exec(Qt::CopyAction | Qt::MoveAction);
     }
 

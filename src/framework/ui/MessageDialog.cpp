@@ -4,6 +4,7 @@
 #include "framework/ui/Testing.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
+#include "platform/OneLook.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -93,7 +94,12 @@ MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
     modal.widget = &box;
     modal.dialog = this;
     testing::detail::ModalOpened(modal, [&box] { box.done(-1); });
-    box.exec();
+    {
+        // As in every modal loop: nothing a scope kept reaches the handlers
+        // that run inside it, nor outlives it.
+        const plat::OneLook::Paused paused;
+        box.exec();
+    }
     if (app != nullptr && Application::Instance() == app) app->RemoveQuitParticipant(&quitHook);
     testing::detail::ModalClosed(&box);
     QAbstractButton* clicked = box.clickedButton();

@@ -9,6 +9,7 @@
 #include "framework/ui/PushButton.h"
 #include "framework/ui/Testing.h"
 #include "framework/ui/WindowList.h"
+#include "platform/OneLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -239,6 +240,9 @@ void Window::RunModalLoop() {
     modal.widget = mWidget;
     modal.window = this;
     testing::detail::ModalOpened(modal, [this] { CloseNow(false); });
+    // The dialog's handlers see the disk as it is, and a scope open around
+    // the call asks again after it.
+    const plat::OneLook::Paused paused;
     if (!mClosed) loop.exec();
     mModalLoop = nullptr;
     --mModalDepth;

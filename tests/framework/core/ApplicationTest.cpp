@@ -4,6 +4,8 @@
 #include "framework/core/Thread.h"
 #include "framework/core/Timer.h"
 #include "framework/core/Yield.h"
+#include "platform/OneLook.h"
+#include "support/KeptAnswerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,30 @@ TEST(ApplicationTest, DoEventsRunsTimersAndThreadsAndGivesWayInsideAThread) {
     b->Start();
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     EXPECT_EQ(log, (Log{"a before", "b", "a after"}));
+}
+
+// Handlers run inside DoEvents: they ask the disk, not a scope open around
+// the call, and the scope asks again afterwards.
+TEST(ApplicationTest, DoEventsKeepsWhatAScopeKeptFromTheHandlersAndAfter) {
+    for (const int ms : {0, 20}) {
+        SCOPED_TRACE(ms);
+        testsupport::KeptAnswerProbe item;
+        ASSERT_TRUE(item.Make());
+        const plat::OneLook::Scope scope;
+        ASSERT_TRUE(item.Exists());
+        bool ran = false;
+        bool existsInside = true;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            EXPECT_TRUE(item.Remove());
+            existsInside = item.Exists();
+        });
+        fw::Application::DoEvents(ms);
+        ASSERT_TRUE(ran);
+        EXPECT_FALSE(existsInside) << "a kept answer reached a handler";
+        EXPECT_TRUE(plat::OneLook::Active());
+        EXPECT_FALSE(item.Exists()) << "the scope kept its answer across the handlers";
+    }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include "framework/core/Application.h"
 #include "framework/ui/DesktopApplication.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
+#include "platform/OneLook.h"
+#include "support/KeptAnswerProbe.h"
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -130,6 +134,47 @@ TEST_F(WindowTest, ModalLeftOpenIsClosedAndReported) {
     EXPECT_TRUE(window->IsClosed());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().contains("Choose"));
+}
+
+// A scope open around code that shows a dialog: the dialog's handlers ask
+// the disk, not the scope, and the scope asks again once the dialog is gone.
+TEST_F(WindowTest, WhatAScopeKeptReachesNoModalLoopAndIsAskedAgainAfterIt) {
+    const struct {
+        const char* label;
+        std::function<void()> show;
+        const char* answer;
+    } cases[] = {
+        {"modal window", [] { std::make_shared<ChoiceWindow>()->ShowModal(); }, "Cancel"},
+        {"message dialog",
+         [] {
+             fw::MessageDialog dialog;
+             dialog.SetMessage("Gone?");
+             dialog.ShowModal();
+         },
+         "OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::KeptAnswerProbe item;
+        ASSERT_TRUE(item.Make());
+        const plat::OneLook::Scope scope;
+        ASSERT_TRUE(item.Exists());
+        bool existsInside = true;
+        bool scopeInside = true;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            EXPECT_TRUE(item.Remove());
+            scopeInside = plat::OneLook::Active();
+            existsInside = item.Exists();
+            EXPECT_TRUE(modal.Click(c.answer));
+        });
+        c.show();
+        EXPECT_EQ(fw::testing::ModalCount(), 1);
+        fw::testing::ResetModalCount();
+        EXPECT_FALSE(scopeInside);
+        EXPECT_FALSE(existsInside) << "a kept answer reached the dialog";
+        EXPECT_TRUE(plat::OneLook::Active()) << "the scope goes on after the dialog";
+        EXPECT_FALSE(item.Exists()) << "the scope kept its answer across the dialog";
+    }
 }
 
 TEST_F(WindowTest, OpenIsRaisedOnceBeforeTheFirstShow) {
