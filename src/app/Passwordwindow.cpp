@@ -101,6 +101,7 @@ void Passwordwindow::OkButton_Action() {
         PasswordFLD.SetText(QString());
         return;
     }
+    mThirdWrong = true;
     Close();
     doIncorrect();
 }
@@ -150,5 +151,5 @@ void Passwordwindow::Refuse() {
 void Passwordwindow::Closing() {
     TimerVibra1.SetMode(fw::Timer::ModeOff);
     PasswordFLD.SetText(QString());
-    if (!mAccepted) Refuse();
+    if (!mAccepted && !mThirdWrong) Refuse();
 }

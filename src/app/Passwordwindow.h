@@ -13,9 +13,11 @@
 
 // The launch password prompt. Three attempts: a matching entry closes it and
 // the launch goes on; the first and second wrong entries beep, shake the
-// window and empty the field; the third is refused with a message. It fails
-// closed: however the prompt closes without a matching entry (Cancel, the
-// third wrong entry, the desktop closing it, a quit), App.Kill is set. A
+// window and empty the field; the third closes it and is refused with a
+// message, App.Kill following once the message is read. It fails closed:
+// however else the prompt closes without a matching entry (Cancel, the
+// desktop closing it, a quit), App.Kill is set as it closes; and the launch
+// goes on only after a matching entry, whatever App.Kill says. A
 // stored password that damage made unreadable refuses the first entry, with a
 // message that says so.
 // The entry is never logged or shown, and the field is emptied on every close.
@@ -71,4 +73,6 @@ private:
     void Refuse();
 
     bool mAccepted = false;
+    // The third wrong entry closes the prompt; its message sets App.Kill.
+    bool mThirdWrong = false;
 };

@@ -34,6 +34,9 @@ FolderDescription::FolderDescription(fw::Window& window, fw::Control* container)
 FolderDescription::~FolderDescription() = default;
 
 void FolderDescription::SetVeilnest(VeilnestPtr record) {
+    // A cross-fade belongs to the item it began for: carried on into another
+    // record, it would end on that record's icon in the look of the first
+    // item's new state, a visible item drawn as hidden.
     if (record != mVeilnest) StopAnimation();
     mVeilnest = std::move(record);
     ReadRecord();

@@ -140,18 +140,6 @@ void InfoCanvas::RefreshImage() {
     Invalidate();
 }
 
-// Narrowing for a bar that appears makes the table taller, never short
-// enough to lose the bar again, and widening the other way round, so the
-// range set here holds.
-void InfoCanvas::BoundsChanged() {
-    ScrollableCanvas::BoundsChanged();
-    if (!p || scHeight == 0 || p->Width() == Width() || mRefitting) return;
-    mRefitting = true;
-    RefreshImage();
-    ResetScrollBars();
-    mRefitting = false;
-}
-
 void InfoCanvas::Enable(bool b) {
     SetEnabled(b);
     RefreshImage();

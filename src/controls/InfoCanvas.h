@@ -13,9 +13,9 @@
 // control's width; a row whose value is "-" is a separator that only adds
 // space. The table is rendered into a cached picture by RefreshImage, whose
 // height becomes the scrollable content height; painting and scrolling only
-// draw that picture. Disabled, the text is grey. A new width (the window
-// resized, the scroll bar shown or hidden) wraps the table again at once, so
-// no value runs under the bar.
+// draw that picture. Disabled, the text is grey. Nothing but RefreshImage
+// renders: a new width (the scroll bar shown or hidden) keeps the picture
+// wrapped at the old one until the owner refreshes.
 class InfoCanvas : public ScrollableCanvas {
 public:
     // Label to value, kept in the order the labels were first set.
@@ -57,9 +57,6 @@ public:
     // Raised after the table was emptied for the owner to fill it.
     std::function<void()> OnOpen;
 
-protected:
-    void BoundsChanged() override;
-
 private:
     using ScrollableCanvas::OnPaint;
 
@@ -69,5 +66,4 @@ private:
     void SetValueFont(fw::Graphics& g) const;
 
     fw::PicturePtr p;
-    bool mRefitting = false;
 };

@@ -62,7 +62,7 @@ bool NotifyingMenuItem::Action() {
     return Wrapped("NotifyingMenuItem.Action", [&] {
         const MenuHandlerPtr active = ActiveHandler();
         // A handler detached since the last pass serves a window that has
-        // closed; it must not act on it.
+        // closed and may already be gone; it must not act on it.
         if (!active || IndexOf(active.get()) < 0) return false;
         return active->PerformAction(this);
     });

@@ -213,7 +213,9 @@ void InfoPanel::UpdateFolderInfos(bool show) {
                 data.SetValue(MainWindow::kWhere(), item->FolderPath);
             } else {
                 // Until the computation gets to it, the table says nothing
-                // rather than showing the item shown before.
+                // rather than showing the item shown before under this one's
+                // name: a computation still counting another folder may hold
+                // this one up for long.
                 ResetInfo(item->FolderDirectory);
                 // Nothing keeps the thread: the scheduler holds it until it ends.
                 std::make_shared<InfoThread>(std::dynamic_pointer_cast<MainWindow>(w.weak_from_this().lock()))

@@ -206,11 +206,6 @@ public:
                               "that hides it.")
     static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain2,
                               "Please give this item a shorter name in the file manager, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain1,
-                              "Sorry, cannot make this item visible because its name and every numbered name up to "
-                              "100 are already taken in its folder.")
-    static VEILNEST_LOCALISED(MainWindow, kNoFreeNameExplain2,
-                              "Please rename or move one of the items with those names, then try again.")
     static VEILNEST_LOCALISED(MainWindow, kLineBreakExplain1,
                               "Sorry, cannot hide this item because its name holds a line break, which the "
                               "folder's list of hidden items can't hold.")

@@ -199,10 +199,6 @@ void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code,
         message = kNameTooLongExplain1();
         explanation = kNameTooLongExplain2();
         break;
-    case Veilnest::kNoFreeNameToShow:
-        message = kNoFreeNameExplain1();
-        explanation = kNoFreeNameExplain2();
-        break;
     case Veilnest::kNameHoldsLineBreak:
         message = kLineBreakExplain1();
         explanation = kRenameInFileManagerExplain2();

@@ -33,7 +33,6 @@ public:
         kNotChangedParentLocked = 9,   // the change didn't take; the folder is locked
         kNotChangedParentUnlocked = 10,// the change didn't take; the folder isn't locked
         kNameTooLongToHide = 11,       // Hide: the name can't take one more character
-        kNoFreeNameToShow = 12,        // Show: the name and every numbered name up to 100 are taken
         kNameHoldsLineBreak = 13,      // Hide: a .hidden list has no line for a name with a newline
         kNameNotText = 14,             // a name on the path isn't UTF-8 and reads as another item's
         kHoldsApplication = -1,        // Hide: the folder holds the running program

@@ -38,6 +38,7 @@ bool fitsInAName(const QString& name) { return name.toUtf8().size() <= kMaxNameB
 
 // The name the hidden item `base` can be shown under: base itself, else
 // "base 2" … "base 100"; empty when every one of them is taken or too long.
+// No number above 100 is tried.
 QString freeShownName(const fw::FolderItemPtr& folder, const QString& base) {
     if (!childExists(folder, base)) return base;
     for (int n = 2; n <= kHighestNumber; ++n) {
@@ -90,7 +91,9 @@ qint32 Veilnest::Hide() {
         SetFolder(mFolder);
         return kDone;
     }
-    // Linux counts a name's length in bytes: the dot must still fit.
+    // Linux counts a name's length in bytes: the dot must still fit. A refusal
+    // of its own, never "done": the switch would slide to invisible and the
+    // preview fade while the item stays in sight under its old name.
     if (name.size() >= kMaxNameBytes || name.toUtf8().size() >= kMaxNameBytes) return kNameTooLongToHide;
     const fw::FolderItemPtr parent = mFolder->Parent();
     const QString hiddenName = kDot + name;
@@ -131,7 +134,10 @@ qint32 Veilnest::Show() {
     const QString name = mFolder->Name();
     if (name.startsWith(kDot)) {
         const QString shownName = freeShownName(mFolder->Parent(), name.mid(1));
-        if (shownName.isEmpty()) return kNoFreeNameToShow;
+        // Every name is taken: a rename would have to replace another item,
+        // which it never does, so the item stays hidden as it was and the
+        // answer is the one for a change that did not take.
+        if (shownName.isEmpty()) return NotChangedResult();
         // The flag goes first: a rename would carry the entry along only for
         // the flag to drop it again, and every change of the list is a
         // synced rewrite. A rename that fails puts the flag back.

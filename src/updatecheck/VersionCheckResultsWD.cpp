@@ -122,6 +122,7 @@ void VersionCheckResultsWD::VersChecResWDokBTN_Action() {
     const bool web = IsWebAddress(address);
     if (web) fw::ShowURL(address);
     Close();
+    // Said, or Download would seem to have done nothing at all.
     if (!web) fw::MsgBox(QStringLiteral("The download address given by the update server is not a web address, so it was not opened."));
 }
 

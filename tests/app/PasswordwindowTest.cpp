@@ -170,7 +170,7 @@ TEST_F(PasswordwindowTest, TheThirdWrongEntryShowsTheMessageAndRefusesTheLaunch)
     });
     EXPECT_EQ(alertTexts,
               (QStringList{"OK", "Sorry, the password you entered is incorrect.", "The program will now quit."}));
-    EXPECT_TRUE(killWhileAlertShows);  // fails closed even if the alert never returned
+    EXPECT_FALSE(killWhileAlertShows) << "the refusal follows the message";
     EXPECT_TRUE(app().Kill);
     EXPECT_FALSE(prompt->Accepted());
     EXPECT_EQ(prompt->attempt, 3);

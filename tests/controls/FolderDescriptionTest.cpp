@@ -540,6 +540,23 @@ TEST_F(FolderDescriptionTest, ShowDuringAHideGoesOnFromTheStepReached) {
     EXPECT_FALSE(preview->Animating());
 }
 
+// A step that can't be drawn is reported once and ends the cross-fade: the
+// timer must not raise the same failure every 80 ms.
+TEST_F(FolderDescriptionTest, AStepThatCantBeDrawnIsReportedOnceAndEndsTheAnimation) {
+    auto record = Show(QStringLiteral("Notes"));
+    fw::testing::ManualClock clock;
+    controlstest::CollectedErrors collected;
+    record->FolderXImage = nullptr;  // no icon to wash
+    preview->Hide();
+    clock.Advance(FolderDescription::kAnimationPeriod);
+    EXPECT_EQ(collected.errors.size(), 1u);
+    EXPECT_FALSE(preview->Animating());
+    EXPECT_EQ(preview->Frame(), 0);
+    clock.Advance(10 * FolderDescription::kAnimationPeriod);
+    EXPECT_EQ(collected.errors.size(), 1u);
+    EXPECT_EQ(completions, 0);
+}
+
 TEST_F(FolderDescriptionTest, AnotherRecordEndsARunningAnimation) {
     Show(QStringLiteral("Notes"));
     fw::testing::ManualClock clock;

@@ -145,11 +145,17 @@ TEST_F(InfoCanvasTest, DisabledTableIsGrey) {
 TEST_F(InfoCanvasTest, ScrollsThroughTheCachedPicture) {
     FillFolderRows("/home/someone/Documents/Projects/an/unusually/deep/folder/that/wraps/onto/lines");
     table.RefreshImage();
+    ASSERT_EQ(table.CachedPicture()->Width(), 250 + 14) << "the hidden bar's room is the table's";
     table.ResetScrollBars();
     ASSERT_GT(table.scHeight, table.Height());
     EXPECT_TRUE(bar.Visible());
+    EXPECT_EQ(table.Width(), 250);
+    EXPECT_EQ(table.CachedPicture()->Width(), 250 + 14) << "a new width alone renders nothing";
+    // The owner's next refresh wraps the table at the width the bar left.
+    table.RefreshImage();
+    table.ResetScrollBars();
+    EXPECT_EQ(table.CachedPicture()->Width(), table.Width());
     EXPECT_EQ(bar.Maximum(), table.scHeight - table.Height());
-    EXPECT_EQ(table.CachedPicture()->Width(), table.Width()) << "wrapped again for the room the bar left";
     const QImage beside = Grab(table.Widget());
     EXPECT_EQ(DarkestIn(beside.copy(table.Width() - 8, 0, 8, table.Height()), 0, table.Height()), 232)
         << "no value runs under the bar";

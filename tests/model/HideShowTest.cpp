@@ -178,13 +178,15 @@ TEST_F(HideShowTest, ShowPicksTheFirstFreeNumberedName) {
     }
 }
 
+// Every name taken is a change that did not take: the answer for an unlocked
+// folder, and nothing replaced.
 TEST_F(HideShowTest, ShowRefusesWhenEveryNumberedNameIsTaken) {
     MakeHidden(QStringLiteral(".Notes"));
     ASSERT_TRUE(WriteFile(Path("Notes"), "theirs"));
     for (int n = 2; n <= 100; ++n) ASSERT_TRUE(WriteFile(Path(QStringLiteral("Notes %1").arg(n)), "theirs"));
     Veilnest record(itemAt(Path(".Notes")));
 
-    EXPECT_EQ(record.Show(), Veilnest::kNoFreeNameToShow);
+    EXPECT_EQ(record.Show(), Veilnest::kNotChangedParentUnlocked);
     ExpectHidden(QStringLiteral(".Notes"));
     EXPECT_EQ(ReadFile(Path(".Notes")), QByteArray("hidden one"));
     EXPECT_EQ(ReadFile(Path("Notes 100")), QByteArray("theirs"));
@@ -197,7 +199,7 @@ TEST_F(HideShowTest, ShowRefusesWhenANumberWouldMakeTheNameTooLong) {
     MakeHidden(QLatin1Char('.') + base);
     ASSERT_TRUE(WriteFile(Path(base), "theirs"));
     Veilnest record(itemAt(Path(QLatin1Char('.') + base)));
-    EXPECT_EQ(record.Show(), Veilnest::kNoFreeNameToShow);
+    EXPECT_EQ(record.Show(), Veilnest::kNotChangedParentUnlocked);
     ExpectHidden(QLatin1Char('.') + base);
     EXPECT_EQ(ReadFile(Path(base)), QByteArray("theirs"));
 }
