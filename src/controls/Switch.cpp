@@ -3,19 +3,33 @@
 #include "model/BundlePictures.h"
 #include "model/GraphicModule.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPalette>
 
 #include <algorithm>
 
-// Watches the switch's widget for what Canvas does not bring: presses while
-// the owner has disabled the switch, which Qt gives a disabled widget no
-// handler for, yet MouseDown is raised for every press.
+// Watches the switch's widget for what Canvas does not bring:
+// - how the focus came, so the focus ring and Space follow only the
+//   keyboard's own Tab: focus a window hands out as it opens must not let a
+//   stray Space hide an item;
+// - presses while the owner has disabled the switch, which Qt gives a
+//   disabled widget no handler for, yet MouseDown is raised for every press.
 class Switch::WidgetWatcher : public QObject {
 public:
     WidgetWatcher(Switch& owner) : QObject(owner.Widget()), mOwner(owner) {}
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            mOwner.mKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+            break;
+        }
+        case QEvent::FocusOut:
+            mOwner.mKeyboardFocus = false;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             if (!mOwner.Enabled()) {
@@ -35,7 +49,8 @@ private:
 
 Switch::Switch(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {
     SetBounds(0, 0, 93, 28);
-    // Like every canvas, the switch takes no keyboard focus: it answers the mouse only.
+    // Reached by Tab only: a click must not take the focus from the list.
+    Widget()->setFocusPolicy(Qt::TabFocus);
     mWatcher = new WidgetWatcher(*this);
     Widget()->installEventFilter(mWatcher);
     DelegatingCanvas::OnOpen = [this] { Open(); };
@@ -49,10 +64,13 @@ Switch::Switch(fw::Window& window, fw::Control* container) : DelegatingCanvas(wi
     fw::Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
     fw::Canvas::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
     fw::Canvas::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
+    fw::Canvas::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
+    fw::Canvas::OnGotFocus = [this] { GotFocus(); };
+    fw::Canvas::OnLostFocus = [this] { LostFocus(); };
 }
 
-// The widget outlives this part of the control; the watcher must not hear of
-// what happens to it after this.
+// The widget outlives this part of the control and loses the focus as it
+// goes; the watcher must not hear of it.
 Switch::~Switch() { delete mWatcher.data(); }
 
 void Switch::Open() {
@@ -154,6 +172,14 @@ void Switch::Paint(fw::Graphics& g) {
     } else {
         DrawMissingPicture(g);
     }
+    if (mKeyboardFocus) {
+        const int w = ButtonPicture ? std::min(Width(), ButtonPicture->Width()) : Width();
+        const int h = pHeight();
+        g.SetForeColor(QApplication::palette().color(QPalette::Highlight));
+        g.SetPenWidth(2);
+        g.SetPenHeight(2);
+        g.DrawRoundRect(0, 0, w, std::min(h, Height()), h, h);
+    }
 }
 
 // Only when a picture of the bundle could not be loaded: a plain track with
@@ -203,4 +229,20 @@ void Switch::MouseUp(int x, int y) {
     Invalidate();
 }
 
+bool Switch::KeyDown(const QString& key) {
+    if (key == QLatin1String(" ") && mKeyboardFocus && Usable()) {
+        SetValue(!mValue);
+        return true;
+    }
+    return fw::Raise(OnKeyDown, key);
+}
 
+void Switch::GotFocus() {
+    Invalidate();
+    fw::Raise(OnGotFocus);
+}
+
+void Switch::LostFocus() {
+    Invalidate();
+    fw::Raise(OnLostFocus);
+}

@@ -10,17 +10,19 @@
 #include <functional>
 #include <memory>
 
-// A two-position switch drawn from the bundle's switch pictures. A click
-// toggles it; a change of position slides over one intermediate frame on a
-// 50 ms timer; the owner may refuse a change from Action. It takes no
-// keyboard focus. It is dimmed, and takes no click, while its owner has
-// disabled it or while its window is inactive; the window's activation
-// leaves Enabled, the owner's state, alone.
+// A two-position switch drawn from the bundle's switch pictures. A click (or
+// Space once Tab has brought the focus to it) toggles it: no menu command
+// hides or shows one item, so without the keys a user without a mouse could
+// do neither; a change of position
+// slides over one intermediate frame on a 50 ms timer; the owner may refuse a
+// change from Action. It is dimmed, and takes no click or key, while its
+// owner has disabled it or while its window is inactive; the window's
+// activation leaves Enabled, the owner's state, alone.
 //
 // Events: MouseDown (OnMouseDown, on every press it receives; the answer is
 // ignored), Action (OnAction: true refuses the change) and AnimationComplete
-// (OnAnimationComplete, when a slide has ended); Closing comes after its own
-// handling.
+// (OnAnimationComplete, when a slide has ended); Closing, KeyDown (a key the
+// switch did not take), GotFocus and LostFocus come after its own handling.
 // The Open, Activate and Deactivate of DelegatingCanvas, Paint, MouseDrag
 // and MouseUp belong to the switch.
 class Switch : public DelegatingCanvas, public NotificableInterface {
@@ -54,6 +56,9 @@ public:
     std::function<void()> OnAnimationComplete;
     std::function<bool(int x, int y)> OnMouseDown;
     std::function<void()> OnClosing;
+    std::function<bool(const QString& key)> OnKeyDown;
+    std::function<void()> OnGotFocus;
+    std::function<void()> OnLostFocus;
 
 protected:
     int pHeight() const;
@@ -79,6 +84,9 @@ private:
     bool MouseDown(int x, int y);
     void MouseDrag(int x, int y);
     void MouseUp(int x, int y);
+    bool KeyDown(const QString& key);
+    void GotFocus();
+    void LostFocus();
 
     void MakeButton();
     void Animate();
@@ -99,4 +107,5 @@ private:
     int LastState = Released;
     // Ticks of the running slide: 0 before its intermediate frame, 1 after.
     int mFrame = 0;
+    bool mKeyboardFocus = false;
 };

@@ -4,7 +4,6 @@
 #include "controls/DelegatedWindow.h"
 #include "controls/Switch.h"
 #include "framework/core/Testing.h"
-#include "framework/ui/PushButton.h"
 #include "model/BundlePictures.h"
 #include "model/GraphicModule.h"
 
@@ -235,19 +234,37 @@ TEST_F(SwitchTest, DimmedWhileItsWindowIsInactiveOrItsOwnerDisablesIt) {
     EXPECT_TRUE(Shows(switchOn()));
 }
 
-// The switch answers the mouse only: Tab passes it by and Space changes nothing.
-TEST_F(SwitchTest, TheKeyboardNeitherFocusesNorTogglesIt) {
-    // Something else the Tab key can reach.
-    window.Make<fw::PushButton>(QStringLiteral("Next")).SetBounds(30, 46, 60, 12);
+TEST_F(SwitchTest, SpaceTogglesTheFocusedSwitch) {
+    fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_FALSE(button->Value()) << "focus the window gave it is not the keyboard's";
     window.Widget()->setFocus();
     fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
-    EXPECT_FALSE(button->HasFocus());
-    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
-    EXPECT_FALSE(button->HasFocus());
-    // Space sent to the switch itself.
+    ASSERT_TRUE(button->HasFocus());
     fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
-    EXPECT_FALSE(button->Value());
-    EXPECT_TRUE(actions.empty());
+    EXPECT_TRUE(button->Value());
+    EXPECT_EQ(actions, std::vector<bool>{true});
+    clock.Advance(2 * Switch::kSlidePeriod);
+    controlstest::SaveShot(GrabControl(*button), "switch-on-focused");
+    button->Enable(false);
+    fw::testing::PressKey(button->Widget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(button->Value()) << "a disabled switch takes no key";
+}
+
+// The switch that has the keyboard focus gives it up as it goes; nothing of
+// the switch is touched once its own part is gone.
+TEST_F(SwitchTest, AFocusedSwitchGoesCleanly) {
+    auto second = std::make_unique<Switch>(window);
+    second->SetBounds(30, 44, 93, 14);
+    second->EnsureOpen();
+    window.Widget()->setFocus();
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(second->HasFocus());
+    second.reset();
+    EXPECT_EQ(window.FocusControl(), nullptr);
+    window.Widget()->setFocus();
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    EXPECT_TRUE(button->HasFocus()) << "the remaining switch still takes the focus";
 }
 
 }  // namespace
