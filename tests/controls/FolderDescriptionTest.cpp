@@ -395,20 +395,38 @@ TEST_F(FolderDescriptionTest, DragThroughTheWindowSystemAndDropInsideDoesNotPoof
     EXPECT_TRUE(preview->Visible());
 }
 
-TEST_F(FolderDescriptionTest, TheWindowsRightEdgeCountsAsInside) {
+// A drop on the window's own edge is inside it, on every side; one pixel
+// beyond, the item is dragged out.
+TEST_F(FolderDescriptionTest, TheWindowsEdgesCountAsInside) {
     Show(QStringLiteral("Notes"));
     plat::EventSound::Recorder sounds;
     const IconOverlay::PoofPicturePathOverride noFrames(QStringLiteral("/nonexistent/poof.png"));
-    auto dropAt = [&](int windowX) {
+    // At a point of the window's content.
+    auto dropAt = [&](QPoint inWindow) {
         fw::testing::MoveMouse(W(), QPoint(75, 60));
         fw::testing::PressMouse(W(), QPoint(75, 60));
         fw::testing::MoveMouse(W(), QPoint(80, 60), Qt::LeftButton);
-        fw::testing::ReleaseMouse(W(), QPoint(windowX - preview->Left(), 60));
+        fw::testing::ReleaseMouse(W(), inWindow - QPoint(preview->Left(), preview->Top()));
     };
-    dropAt(window.Width());
-    EXPECT_EQ(draggedOuts, 0);
-    dropAt(window.Width() + 1);
-    EXPECT_EQ(draggedOuts, 1) << "without the poof frames the drop still drags the item out";
+    const int width = window.Width(), height = window.Height();
+    const struct {
+        const char* edge;
+        QPoint on;
+        QPoint beyond;
+    } cases[] = {
+        {"right", {width, 60}, {width + 1, 60}},
+        {"left", {0, 60}, {-1, 60}},
+        {"bottom", {450, height}, {450, height + 1}},
+        {"top", {450, 0}, {450, -1}},
+    };
+    for (const auto& c : cases) {
+        draggedOuts = 0;
+        dropAt(c.on);
+        EXPECT_EQ(draggedOuts, 0) << c.edge;
+        dropAt(c.beyond);
+        EXPECT_EQ(draggedOuts, 1) << c.edge << ": without the poof frames the drop still drags the item out";
+        EXPECT_TRUE(preview->Visible()) << c.edge;
+    }
     EXPECT_TRUE(sounds.Names().isEmpty()) << "no frames, no sound";
 }
 

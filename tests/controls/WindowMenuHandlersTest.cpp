@@ -3,10 +3,34 @@
 #include "controls/WindowMenuHandlers.h"
 #include "framework/ui/Desktop.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+// What a window manager makes of the raises the windows ask for: a raised
+// window goes to the top of the stack. A null entry stands for another
+// program's window.
+class Stacking : public QObject {
+public:
+    explicit Stacking(std::vector<QWidget*> bottomToTop) : stack(std::move(bottomToTop)) {
+        for (QWidget* widget : stack) {
+            if (widget != nullptr) widget->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange) {
+            const auto it = std::find(stack.begin(), stack.end(), watched);
+            if (it != stack.end()) std::rotate(it, it + 1, stack.end());
+        }
+        return false;
+    }
+    std::vector<QWidget*> stack;  // bottom to top
+};
 
 class WindowMenuHandlersTest : public MenuWindowTest {
 protected:
@@ -46,7 +70,7 @@ TEST_F(WindowMenuHandlersTest, OnlyTheFrontmostVisibleMenuWindowCountsAndIsCheck
     dialog.Close();
 }
 
-TEST_F(WindowMenuHandlersTest, BringAllToFrontKeepsTheOrderAndShowsTheFrontWindow) {
+TEST_F(WindowMenuHandlersTest, BringAllToFrontRaisesEveryWindowInItsOrderAndShowsTheFrontOne) {
     auto a = std::make_shared<RecordingMenuWindow>("A");
     fw::Window plain;
     auto b = std::make_shared<RecordingMenuWindow>("B");
@@ -56,11 +80,15 @@ TEST_F(WindowMenuHandlersTest, BringAllToFrontKeepsTheOrderAndShowsTheFrontWindo
     b->Hide();
     const std::vector<fw::Window*> order = fw::WindowList::Windows();
     ASSERT_EQ(order.front(), b.get());
+    // Another program's window came in front of ours.
+    Stacking screen({a->Widget(), plain.Widget(), b->Widget(), nullptr});
     Pass();
     ASSERT_TRUE(Menu().WindowBringAllToFront()->Enabled());
     EXPECT_TRUE(Menu().WindowBringAllToFront()->Choose());
     EXPECT_EQ(fw::WindowList::Windows(), order);
     EXPECT_TRUE(b->Visible());
+    // All of ours are over it now, in their order.
+    EXPECT_EQ(screen.stack, (std::vector<QWidget*>{nullptr, a->Widget(), plain.Widget(), b->Widget()}));
     plain.Close();
 }
 

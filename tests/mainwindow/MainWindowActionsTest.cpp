@@ -37,6 +37,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 QString HiddenList(const QString& folder) {
@@ -307,6 +309,41 @@ TEST_F(MainWindowActionsTest, HideAllAddsTheLineAHideCutShortLeftOut) {
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 
+// The pass ends by turning the switch off: the selected item whose hiding was
+// refused is tried once more, and with nothing selected the switch only moves.
+TEST_F(MainWindowActionsTest, HidingAllTriesARefusedSelectedItemAgainAndEndsWithTheSwitchOff) {
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 0);
+    // A hidden item of the same name is in the way, for both tries.
+    ASSERT_TRUE(QDir(scratch.Path()).mkpath(QStringLiteral(".Letters")));
+    QStringList messages;
+    for (int answer = 0; answer < 2; ++answer) {
+        fw::testing::AnswerNextModal([&messages](fw::testing::Modal& modal) {
+            messages << modal.dialog->Message();
+            EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+        });
+    }
+    Probe::HideFolders(*window);
+    EXPECT_EQ(messages, QStringList(2, MainWindow::KFolderExistsExplain1())) << "once in the pass, once at its end";
+    EXPECT_TRUE(SwitchButton().Value()) << "the refused item stays visible";
+    EXPECT_EQ(Status(0), "Visible");
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Letters"))).exists());
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral(".note.txt"))));
+    EXPECT_EQ(Status(1), "Invisible");
+    ASSERT_TRUE(QDir(Path(QStringLiteral(".Letters"))).removeRecursively());
+
+    // No row selected: the switch still stands on the last item's visible state.
+    Probe::ShowFolders(*window);
+    FoldersList().SetListIndex(-1);
+    ASSERT_TRUE(SwitchButton().Value());
+    const int modals = fw::testing::ModalCount();
+    Probe::HideFolders(*window);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral(".Letters"))));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral(".note.txt"))));
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(Status(row), "Invisible") << row;
+    EXPECT_FALSE(SwitchButton().Value());
+    EXPECT_EQ(fw::testing::ModalCount(), modals);
+}
+
 // The texts are the user's words here, not the constants that hold them, so
 // a message that goes with the wrong refusal shows.
 TEST_F(MainWindowActionsTest, EachRefusalIsExplainedInItsOwnWords) {
@@ -411,15 +448,37 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
 }
 
 TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
-    Open({QStringLiteral("Letters"), QStringLiteral("note.txt")}, 1);
+    ASSERT_TRUE(QDir(scratch.Path()).mkpath(QStringLiteral(".Secret")));
+    Open({QStringLiteral("Letters"), QStringLiteral("note.txt"), QStringLiteral(".Secret")}, 1);
+    ASSERT_TRUE(SwitchButton().Value());
+    const QImage removedLook = Grab(foldericon().Widget());
+    fw::testing::Click(RemoveButton());
+    ASSERT_EQ(FoldersList().ListCount(), 2);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("note.txt")))) << "removing touches nothing on disk";
+    // No row is left selected, so the last one is, in the removed row's place:
+    // its item is current, and the preview and the switch show it and act on
+    // it, not on the removed one.
+    EXPECT_EQ(FoldersList().ListIndex(), 1);
+    EXPECT_EQ(foldericon().Veilnest(), app->sf[1]);
+    EXPECT_NE(Grab(foldericon().Widget()), removedLook);
+    EXPECT_FALSE(SwitchButton().Value()) << "the hidden item now current";
+    fw::testing::Click(SwitchButton());
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Secret"))).exists());
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral(".note.txt"))));
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "Secret"}));
+
+    // The last row gone, the row before it is selected and shown.
     fw::testing::Click(RemoveButton());
     ASSERT_EQ(FoldersList().ListCount(), 1);
     EXPECT_EQ(FoldersList().ListIndex(), 0);
-    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("note.txt")))) << "removing touches nothing on disk";
+    EXPECT_EQ(foldericon().Veilnest(), app->sf[0]);
+    EXPECT_TRUE(SwitchButton().Value());
     WaitForSave();
     EXPECT_EQ(SavedTitles(), QStringList{"Letters"});
 
     // A hidden item that is there must be shown first.
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
     fw::testing::Click(SwitchButton());
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral(".Letters"))));
     QStringList texts;
@@ -429,14 +488,21 @@ TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
     EXPECT_TRUE(texts.contains(MainWindow::kRemoveHiddenFolderExplanation()));
     EXPECT_EQ(FoldersList().ListCount(), 1);
 
-    // A hidden item that is gone asks; Cancel keeps it, Remove forgets it.
+    // A hidden item that is gone asks. Return and Escape both choose
+    // "Cancel", which keeps it; only a click on "Remove" forgets it.
     ASSERT_TRUE(QDir(Path(QStringLiteral(".Letters"))).removeRecursively());
     Probe::Current(*window)->FolderMissing = true;
-    AnswerOk(&texts, QStringLiteral("Cancel"));
-    fw::testing::Click(RemoveButton());
-    EXPECT_TRUE(texts.contains(MainWindow::KRemoveMissingFolderAlert()));
-    EXPECT_TRUE(texts.contains(MainWindow::kRemoveMissingFolderExplanation()));
-    EXPECT_EQ(FoldersList().ListCount(), 1);
+    for (const auto& [key, name] : {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Escape, "Escape"}}) {
+        texts.clear();
+        fw::testing::AnswerNextModal([&texts, key](fw::testing::Modal& modal) {
+            texts = modal.Texts();
+            fw::testing::PressKey(modal.widget, key);
+        });
+        fw::testing::Click(RemoveButton());
+        EXPECT_TRUE(texts.contains(MainWindow::KRemoveMissingFolderAlert())) << name;
+        EXPECT_TRUE(texts.contains(MainWindow::kRemoveMissingFolderExplanation())) << name;
+        EXPECT_EQ(FoldersList().ListCount(), 1) << name;
+    }
     AnswerOk(&texts, QStringLiteral("Remove"));
     fw::testing::Click(RemoveButton());
     EXPECT_EQ(FoldersList().ListCount(), 0);

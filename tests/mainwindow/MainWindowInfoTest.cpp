@@ -337,6 +337,15 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
         EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 10 in nested folders)");
         EXPECT_TRUE(CalcText().Visible());
         EXPECT_EQ(CalcText().Text(), MainWindow::kInvisibleIncluded());
+
+        // Closed and opened again with Option held, the panel is filled from
+        // the cache with the counts that include invisible items.
+        fw::testing::Click(InfoTriangle());
+        fw::testing::Click(InfoTriangle());
+        ASSERT_TRUE(InfoGroup().Visible());
+        EXPECT_EQ(fw::testing::RunningThreadCount(), 0) << "nothing is counted again";
+        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3 (+ 6 nested folders)");
+        EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 10 in nested folders)");
     }
     window->CursorTimer_Action();
     EXPECT_FALSE(Probe::OptionPressed(*window));
@@ -364,6 +373,18 @@ TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
         EXPECT_EQ(FolderInfo().Data.Count(), nested > 300 ? 0 : 9);
         EXPECT_EQ(CalcText().Visible(), nested > 300);
         EXPECT_EQ(Probe::ShowInfoText(*window), nested > 300);
+        if (nested > 300) {
+            // Option adds its line above the one that stays.
+            {
+                fw::testing::KeyboardScope option(Qt::AltModifier);
+                window->CursorTimer_Action();
+                EXPECT_TRUE(CalcText().Visible());
+                EXPECT_EQ(CalcText().Text(), MainWindow::kInvisibleIncluded() + QLatin1Char('\n') + MainWindow::kNeedUpdate());
+            }
+            window->CursorTimer_Action();
+            EXPECT_TRUE(CalcText().Visible());
+            EXPECT_EQ(CalcText().Text(), MainWindow::kNeedUpdate());
+        }
         ASSERT_TRUE(WaitIdle());
         window->Close();
         window.reset();

@@ -236,11 +236,25 @@ TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher
     ASSERT_NE(Probe::Watcher(*window).Directory(), nullptr);
     EXPECT_EQ(Probe::Watcher(*window).Directory()->NativePath(), scratch.FilePath("Music"));
     EXPECT_NE(Grab(foldericon().Widget()), before);
-    // Nothing selected: a fresh empty item, nothing watched.
+    // Nothing selected (a stored row of -1 does it): a fresh empty item,
+    // nothing watched, no preview, the file table with nothing in it, and a
+    // switch that takes no click.
     list.SetListIndex(-1);
     EXPECT_NE(Probe::Current(*window), second);
     EXPECT_EQ(Probe::Current(*window)->Folder(), nullptr);
     EXPECT_EQ(Probe::Watcher(*window).Directory(), nullptr);
+    EXPECT_FALSE(foldericon().Visible());
+    const InfoCanvas::Rows& table = FolderInfo().Data;
+    EXPECT_EQ(table.Keys(), (QStringList{QStringLiteral("Sep1"), MainWindow::kCreated(), MainWindow::kModified(),
+                                         QStringLiteral("Sep3"), MainWindow::kSize(), MainWindow::kWhere()}));
+    for (const QString& key : {MainWindow::kCreated(), MainWindow::kModified(), MainWindow::kSize(), MainWindow::kWhere()}) {
+        EXPECT_EQ(table.Value(key), "") << key.toStdString();
+    }
+    EXPECT_FALSE(SwitchButton().Enabled());
+    const bool stood = SwitchButton().Value();
+    fw::testing::Click(SwitchButton());
+    EXPECT_EQ(SwitchButton().Value(), stood);
+    EXPECT_TRUE(QDir(scratch.FilePath(QStringLiteral("Music"))).exists());
 }
 
 TEST_F(MainWindowTest, InitWinSelectsTheStoredRowOrRowZero) {

@@ -177,6 +177,7 @@ TEST_F(VersionCheckTest, BrokenOrOversizedRepliesEndWithOneErrorAndNeverHang) {
          false, 1},
         {"no Content-Length", head + "Transfer-Encoding: chunked\r\n\r\n" + body, false, -1},
         {"Content-Length 0", head + "Content-Length: 0\r\n\r\n" + body, false, -1},
+        {"Content-Length 0 and no body", head + "Content-Length: 0\r\n\r\n", false, -1},
         {"header lines ended by LF", "HTTP/1.1 200 OK\nContent-Length: " + QByteArray::number(body.size()) +
                                          "\n\n" + body, false, -1},
         {"more bytes than announced", head + "Content-Length: 5\r\n\r\n" + body, false, -1},
