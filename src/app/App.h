@@ -84,6 +84,10 @@ public:
     // front (the main window, or the launch password while it is asked)
     // comes forward.
     void AnotherCopyLaunched();
+    // The quit has begun, by any way (the main window's close or close box
+    // included), and nothing will stop it: a copy launched now waits for
+    // this one's end instead of handing over to it.
+    bool QuitUnderWay() const;
     // The main window from the launch until its close step hands it back
     // (after a refused launch that step does nothing: the closed window stays);
     // nullptr before and after.

@@ -135,6 +135,14 @@ void App::DisplayLost() {
     if (!report.ok()) std::fprintf(stderr, "%s\n", qPrintable(report.failure));
 }
 
+bool App::QuitUnderWay() const {
+    if (IsQuitting() || QuitRequested() || !CanAskUser()) return true;
+    const std::shared_ptr<MainWindow> main = MainWin();
+    // The main window goes back to the application at its close.
+    if (!main) return Launched;
+    return main->ClosingUnderWay();
+}
+
 void App::AnotherCopyLaunched() {
     if (fw::Window* front = fw::WindowList::FrontWindow()) front->Show();
 }

@@ -107,6 +107,7 @@ int _Main(int& argc, char** argv) {
             status = 0;
         } else {
             instance.Activated = [] { App::Instance().AnotherCopyLaunched(); };
+            instance.Quitting = [] { return App::Instance().QuitUnderWay(); };
             fw::SessionEnd::Install();
             status = s.app->Run();
             fw::SessionEnd::Uninstall();

@@ -67,6 +67,10 @@ public:
     // Opens or closes the info panel as the stored setting says (the
     // triangle's Action follows as for a click).
     void SetInfoTriangle(bool open);
+    // The window is on its way to closing, which ends the application: its
+    // cancel-close step is deciding (and maybe hiding every item), a close
+    // waits for a pass to end, or it closes itself after the hiding.
+    bool ClosingUnderWay() const;
 
     // ---- Construction (MainWindow.cpp) ----------------------------------------
     void Layout();

@@ -65,6 +65,10 @@ bool MainWindow::Event_CancelClose(bool appQuitting) {
     return false;
 }
 
+bool MainWindow::ClosingUnderWay() const {
+    return IsClosing() || IsClosed() || kill || DelayedAction == 2 || DeferredClose != DeferredCloseKind::None;
+}
+
 void MainWindow::AfterPass() {
     const bool refresh = std::exchange(FolderChangedDuringPass, false);
     const DeferredCloseKind close = std::exchange(DeferredClose, DeferredCloseKind::None);

@@ -8,12 +8,16 @@
 #include "controls/ButtonList.h"
 #include "controls/FolderDescription.h"
 #include "controls/Switch.h"
+#include "framework/core/Application.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Yield.h"
 #include "framework/ui/MessageDialog.h"
 #include "model/Veilnest.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -23,6 +27,14 @@ int IndexOf(const std::shared_ptr<Veilnest>& item) {
     const auto& items = theApp().sf;
     const auto found = std::find(items.begin(), items.end(), item);
     return found == items.end() ? -1 : int(found - items.begin());
+}
+
+// At a quit nobody can answer (a logout, a termination signal), the session
+// ends the process soon: showing the items is of no use to anyone then, and
+// the hiding stops when its time is up, so that the list and the settings are
+// still saved.
+bool GivesWayToAnUnattendedQuit(bool hiding) {
+    return hiding ? fw::Application::QuitOverdue() : !fw::Application::CanAskUser();
 }
 
 }  // namespace
@@ -109,6 +121,12 @@ void MainWindow::ChangeAllFolders(bool hide) {
     // run past the end of the shortened list.
     const std::vector<std::shared_ptr<Veilnest>> items = theApp().sf;
     for (const std::shared_ptr<Veilnest>& item : items) {
+        if (GivesWayToAnUnattendedQuit(hide)) {
+            // What is left stays as it is; the switch step and the items
+            // shown meanwhile are hiding too, so they go with it.
+            ShownDuringPass.clear();
+            return;
+        }
         const int row = IndexOf(item);
         const bool due = row >= 0 && item->FolderVisible() == hide;
         // Hidden by its dot but not by its line (a hide cut short): counted
@@ -211,6 +229,13 @@ void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code,
         message = kHideappfoldererroralertexplanation1();
         explanation = kHideappfoldererroralertexplanation2();
         break;
+    }
+    if (!fw::Application::CanAskUser()) {
+        // Nobody is there to answer (a logout, a termination signal): the
+        // item stays as it is, and the log says which one and why.
+        const QString path = item ? QDir(item->FolderPath).filePath(item->FolderTitle()) : QString();
+        std::fprintf(stderr, "%s: %s %s\n", qPrintable(path), qPrintable(message), qPrintable(explanation));
+        return;
     }
     d.ActionButton().caption = QStringLiteral("OK");
     d.SetMessage(message);

@@ -362,6 +362,24 @@ TEST_F(AppLaunchTest, AFailedSaveAtQuitSaysWhatWasNotWritten) {
     }
 }
 
+TEST_F(AppLaunchTest, AFailedSaveAtAQuitNobodyCanAnswerGoesToTheLog) {
+    fw::testing::ResetModalCount();
+    app = std::make_unique<App>();
+    app->Open();
+    ASSERT_NE(app->MainWin(), nullptr);
+    // A file where the catalog's folders should be.
+    const QString maker = plat::Xdg::DataHome() + QStringLiteral("/Dranul");
+    ASSERT_TRUE(QDir(maker).removeRecursively());
+    QFile blocker(maker);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(app->QuitUnattended());
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+    EXPECT_NE(logged.find("The list of items could not be saved"), std::string::npos) << logged;
+    EXPECT_TRUE(StoredSettings().IsNumber(QStringLiteral("LaunchedTimes"))) << "the settings were not saved";
+}
+
 TEST_F(AppLaunchTest, TheQuitEmptiesTheRecentFilesOnlyWhenAsked) {
     const QByteArray recent =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

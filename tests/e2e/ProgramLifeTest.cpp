@@ -116,6 +116,31 @@ protected:
         return testsupport::WaitUntil(done, ms);
     }
 
+    // Starts our session manager; the program started with `session` registers with it.
+    static void StartSessionManager(QProcess& manager, QProcessEnvironment& session) {
+        testsupport::DieWithParent(manager);
+        manager.start(QStringLiteral(VEILNEST_E2E_SESSION_MANAGER), {});
+        const QByteArray address = testsupport::ReadLine(manager);
+        ASSERT_TRUE(address.startsWith("SESSION_MANAGER=")) << address.toStdString();
+        session.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(address.mid(16)));
+    }
+
+    // An item to remove from disk once the program has it in its list. It
+    // has a folder of its own: an item made in its folder later could take
+    // the number the system gave it, and pass for it moved.
+    static QString Gone(const QString& tag) { return QStringLiteral("Away %1/Gone %1").arg(tag); }
+
+    // Hides at quit a list whose second item can't be hidden (it is gone
+    // from disk), between two that can; the first is the selected row.
+    // Answers the names of the three, made unique by `tag`.
+    QStringList ListWithAnItemGone(const QString& tag) {
+        const QStringList names{QStringLiteral("First ") + tag, Gone(tag), QStringLiteral("Last ") + tag};
+        EXPECT_NO_FATAL_FAILURE(WriteCatalog(names));
+        EXPECT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
+        return names;
+    }
+    void RemoveFromDisk(const QString& name) const { ASSERT_TRUE(QDir(scratch.FilePath(name)).removeRecursively()); }
+
     testsupport::TemporaryHome home;
     testsupport::ScratchFolder scratch;
     QTemporaryDir busFolder;
@@ -210,12 +235,8 @@ TEST_F(ProgramLifeTest, TheSessionManagersLogoutRunsTheWholeQuit) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
     ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
     QProcess manager;
-    testsupport::DieWithParent(manager);
-    manager.start(QStringLiteral(VEILNEST_E2E_SESSION_MANAGER), {});
-    const QByteArray address = testsupport::ReadLine(manager);
-    ASSERT_TRUE(address.startsWith("SESSION_MANAGER=")) << address.toStdString();
     QProcessEnvironment session;
-    session.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(address.mid(16)));
+    ASSERT_NO_FATAL_FAILURE(StartSessionManager(manager, session));
 
     e2e::RunningProgram program(desktop);
     ASSERT_TRUE(program.Start(session));
@@ -227,6 +248,120 @@ TEST_F(ProgramLifeTest, TheSessionManagersLogoutRunsTheWholeQuit) {
     EXPECT_TRUE(Hidden(QStringLiteral("Letters"))) << "hide-at-quit was skipped";
     EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings were not saved";
     testsupport::StopProcess(manager);
+}
+
+TEST_F(ProgramLifeTest, ATerminationSignalQuitsWithoutAskingThoughAnItemCannotBeHidden) {
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
+    // The selected row goes through the switch, the others one by one.
+    const struct {
+        const char* name;
+        int failingRow;
+        bool longName;  // else removed from disk after the launch
+    } cases[] = {
+        {"the selected item gone from disk", 0, false},
+        {"another item gone from disk", 1, false},
+        {"an item whose name leaves no room for the dot", 1, true},
+    };
+    int runs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QString::number(runs);
+        QStringList names{QStringLiteral("One ") + tag, QStringLiteral("Two ") + tag, QStringLiteral("Three ") + tag};
+        names[c.failingRow] = c.longName ? tag + QString(255 - tag.size(), QLatin1Char('n')) : Gone(tag);
+        ASSERT_NO_FATAL_FAILURE(WriteCatalog(names));
+        e2e::RunningProgram program(desktop);
+        ASSERT_TRUE(Launch(program)) << program.Output().toStdString();
+        if (!c.longName) {
+            ASSERT_NO_FATAL_FAILURE(RemoveFromDisk(names[c.failingRow]));
+        }
+        program.Signal(SIGTERM);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs) << "the settings were not saved";
+        for (int row = 0; row < names.size(); ++row) {
+            if (row != c.failingRow) {
+                EXPECT_TRUE(Hidden(names[row])) << names[row].toStdString() << " was left visible";
+            }
+        }
+        if (c.longName) {
+            EXPECT_TRUE(Shown(names[c.failingRow]));
+        }
+        // Why it wasn't hidden is in the log, with the item's name.
+        EXPECT_TRUE(program.Output().contains(names[c.failingRow])) << program.Output().toStdString();
+    }
+}
+
+TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInteract) {
+    const struct {
+        const char* name;
+        const char* request;
+        bool asks;
+    } cases[] = {
+        {"no interaction allowed", "shutdown-no-interaction\n", false},
+        {"interaction allowed", "shutdown\n", true},
+    };
+    int runs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList names = ListWithAnItemGone(QString::number(runs));
+        QProcess manager;
+        QProcessEnvironment session;
+        ASSERT_NO_FATAL_FAILURE(StartSessionManager(manager, session));
+        e2e::RunningProgram program(desktop);
+        ASSERT_TRUE(program.Start(session));
+        const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+        ASSERT_TRUE(window) << program.Output().toStdString();
+        ASSERT_EQ(testsupport::ReadLine(manager), QByteArray("registered"));
+        ASSERT_NO_FATAL_FAILURE(RemoveFromDisk(names[1]));
+        manager.write(c.request);
+        ASSERT_TRUE(manager.waitForBytesWritten(kEndMs));
+        if (c.asks) {
+            const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *window, 5000);
+            ASSERT_TRUE(message) << "the missing item was not told\n" << program.Output().toStdString();
+            ASSERT_TRUE(desktop.Type(*message, {QStringLiteral("Return")}));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_TRUE(Hidden(names[0]));
+        EXPECT_TRUE(Hidden(names[2]));
+        EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs) << "the settings were not saved";
+        testsupport::StopProcess(manager);
+    }
+}
+
+TEST_F(ProgramLifeTest, ASecondLaunchWhileTheFirstCopyQuitsStartsOnceItHasEnded) {
+    const QStringList names = ListWithAnItemGone(QStringLiteral("list"));
+    e2e::RunningProgram first(desktop);
+    const auto window = Launch(first);
+    ASSERT_TRUE(window) << first.Output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RemoveFromDisk(names[1]));
+    // The quit hides the items and stops at the missing one, asking the user.
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    const auto message = desktop.WaitForOtherWindow(first.ProcessId(), *window, 5000);
+    ASSERT_TRUE(message) << first.Output().toStdString();
+
+    e2e::RunningProgram second(desktop);
+    ASSERT_TRUE(second.Start());
+    // It learns that the first copy is quitting, and waits.
+    ASSERT_TRUE(WaitFor([&] { return second.Output().contains(QStringLiteral("quitting")) || !second.Running(); }))
+        << second.Output().toStdString();
+    QThread::msleep(500);
+    ASSERT_TRUE(second.Running()) << "the second launch ended while the first copy was quitting\n"
+                                  << second.Output().toStdString();
+    EXPECT_FALSE(desktop.WaitForWindow(kTitle, second.ProcessId(), 0));
+
+    // The user answers; the first copy ends its quit, and the second starts.
+    ASSERT_TRUE(desktop.Type(*message, {QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(first));
+    EXPECT_TRUE(Hidden(names[2]));
+    const auto secondWindow = desktop.WaitForWindow(kTitle, second.ProcessId());
+    ASSERT_TRUE(secondWindow) << second.Output().toStdString();
+    EXPECT_TRUE(desktop.Viewable(*secondWindow));
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the first copy's settings";
+
+    // The item is back: this quit has nothing to ask.
+    ASSERT_TRUE(QDir().mkpath(scratch.FilePath(names[1])));
+    ASSERT_TRUE(desktop.Type(*secondWindow, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(second));
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 2) << "the second copy did not take over";
 }
 
 TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing) {

@@ -1,7 +1,10 @@
 // A session manager just big enough to begin a logout: it speaks XSMP (the X
 // session management protocol) to the clients that register with it, and on
 // "shutdown" read from its standard input asks each to save itself for a
-// shutdown, the request on which a program commits its data and may quit.
+// shutdown, the request on which a program commits its data and may quit;
+// it lets a client that asks interact with the user at once. On
+// "shutdown-no-interaction" it asks the same but allows no interaction, as
+// a logout that nobody watches does.
 // It never sends the "die" that would follow, so a program that ends did so
 // on the request itself.
 //
@@ -124,9 +127,14 @@ int main() {
             const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (got <= 0) return 0;  // the test is gone
             input.append(buffer, std::size_t(got));
-            if (input.find("shutdown\n") != std::string::npos) {
-                input.clear();
-                for (SmsConn client : gClients) SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
+            for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
+                const std::string line = input.substr(0, end);
+                input.erase(0, end + 1);
+                int style = -1;
+                if (line == "shutdown") style = SmInteractStyleAny;
+                if (line == "shutdown-no-interaction") style = SmInteractStyleNone;
+                if (style < 0) continue;
+                for (SmsConn client : gClients) SmsSaveYourself(client, SmSaveBoth, True, style, False);
             }
         }
         for (int i = 0; i < count; ++i) {

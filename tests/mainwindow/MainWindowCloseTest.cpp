@@ -9,11 +9,14 @@
 #include "framework/ui/MenuDispatch.h"
 #include "framework/ui/Testing.h"
 #include "mainwindow/SaveThread.h"
+#include "model/FoldersCatalog.h"
 #include "platform/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -183,4 +186,149 @@ TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
     EXPECT_EQ(app->SelectedItem, 7);
     EXPECT_EQ(app->MainWin(), window);
     EXPECT_FALSE(app->QuitRequested());
+}
+
+// A logout or a termination signal: nobody is there to answer. Every item
+// that can be hidden is, those that can't stay as they are with the reason
+// in the log, and the quit runs on to its end: the selected row fails
+// through the switch (and again at the pass's last switch step), the others
+// one by one.
+TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
+    // Each item gone from disk has a folder of its own: an item made beside
+    // it could take its number on disk and pass for it moved.
+    const QString selectedGone = QStringLiteral("Away/Selected");
+    const QString otherGone = QStringLiteral("Elsewhere/Other");
+    const QString longName(255, QLatin1Char('n'));
+    AddItem(selectedGone);
+    AddItem(QStringLiteral("Kept"));
+    AddItem(longName);
+    AddItem(otherGone);
+    AddItem(QStringLiteral("Last"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    app->Launched = true;  // as the launch leaves it: the quit saves
+    FoldersList().SetListIndex(0);
+    for (const QString& gone : {selectedGone, otherGone}) ASSERT_TRUE(QDir(scratch.FilePath(gone)).removeRecursively());
+    fw::testing::ResetModalCount();
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(app->QuitUnattended());  // refused: the window closes itself after the hiding
+    const QString logged = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(fw::testing::ModalCount(), 0) << "a dialog waited for an answer";
+    for (const QString& hidden : {QStringLiteral("Kept"), QStringLiteral("Last")})
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + hidden))) << hidden.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(longName)));
+    for (const QString& failed : {selectedGone, otherGone, longName})
+        EXPECT_TRUE(logged.contains(scratch.FilePath(failed) + QStringLiteral(": "))) << logged.toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+    EXPECT_TRUE(FoldersManagement::GetFolderInfoCatalog()->Exists()) << "the list was not saved";
+}
+
+// A hide error the user left open while the launch showed every item: the
+// signal must not wait for it. It closes unanswered, the showing stops
+// there (nobody is left to see the items), and the quit hides every item
+// and ends.
+TEST_F(MainWindowTest, AnUnattendedQuitClosesAHideErrorLeftOpenAndRunsToItsEnd) {
+    // Each item gone from disk has a folder of its own: an item made beside
+    // it could take its number on disk and pass for it moved.
+    const auto addGone = [this](const QString& folder, const QString& name) {
+        const QString path = scratch.FilePath(folder + QStringLiteral("/.") + name);
+        ASSERT_TRUE(QDir().mkpath(path));
+        app->sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(path)));
+    };
+    AddItem(QStringLiteral("Alpha"), true, true);
+    ASSERT_NO_FATAL_FAILURE(addGone(QStringLiteral("Away"), QStringLiteral("Gone")));
+    // Showing it would fail too, and say so in the log.
+    ASSERT_NO_FATAL_FAILURE(addGone(QStringLiteral("Elsewhere"), QStringLiteral("Later")));
+    AddItem(QStringLiteral("Omega"), true, true);
+    app->AllVisibleAtOpen = true;
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    for (const char* folder : {"Away", "Elsewhere"})
+        ASSERT_TRUE(QDir(scratch.FilePath(QLatin1String(folder))).removeRecursively());
+    fw::testing::ResetModalCount();
+    bool deferred = false;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        EXPECT_TRUE(modal.Texts().join(u' ').contains(QStringLiteral("Gone")));
+        deferred = !app->QuitUnattended();
+    });
+    ::testing::internal::CaptureStderr();
+    const bool closed = QTest::qWaitFor([&] { return Closed(window); }, 10000);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(deferred) << "the quit did not wait for the showing to stop";
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+    EXPECT_EQ(logged.find("Later"), std::string::npos) << "the showing went on after the signal\n" << logged;
+    EXPECT_TRUE(app->QuitRequested());
+    for (const char* name : {"Alpha", "Omega"}) {
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".%1").arg(QLatin1String(name))))) << name;
+    }
+}
+
+// The user quit, a hide error waits for an answer, and the user is gone: the
+// logout's signal closes the question and the quit goes on without asking.
+TEST_F(MainWindowTest, ASignalDuringAQuitThatWaitsForAnAnswerLetsItGoOn) {
+    AddItem(QStringLiteral("Selected"));
+    AddItem(QStringLiteral("Away/Gone"));
+    AddItem(QStringLiteral("Later/Gone too"));
+    AddItem(QStringLiteral("Last"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    for (const char* folder : {"Away", "Later"})
+        ASSERT_TRUE(QDir(scratch.FilePath(QLatin1String(folder))).removeRecursively());
+    fw::testing::ResetModalCount();
+    bool signalRefused = false;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal&) { signalRefused = !app->QuitUnattended(); });
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(app->Quit());
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(signalRefused) << "the quit under way was not left to finish";
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+    EXPECT_NE(logged.find("Gone too"), std::string::npos) << logged;
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Last"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    EXPECT_TRUE(app->QuitRequested());
+}
+
+namespace {
+
+// Whether the application counted its quit as under way at each step of a
+// close with hiding at quit: while the window hides the items (asked inside
+// the message about an item that can't be hidden), while its own close
+// waits, and once it has closed.
+void ExpectQuitUnderWayThroughout(App& app, MainWindow& window, const testsupport::ScratchFolder& scratch,
+                                  const std::function<void()>& begin) {
+    EXPECT_FALSE(app.QuitUnderWay());
+    ASSERT_TRUE(QDir(scratch.FilePath(QStringLiteral("Away"))).removeRecursively());
+    bool whileHiding = false;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        whileHiding = app.QuitUnderWay();
+        modal.Click(QStringLiteral("OK"));
+    });
+    begin();
+    EXPECT_TRUE(whileHiding);
+    EXPECT_TRUE(app.QuitUnderWay()) << "while the window's own close waits";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsClosed(); }, 3000));
+    EXPECT_TRUE(app.QuitUnderWay());
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, TheQuitIsUnderWayFromItsFirstStep) {
+    AddItem(QStringLiteral("Selected"));
+    AddItem(QStringLiteral("Away/Gone"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ExpectQuitUnderWayThroughout(*app, *window, scratch, [this] { EXPECT_FALSE(app->Quit()); });
+}
+
+TEST_F(MainWindowTest, TheQuitIsUnderWayFromTheCloseBoxOn) {
+    AddItem(QStringLiteral("Selected"));
+    AddItem(QStringLiteral("Away/Gone"));
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ExpectQuitUnderWayThroughout(*app, *window, scratch, [this] { window->Widget()->close(); });
 }

@@ -113,6 +113,7 @@ protected:
     bool PassRunning() const { return window && Probe::Busy(*window).IsHeld(); }
     void RunLivePass(bool hide);
     void CloseDuringTheLaunchPass(bool quit);
+    void CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut);
 };
 
 // Runs the pass over kItems items with a 5 ms timer and a click queued
@@ -328,6 +329,40 @@ TEST_F(MainWindowPassTest, AnItemShownDuringTheHidingAtQuitIsHiddenAgainThoughAn
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_TRUE(app->QuitRequested());
+}
+
+// A logout or a termination signal while the items are hidden at quit: once
+// the quit's time is up, or a second signal comes, the rest of the hiding is
+// skipped and the quit goes on to its end.
+void MainWindowPassTest::CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut) {
+    fw::testing::ManualClock clock;
+    AddItems(false);
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    int hiddenAtTheCut = -1;
+    // At the pass's first turn of the event loop.
+    QTimer::singleShot(0, [&] {
+        hiddenAtTheCut = CountHidden();
+        cut(clock);
+    });
+    EXPECT_FALSE(app->QuitUnattended());
+    ASSERT_GT(hiddenAtTheCut, 0) << "the pass never gave way";
+    EXPECT_LT(hiddenAtTheCut, kItems);
+    EXPECT_EQ(CountHidden(), hiddenAtTheCut) << "the hiding went on";
+    EXPECT_FALSE(Probe::Busy(*window).IsHeld());
+    // Then the window's own close, half a second later, and the quit.
+    clock.Advance(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 3000));
+    EXPECT_TRUE(app->QuitRequested());
+}
+
+TEST_F(MainWindowPassTest, AnUnattendedQuitStopsHidingWhenItsTimeIsUp) {
+    CutTheHidingOfAnUnattendedQuit(
+        [](fw::testing::ManualClock& clock) { clock.Advance(fw::Application::kUnattendedWorkMs); });
+}
+
+TEST_F(MainWindowPassTest, ASecondSignalSkipsWhatIsLeftOfTheHiding) {
+    CutTheHidingOfAnUnattendedQuit([this](fw::testing::ManualClock&) { EXPECT_FALSE(app->QuitUnattended()); });
 }
 
 }  // namespace

@@ -242,6 +242,8 @@ bool RunningProgram::Ended(int ms) {
     return false;
 }
 
+bool RunningProgram::Running() const { return mProcess.state() != QProcess::NotRunning; }
+
 bool RunningProgram::EndedNormally() const {
     return mProcess.state() == QProcess::NotRunning && mProcess.exitStatus() == QProcess::NormalExit;
 }

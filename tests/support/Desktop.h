@@ -76,6 +76,7 @@ public:
     // Waits for the process to end on its own; false when it is still running
     // after ms (the process is then killed, so no test leaves one behind).
     bool Ended(int ms = 10000);
+    bool Running() const;
     bool EndedNormally() const;  // not by a signal
     int ExitStatus() const;
     qint64 ProcessId() const;

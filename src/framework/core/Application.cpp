@@ -1,5 +1,6 @@
 #include "framework/core/Application.h"
 
+#include "framework/core/Clock.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ReleaseLater.h"
 #include "framework/core/Scheduler.h"
@@ -118,6 +119,29 @@ bool Application::Quit(int status) {
     // exit and end the next nested loop at once); Run then returns directly.
     if (mInEventLoop) QCoreApplication::exit(status);
     return true;
+}
+
+bool Application::QuitUnattended(int status) {
+    const std::int64_t now = clock::Milliseconds();
+    mUnattendedDeadlineMs = mUnattended ? now : now + kUnattendedWorkMs;
+    mUnattended = true;
+    // Before anyone is asked: a window that defers the quit (to finish its
+    // work first) must not leave a question open that nobody will answer.
+    for (QuitParticipant* participant : QuitParticipants()) {
+        if (!IsParticipant(participant)) continue;
+        try {
+            participant->StopWaitingForUser();
+        } catch (...) {
+            ReportUnhandledException(std::current_exception());
+        }
+    }
+    return Quit(status);
+}
+
+bool Application::CanAskUser() { return gInstance == nullptr || !gInstance->mUnattended; }
+
+bool Application::QuitOverdue() {
+    return gInstance != nullptr && gInstance->mUnattended && clock::Milliseconds() >= gInstance->mUnattendedDeadlineMs;
 }
 
 void Application::DoEvents(int ms) {

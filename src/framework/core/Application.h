@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -17,6 +18,9 @@ public:
     // True refuses the quit; nothing is closed then.
     virtual bool CancelClose(bool appQuitting) = 0;
     virtual void CloseForQuit() = 0;
+    // Nobody can answer at this quit (Application::QuitUnattended): one that
+    // waits for the user (an open modal) closes unanswered, as if dismissed.
+    virtual void StopWaitingForUser() {}
 };
 
 // The application object: one per process, over the Qt application object
@@ -49,6 +53,23 @@ public:
     // CloseForQuit and Close are reported, not let out, so a failing close
     // step never keeps the application from quitting.
     bool Quit(int status = 0);
+    // A quit nobody is there to answer: asked by a termination signal, or by
+    // a logout whose session manager allows no interaction. From then on
+    // until the process ends nothing waits for the user: what waits already
+    // closes unanswered (StopWaitingForUser), no dialog is shown any more
+    // (CanAskUser), and the quit's long work stops once it is overdue
+    // (QuitOverdue), so the saves still run in time. Then it quits as Quit
+    // does. Asked again (a second signal), the long work has no time left.
+    bool QuitUnattended(int status = 0);
+    // False once an unattended quit has been asked.
+    static bool CanAskUser();
+    // An unattended quit's long work (hiding the items, say) has used up its
+    // time, or was asked to stop by a second request.
+    static bool QuitOverdue();
+    // The time an unattended quit's long work may take, counted from its
+    // request; the rest of 10 s is for closing the windows and saving, so
+    // the whole quit ends within the time a session gives a program.
+    static constexpr std::int64_t kUnattendedWorkMs = 7000;
     bool IsQuitting() const { return mQuitting; }
     bool QuitRequested() const { return mQuitRequested; }
     // The status the last quit asked to end with.
@@ -97,6 +118,8 @@ private:
     bool mQuitting = false;
     bool mQuitRequested = false;
     bool mInEventLoop = false;
+    bool mUnattended = false;
+    std::int64_t mUnattendedDeadlineMs = 0;
     int mExitStatus = 0;
 };
 

@@ -29,6 +29,10 @@ void QuitNow() {
     if (Application* app = Application::Instance()) Application::Guard([app] { app->Quit(0); });
 }
 
+void QuitUnattended() {
+    if (Application* app = Application::Instance()) Application::Guard([app] { app->QuitUnattended(0); });
+}
+
 // Qt's own quit event would close the windows one by one in Qt's order, not
 // ask them first; ours asks, closes, then raises the application's Close.
 class QuitEventFilter : public QObject {
@@ -64,10 +68,10 @@ void OnSignal(int signo) {
 }
 
 void SignalArrived() {
-    unsigned char bytes[16];
-    while (::read(State().pipe[0], bytes, sizeof bytes) > 0) {
-    }
-    QuitNow();
+    // One signal per turn: the quit gives way to the event loop while it
+    // hides the items, and a second signal must reach it there.
+    unsigned char byte = 0;
+    if (::read(State().pipe[0], &byte, 1) == 1) QuitUnattended();
 }
 
 void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -131,7 +135,18 @@ void SessionEnd::Install() {
     QCoreApplication::instance()->installEventFilter(s.quitFilter.get());
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         s.commitData = QObject::connect(gui, &QGuiApplication::commitDataRequest, gui,
-                                        [](QSessionManager&) { QuitNow(); }, Qt::DirectConnection);
+                                        [](QSessionManager& manager) {
+                                            // A logout that lets us ask (its manager gives us our
+                                            // turn) keeps the quit's questions; otherwise nobody
+                                            // would see them.
+                                            if (manager.allowsInteraction()) {
+                                                QuitNow();
+                                                manager.release();
+                                            } else {
+                                                QuitUnattended();
+                                            }
+                                        },
+                                        Qt::DirectConnection);
     }
     s.previousHandler = qInstallMessageHandler(MessageHandler);
 }

@@ -9,6 +9,10 @@ namespace fw {
 //   event (the session manager's "die", a quit asked of Qt directly);
 // - SIGTERM, SIGINT and SIGHUP, taken from a self-pipe on the event loop, so
 //   nothing but a write happens inside the signal handler.
+// A signal, and a logout whose session manager allows no interaction, quit
+// unattended (Application::QuitUnattended): nobody is there to answer a
+// question, and the session ends the process soon. Each later signal asks
+// again, which cuts the quit's remaining work short.
 // Losing the display can't be quit from: nothing can be drawn or asked any
 // more, and Qt ends the process from inside its event loop. Instead the
 // application's DisplayLost runs (to write what can be written) and the

@@ -25,6 +25,10 @@ namespace fw {
 namespace {
 
 constexpr char kActivate[] = "activate\n";
+constexpr char kCameForward[] = "ok\n";
+constexpr char kQuitting[] = "quitting\n";
+
+std::atomic<int> gQuitWaitMs{SingleInstance::kQuitWaitMs};
 
 // The runtime folder must be ours alone: another user's folder, or a link
 // put in its place, must not decide which copy runs.
@@ -75,19 +79,49 @@ SingleInstance::Role SingleInstance::Claim() {
         std::fprintf(stderr, "The lock %s can't be opened: %s\n", lockPath.constData(), std::strerror(errno));
         return Role::First;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error != EWOULDBLOCK) {
-            std::fprintf(stderr, "The lock %s can't be taken: %s\n", lockPath.constData(), std::strerror(error));
+    // The first copy takes the lock a moment before it listens, and lets go
+    // of it a moment after it stops listening: a copy launched in either
+    // moment tries again for a while.
+    const QDeadlineTimer deadline(kReachTimeoutMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return TakeLock(fd);
+        if (errno != EWOULDBLOCK) {
+            std::fprintf(stderr, "The lock %s can't be taken: %s\n", lockPath.constData(), std::strerror(errno));
+            ::close(fd);
             return Role::First;
         }
-        TellFirstCopy();
-        return Role::Other;
+        const Answer answer = TellFirstCopy();
+        if (answer == Answer::CameForward) break;
+        if (answer == Answer::Quitting) {
+            // Handing over to it would show nothing: it is going away.
+            std::fprintf(stderr, "Another copy of the program is quitting: this one starts once it has ended\n");
+            if (WaitForLock(fd)) return TakeLock(fd);
+            std::fprintf(stderr, "Another copy of the program is still quitting: this one does not start\n");
+            break;
+        }
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "Another copy of the program is running but did not answer\n");
+            break;
+        }
+        QThread::msleep(50);
     }
+    ::close(fd);
+    return Role::Other;
+}
+
+SingleInstance::Role SingleInstance::TakeLock(int fd) {
     mLockFd = fd;
     if (!Listen()) std::fprintf(stderr, "Later copies of the program can't reach this one\n");
     return Role::First;
+}
+
+bool SingleInstance::WaitForLock(int fd) const {
+    const QDeadlineTimer deadline(gQuitWaitMs.load());
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(20);
+    }
 }
 
 bool SingleInstance::Listen() {
@@ -105,32 +139,35 @@ bool SingleInstance::Listen() {
             QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
                 const QByteArray request = peer->readAll();
                 if (!request.startsWith(QByteArray(kActivate))) return;
-                peer->write("ok\n");
+                bool quitting = false;
+                if (Quitting) Application::Guard([&] { quitting = Quitting(); });
+                peer->write(quitting ? kQuitting : kCameForward);
                 peer->flush();
                 peer->disconnectFromServer();
-                if (Activated) Application::Guard(Activated);
+                if (!quitting && Activated) Application::Guard(Activated);
             });
         }
     });
     return true;
 }
 
-void SingleInstance::TellFirstCopy() const {
-    // The first copy takes the lock a moment before it listens, so a copy
-    // launched in that moment tries again for a while.
+SingleInstance::Answer SingleInstance::TellFirstCopy() const {
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(kReachTimeoutMs)) return Answer::None;
+    socket.write(kActivate);
+    if (!socket.waitForBytesWritten(kReachTimeoutMs)) return Answer::None;
+    // A copy that has stopped turning its event loop (it is ending) never
+    // answers; its going closes the connection.
+    QByteArray reply;
     const QDeadlineTimer deadline(kReachTimeoutMs);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(SocketPath());
-        if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            socket.write(kActivate);
-            if (socket.waitForBytesWritten(int(deadline.remainingTime())))
-                socket.waitForReadyRead(int(deadline.remainingTime()));
-            return;
-        }
-        QThread::msleep(50);
-    }
-    std::fprintf(stderr, "Another copy of the program is running but did not answer\n");
+    while (!reply.contains('\n') && socket.waitForReadyRead(int(deadline.remainingTime()))) reply += socket.readAll();
+    reply += socket.readAll();
+    if (reply.startsWith(kQuitting)) return Answer::Quitting;
+    if (reply.startsWith(kCameForward)) return Answer::CameForward;
+    return Answer::None;
 }
+
+SingleInstance::QuitWaitOverride::QuitWaitOverride(int ms) : ScopedHook(gQuitWaitMs, ms) {}
 
 }  // namespace fw

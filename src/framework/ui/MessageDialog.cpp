@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
+
+#include <cstdio>
 
 namespace fw {
 
@@ -53,6 +56,16 @@ QPushButton* MessageDialog::QtButton(Result which) const {
 }
 
 MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
+    if (!Application::CanAskUser()) {
+        // Nobody is there to answer (a logout, a termination signal): what
+        // the dialog would say goes to the log, and it counts as dismissed.
+        QStringList texts;
+        for (const QString& text : {mTitle, mMessage, mExplanation}) {
+            if (!text.isEmpty()) texts << text;
+        }
+        std::fprintf(stderr, "%s\n", qPrintable(texts.join(QLatin1Char(' '))));
+        return Result::None;
+    }
     if (parent == nullptr) parent = WindowList::FrontWindow();
     QMessageBox box(parent != nullptr ? parent->Widget() : nullptr);
     box.setWindowModality(Qt::ApplicationModal);
@@ -84,6 +97,7 @@ MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
         explicit ClosedByQuit(QMessageBox& box) : mBox(box) {}
         bool CancelClose(bool) override { return false; }
         void CloseForQuit() override { mBox.done(-1); }
+        void StopWaitingForUser() override { mBox.done(-1); }
 
     private:
         QMessageBox& mBox;

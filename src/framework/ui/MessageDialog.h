@@ -41,7 +41,10 @@ public:
     Button& AlternateActionButton() { return mAlternate; }
 
     // Shows the dialog modally (over parent when given) and returns the
-    // button pressed; None when it was closed some other way.
+    // button pressed; None when it was closed some other way. When nobody
+    // can answer (Application::CanAskUser is false) it shows nothing, writes
+    // its texts to standard error and answers None; one open when such a
+    // quit comes closes with None.
     Result ShowModal(Window* parent = nullptr);
 
     // While the dialog shows: its box and its buttons (nullptr otherwise).

@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace fw {
@@ -98,6 +99,9 @@ public:
     explicit QuitHook(Window& window) : mWindow(window) {}
     bool CancelClose(bool appQuitting) override { return mWindow.AskCancelClose(appQuitting); }
     void CloseForQuit() override { mWindow.CloseNow(true); }
+    void StopWaitingForUser() override {
+        if (mWindow.IsModal()) mWindow.CloseNow(false);
+    }
 
 private:
     Window& mWindow;
@@ -206,6 +210,13 @@ void Window::ShowModal() {
     if (mClosed || mModalDepth > 0) return;
     EnsureOpen();
     if (mClosed) return;
+    if (!Application::CanAskUser()) {
+        // Nobody is there to answer (a logout, a termination signal): the
+        // window closes unshown and unanswered, as one open at such a quit does.
+        std::fprintf(stderr, "Not shown, as nobody can answer it: \"%s\"\n", qPrintable(Title()));
+        CloseNow(false);
+        return;
+    }
     Retain();
     const std::shared_ptr<Window> keep = mSelf;
     if (ParentWindow() == nullptr) SetParentWindow(WindowList::FrontWindow(this));

@@ -70,7 +70,9 @@ public:
     void Show();
     void Hide();
     // Shows the window modally and returns when it has closed. Timers and
-    // threads keep running meanwhile.
+    // threads keep running meanwhile. When nobody can answer
+    // (Application::CanAskUser is false) the window closes at once, unshown
+    // and unanswered, as one open when such a quit comes does.
     void ShowModal();
     // Shows the window as a sheet of parent (a modal dialog centred over
     // it) and returns when it has closed.
@@ -79,6 +81,8 @@ public:
     // when the window is closed already.
     void Close();
     bool IsClosed() const { return mClosed; }
+    // Its cancel-close step is deciding, or it is closing now.
+    bool IsClosing() const { return mClosing; }
     bool Visible() const;
     void SetVisible(bool visible);
     bool IsModal() const { return mModalDepth > 0; }

@@ -53,6 +53,7 @@ public:
         mLog.push_back(mName + " closed");
         if (onClose) onClose();
     }
+    void StopWaitingForUser() override { mLog.push_back(mName + " stopped waiting"); }
 
 private:
     std::string mName;
@@ -209,6 +210,42 @@ TEST_F(QuitTest, StepMayWaitForARaisedPriorityThreadToFinish) {
     EXPECT_TRUE(app.Quit());
     EXPECT_TRUE(saved);
     EXPECT_EQ(log, (Log{"Close"}));
+}
+
+TEST_F(QuitTest, AnUnattendedQuitEndsAllWaitingForTheUserFirstAndGivesItsWorkATimeLimit) {
+    fw::testing::ManualClock clock;
+    Participant dialog("dialog", log), deferring("deferring", log, true);
+    Register({&dialog, &deferring});
+    EXPECT_TRUE(fw::Application::CanAskUser());
+    EXPECT_FALSE(app.QuitUnattended());
+    // Nothing is left waiting for an answer, though the quit was deferred.
+    EXPECT_EQ(log, (Log{"dialog stopped waiting", "deferring stopped waiting", "dialog asked (quitting)",
+                        "deferring asked (quitting)"}));
+    // For the rest of the process: the deferred quit goes on later, unattended too.
+    EXPECT_FALSE(fw::Application::CanAskUser());
+    clock.Advance(fw::Application::kUnattendedWorkMs - 1);
+    EXPECT_FALSE(fw::Application::QuitOverdue());
+    clock.Advance(1);
+    EXPECT_TRUE(fw::Application::QuitOverdue());
+
+    app.RemoveQuitParticipant(&deferring);
+    EXPECT_TRUE(app.Quit());
+    EXPECT_EQ(log.back(), "Close");
+    EXPECT_FALSE(fw::Application::CanAskUser());
+}
+
+TEST_F(QuitTest, ASecondUnattendedRequestLeavesTheQuitsWorkNoTime) {
+    fw::testing::ManualClock clock;
+    Participant deferring("deferring", log, true);
+    Register({&deferring});
+    EXPECT_FALSE(app.Quit());
+    EXPECT_TRUE(fw::Application::CanAskUser()) << "a quit the user asked for may ask the user";
+    EXPECT_FALSE(fw::Application::QuitOverdue());
+    EXPECT_FALSE(app.QuitUnattended());
+    EXPECT_FALSE(fw::Application::QuitOverdue());
+    clock.Advance(10);
+    EXPECT_FALSE(app.QuitUnattended());
+    EXPECT_TRUE(fw::Application::QuitOverdue());
 }
 
 TEST(ApplicationTest, DoEventsRunsTimersAndThreadsAndGivesWayInsideAThread) {

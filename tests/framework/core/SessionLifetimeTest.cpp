@@ -86,14 +86,15 @@ TEST(SessionEndTest, TerminationSignalsAndQtsQuitEventRunTheProgramsQuit) {
     const struct {
         const char* name;
         std::function<void()> end;
+        bool unattended;  // nobody is there to answer: the program's questions are not asked
     } cases[] = {
-        {"SIGTERM", [] { std::raise(SIGTERM); }},
-        {"SIGINT", [] { std::raise(SIGINT); }},
-        {"SIGHUP", [] { std::raise(SIGHUP); }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, true},
+        {"SIGINT", [] { std::raise(SIGINT); }, true},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, true},
         {"Qt's quit event", [] {
              QEvent quit(QEvent::Quit);
              QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
-         }},
+         }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +107,46 @@ TEST(SessionEndTest, TerminationSignalsAndQtsQuitEventRunTheProgramsQuit) {
         EXPECT_EQ(log, (Log{"Close"}));
         EXPECT_TRUE(app.QuitRequested());
         EXPECT_EQ(app.ExitStatus(), 0);
+        EXPECT_EQ(fw::Application::CanAskUser(), !c.unattended);
+    }
+}
+
+TEST(SessionEndTest, ASecondSignalReachesTheQuitWhileItWorksAndLeavesItNoTime) {
+    // A window hiding the items at the quit: it gives way to the event loop
+    // until its time is up, and the quit goes on when it is done.
+    struct Working : fw::QuitParticipant {
+        bool raiseWhileWorking = false;
+        bool stoppedInTime = false;
+        bool CancelClose(bool) override {
+            if (raiseWhileWorking) std::raise(SIGTERM);
+            const QDeadlineTimer deadline(3000);
+            while (!fw::Application::QuitOverdue() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            stoppedInTime = fw::Application::QuitOverdue();
+            return false;
+        }
+        void CloseForQuit() override {}
+    };
+    const struct {
+        const char* name;
+        bool raiseWhileWorking;
+    } cases[] = {{"while the quit works", true}, {"both before the quit begins", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        QuitLoggingApp app(log);
+        Working working;
+        working.raiseWhileWorking = c.raiseWhileWorking;
+        app.AddQuitParticipant(&working);
+        fw::SessionEnd::Install();
+        std::raise(SIGTERM);
+        if (!c.raiseWhileWorking) std::raise(SIGTERM);
+        ProcessEventsFor(50);
+        fw::SessionEnd::Uninstall();
+        app.RemoveQuitParticipant(&working);
+        EXPECT_TRUE(working.stoppedInTime) << "the second signal did not cut the quit's work short";
+        EXPECT_EQ(log, (Log{"Close"}));
+        EXPECT_TRUE(app.QuitRequested());
     }
 }
 
@@ -177,6 +218,50 @@ TEST_F(SingleInstanceTest, ALaterCopyHandsOverToTheFirstAndEnds) {
     EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
     ProcessEventsFor(50);
     EXPECT_EQ(activations, 2);
+}
+
+TEST_F(SingleInstanceTest, ALaterCopyWaitsForAQuittingFirstCopyToEndAndBecomesTheOneCopy) {
+    const struct {
+        const char* name;
+        int waitMs;
+        bool firstEnds;
+        fw::SingleInstance::Role expected;
+    } cases[] = {
+        {"the first copy ends", 5000, true, fw::SingleInstance::Role::First},
+        {"the first copy does not end in time", 300, false, fw::SingleInstance::Role::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fw::SingleInstance::QuitWaitOverride wait(c.waitMs);
+        auto first = std::make_unique<fw::SingleInstance>(QStringLiteral("program"));
+        int activations = 0;
+        int asked = 0;
+        first->Activated = [&activations] { ++activations; };
+        first->Quitting = [&asked] {
+            ++asked;
+            return true;
+        };
+        ASSERT_EQ(first->Claim(), fw::SingleInstance::Role::First);
+
+        auto later = std::async(std::launch::async, [] {
+            fw::SingleInstance other(QStringLiteral("program"));
+            return other.Claim();
+        });
+        bool answered = false;
+        while (later.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+            QCoreApplication::processEvents();
+            // Some time after it answered, the quitting copy ends.
+            if (asked > 0 && !answered) {
+                answered = true;
+                ProcessEventsFor(100);
+                if (c.firstEnds) first.reset();
+            }
+        }
+        EXPECT_EQ(later.get(), c.expected);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(activations, 0) << "a quitting copy came forward";
+        first.reset();
+    }
 }
 
 TEST_F(SingleInstanceTest, WhatAnEndedCopyLeftBehindDoesNotBlockTheNextLaunch) {

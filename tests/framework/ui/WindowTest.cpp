@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -289,6 +290,58 @@ TEST_F(WindowTest, QuitAsksWindowsFrontToBackAndARefusalStopsIt) {
     EXPECT_TRUE(b->IsClosed());
     EXPECT_TRUE(a->lastCancelArgument);
     EXPECT_EQ(fw::WindowList::WindowCount(), 0);
+}
+
+// A logout or a termination signal: a dialog left open closes as if nobody
+// had chosen (the answer that changes nothing, whatever the default), and
+// the ones asked for afterwards are not shown, their texts going to the log;
+// this while a window defers the quit to finish its own work first.
+TEST_F(WindowTest, AtAnUnattendedQuitNoDialogWaitsForAnAnswer) {
+    const struct {
+        const char* name;
+        // Shows the dialog; answers whether it came back with no choice made.
+        std::function<bool()> show;
+        const char* logged;
+    } kinds[] = {
+        {"a message dialog",
+         [] {
+             fw::MessageDialog dialog;
+             dialog.SetMessage(QStringLiteral("Remove the item?"));
+             dialog.SetExplanation(QStringLiteral("It goes from the list."));
+             dialog.CancelButton().visible = true;
+             return dialog.ShowModal() == fw::MessageDialog::Result::None;
+         },
+         "Remove the item? It goes from the list."},
+        {"a modal window of ours",
+         [] {
+             auto window = std::make_shared<ChoiceWindow>();
+             window->ShowModal();
+             // Closed as a dismissed window is: its own closing step ran.
+             return window->choice.isEmpty() && window->IsClosed();
+         },
+         "Choose"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        fw::DesktopApplication app;
+        auto deferring = std::make_shared<RecordingWindow>(Window::Kind::Document, "Working");
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*deferring));
+        deferring->refuseClose = true;
+        fw::testing::ResetModalCount();
+        bool quitRefused = false;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal&) { quitRefused = !app.QuitUnattended(); });
+        EXPECT_TRUE(kind.show()) << "the dialog open at the quit was answered";
+        EXPECT_TRUE(quitRefused);
+        EXPECT_EQ(fw::testing::ModalCount(), 1);
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(kind.show());
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fw::testing::ModalCount(), 1) << "a dialog was shown after the quit began";
+        EXPECT_NE(logged.find(kind.logged), std::string::npos) << logged;
+        deferring->refuseClose = false;
+        deferring->Close();
+    }
 }
 
 TEST_F(WindowTest, BoundsAreTheContentAreaAndMinimumSizeHolds) {
