@@ -279,7 +279,7 @@ TEST_F(ProgramLifeTest, ATerminationSignalQuitsWithoutAskingThoughAnItemCannotBe
         EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs) << "the settings were not saved";
         for (int row = 0; row < names.size(); ++row) {
             if (row != c.failingRow) {
-                EXPECT_TRUE(Hidden(names[row])) << names[row].toStdString() << " was left visible";
+                EXPECT_TRUE(Hidden(names[row])) << names[row].toStdString() << " was left visible\n" << program.Output().toStdString();
             }
         }
         if (c.longName) {
@@ -321,7 +321,7 @@ TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInt
         }
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_TRUE(Hidden(names[0]));
-        EXPECT_TRUE(Hidden(names[2]));
+        EXPECT_TRUE(Hidden(names[2])) << program.Output().toStdString();
         EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs) << "the settings were not saved";
         testsupport::StopProcess(manager);
     }
