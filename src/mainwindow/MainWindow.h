@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -245,6 +246,18 @@ private:
     void ShowFolders();
     // The pass of HideFolders (hide) and ShowFolders.
     void ChangeAllFolders(bool hide);
+    // Marks a pass over the items as running for as long as it lives, and
+    // at its end has what waited for the pass done (AfterPass).
+    class PassScope {
+    public:
+        explicit PassScope(MainWindow& window);
+        ~PassScope();
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+
+    private:
+        MainWindow& mWindow;
+    };
     // From the event loop, once a pass has ended: the info refresh and the
     // close that waited for it.
     void AfterPass();
@@ -300,9 +313,12 @@ private:
     bool kill = false;
     // The close in progress is part of quitting the application.
     bool AppQuit = false;
-    // A pass over all items is under way. It gives way to the event loop after
-    // every item, so handlers run inside it; a close asked for meanwhile waits
-    // for its end (DeferredClose), and no second pass starts inside it.
+    // A pass over the items is under way: hiding or showing all of them,
+    // adding a batch, or filling the list again while the window is on
+    // screen. It gives way to the event loop after every item, so handlers
+    // run inside it; a close asked for meanwhile waits for its end
+    // (DeferredClose), so does the delay timer's action, items dropped or
+    // chosen meanwhile wait in PendingAdds, and no second pass starts inside it.
     bool PassRunning = false;
     enum class DeferredCloseKind { None, Close, Quit };
     DeferredCloseKind DeferredClose = DeferredCloseKind::None;
@@ -312,6 +328,10 @@ private:
     // Items the user showed with the switch while a pass gave way: a hiding
     // pass hides them again at its end, as it does the selected one.
     std::vector<std::weak_ptr<Veilnest>> ShownDuringPass;
+    // Items waiting to be added, in the order they came: the rest of the
+    // batch being added, and those dropped or chosen while a pass ran (a
+    // batch takes them on after its own; any other pass leaves them for its end).
+    std::deque<fw::FolderItemPtr> PendingAdds;
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
 

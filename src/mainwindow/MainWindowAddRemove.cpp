@@ -72,27 +72,40 @@ fw::FolderItemPtr MainWindow::ChooseFolder() {
 }
 
 void MainWindow::FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& dropped, int, int) {
-    std::vector<fw::FolderItemPtr> items;
-    for (const fw::FolderItemPtr& item : dropped) {
-        items.push_back(item);
-        fw::Yield();
-    }
-    AddFolderItems(items);
+    // The drag's items come in one list, read from the drag before this
+    // handler runs: the work, and the yields, are in adding them.
+    AddFolderItems(dropped);
 }
 
 void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
-    int added = 0;
-    for (const fw::FolderItemPtr& item : items) {
+    PendingAdds.insert(PendingAdds.end(), items.begin(), items.end());
+    // A batch under way takes these on after its own items; any other pass
+    // has them added at its end.
+    if (PassRunning) return;
+    // The batch is a pass: it gives way to the event loop between its items,
+    // and what must not run inside it waits for its end. The window may be
+    // closed meanwhile (a logout); it lives until the batch has stopped.
+    const std::shared_ptr<fw::Window> keep = weak_from_this().lock();
+    const PassScope pass(*this);
+    bool added = false;
+    while (!PendingAdds.empty()) {
+        const fw::FolderItemPtr item = std::move(PendingAdds.front());
+        PendingAdds.pop_front();
         // One item that can't be read stops neither the others nor the save.
         try {
-            if (AddFolder(item)) ++added;
+            if (AddFolder(item)) added = true;
         } catch (...) {
             Dranul_Error_Hadling::CatchAndHandleTheError(std::current_exception());
         }
-        fw::Yield();
+        if (PendingAdds.empty()) break;
+        fw::YieldToEventLoop();
+        if (IsClosed()) break;
     }
-    if (added > 0) {
-        FoldersList->SetListIndex(FoldersList->LastIndex());
+    PendingAdds.clear();
+    if (added && !IsClosed()) {
+        // Rows are only ever appended, so the last row is the one added last,
+        // or, when the user removed that one meanwhile, the closest before it.
+        if (FoldersList->LastIndex() >= 0) FoldersList->SetListIndex(FoldersList->LastIndex());
         Saveit();
     }
 }

@@ -13,6 +13,9 @@
 #include <utility>
 
 void MainWindow::DelayTimer_Action() {
+    // Nothing of it runs inside a pass over the items: the action waits, and
+    // its tick comes again once the pass has ended.
+    if (PassRunning) return;
     // Cleared before the action runs, whatever it does: the show-all gives
     // way to the event loop, and an action asked for meanwhile (the open
     // after a double-click) is the next tick's, not lost at this one's end.
@@ -70,20 +73,26 @@ bool MainWindow::ClosingUnderWay() const {
 }
 
 void MainWindow::AfterPass() {
+    // The delay timer's tick that came during the pass comes again.
+    if (DelayedAction != 0 && DelayTimer->Mode() == fw::Timer::ModeOff) DelayTimer->SetMode(fw::Timer::ModeSingle);
     const bool refresh = std::exchange(FolderChangedDuringPass, false);
-    const DeferredCloseKind close = std::exchange(DeferredClose, DeferredCloseKind::None);
-    if (!refresh && close == DeferredCloseKind::None) return;
+    // Items that came during the pass are added first, and a close asked for
+    // meanwhile waits for that batch's end too.
+    const bool add = !PendingAdds.empty();
+    const DeferredCloseKind close = add ? DeferredCloseKind::None : std::exchange(DeferredClose, DeferredCloseKind::None);
+    if (!refresh && !add && close == DeferredCloseKind::None) return;
     // From the event loop, outside the handler that ran the pass: the delay
     // timer clears its action after the pass, which would drop the close
     // action that hiding everything at the quit sets up.
     const std::weak_ptr<fw::Window> self = weak_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, refresh, close] {
+        [self, refresh, add, close] {
             const std::shared_ptr<fw::Window> window = self.lock();
             if (!window || window->IsClosed()) return;
             auto& w = static_cast<MainWindow&>(*window);
             if (refresh) fw::Application::Guard([&] { w.fn_DirectoryChanged(0, 0); });
+            if (add && !window->IsClosed()) fw::Application::Guard([&] { w.AddFolderItems({}); });
             if (window->IsClosed()) return;
             fw::Application::Guard([&] {
                 if (close == DeferredCloseKind::Quit) {

@@ -98,23 +98,23 @@ void MainWindow::HideFolders() { ChangeAllFolders(true); }
 
 void MainWindow::ShowFolders() { ChangeAllFolders(false); }
 
+MainWindow::PassScope::PassScope(MainWindow& window) : mWindow(window) { mWindow.PassRunning = true; }
+
+MainWindow::PassScope::~PassScope() {
+    mWindow.PassRunning = false;
+    // Only a hiding pass acts on them, before its end.
+    mWindow.ShownDuringPass.clear();
+    mWindow.AfterPass();
+}
+
 void MainWindow::ChangeAllFolders(bool hide) {
     // Handlers run inside a pass (it gives way to the event loop after every
-    // item). The only pass that can start there is the show-all tick of the
-    // launch while the items are hidden for the quit; the quit wins.
+    // item), but what could start a second one there waits for its end: the
+    // delay timer's show-all, a close's hiding of everything.
     if (PassRunning) return;
     // Declared before the lock, so a close asked for during the pass is asked
     // again only once the pass has let go of the lock.
-    struct PassScope {
-        MainWindow& window;
-        explicit PassScope(MainWindow& w) : window(w) { window.PassRunning = true; }
-        ~PassScope() {
-            window.PassRunning = false;
-            window.AfterPass();
-        }
-        PassScope(const PassScope&) = delete;
-        PassScope& operator=(const PassScope&) = delete;
-    } pass(*this);
+    const PassScope pass(*this);
     const fw::CriticalSectionGuard busy(*Busy);
     // The pass walks the list as it stood when it began: an item removed
     // while the pass waits in a dialog or yields is skipped, and no index can

@@ -14,6 +14,9 @@
 #include "model/Veilnest.h"
 #include "platform/OneLook.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int kRowIconSize = 32;
@@ -56,16 +59,25 @@ void MainWindow::FoldersList_Open() {
 }
 
 void MainWindow::UpdateList() {
+    // On screen the fill is a pass, giving way to the event loop after every
+    // row. The launch's fill, before the first paint, runs in one piece: there
+    // is nothing to draw yet, and no handler is ready to run in the middle of
+    // the launch (and 1,000 rows take about 10 ms). Inside another pass it
+    // runs in one piece as well.
+    std::optional<PassScope> pass;
+    if (!PassRunning && Visible()) pass.emplace(*this);
     // Each row asks after its item's title and visible state several times,
     // and most items share a folder: the fill examines each path and reads
     // each folder's .hidden list once. A yield that lets other code run
     // forgets what was kept.
     const plat::OneLook::Scope oneLook;
     FoldersList->DeleteAllRows();
-    // The size is read again on every pass: nothing may shorten the list
-    // while it is walked, but a yield must not leave us past its end.
-    for (std::size_t i = 0; i < theApp().sf.size(); ++i) {
-        const VeilnestPtr item = theApp().sf[i];
+    // The fill walks the list as it stood when it began. The rows made so
+    // far stand for the first items, in their order; a removal while the
+    // fill gives way can only take one of them (the selected row) and takes
+    // its entry with it, so the rows still to come follow on.
+    const std::vector<VeilnestPtr> items = theApp().sf;
+    for (const VeilnestPtr& item : items) {
         FoldersList->AddRow(item->FolderTitle());
         const int row = FoldersList->LastIndex();
         const bool visible = item->FolderVisible();
@@ -75,7 +87,7 @@ void MainWindow::UpdateList() {
             FoldersList->BigIconMask(row, icon->Mask());
         }
         FoldersList->SetCell(row, 1, visible ? kListStatusVisible() : kListStatusInvisible());
-        fw::Yield();
+        if (pass) fw::YieldToEventLoop();
     }
     if (FoldersList->ListCount() == 0) {
         FolderPanel->SetValue(1);

@@ -174,9 +174,14 @@ qint32 TestPath(const fw::FolderItemPtr& item) {
     // that may name another one.
     if (!plat::PathIsUnambiguous(item->AbsolutePath())) return kNameNotText;
     if (AppState::Exists()) {
-        for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
-            if (FolderItemExtensions::isEqual(listed, item)) return kAlreadyListed;
-            fw::Yield();
+        // The identity that isEqual compares, taken once: a batch asks this
+        // for every item it adds, against the whole list. An item that isn't
+        // there is equal to none.
+        if (const auto candidate = plat::IdentityOf(item->NativePath(), false)) {
+            for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
+                if (listed && plat::IdentityOf(listed->NativePath(), false) == candidate) return kAlreadyListed;
+                fw::Yield();
+            }
         }
     }
     if (isApplication(item)) return kIsApplication;

@@ -48,52 +48,10 @@ QString HiddenList(const QString& folder) {
 }
 
 
-// The list or the detail view, whichever the open dialog shows.
-QAbstractItemView* ShownView(QWidget* dialog) {
-    for (const char* name : {"listView", "treeView"}) {
-        auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name));
-        if (view != nullptr && view->isVisible()) return view;
-    }
-    return nullptr;
-}
-
-// Goes to the folder in the open dialog, clicks the names there (Ctrl adds to
-// the selection) and then its Open button.
-void Choose(const fw::testing::Modal& modal, const QString& folder, const QStringList& names) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(folder);
-    QAbstractItemView* view = ShownView(dialog);
-    ASSERT_NE(view, nullptr);
-    const auto find = [&](const QString& name) {
-        const QAbstractItemModel* model = view->model();
-        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-            const QModelIndex index = model->index(row, 0, view->rootIndex());
-            if (index.data().toString() == name) return index;
-        }
-        return QModelIndex();
-    };
-    for (const QString& name : names) {
-        QModelIndex found;
-        (void)QTest::qWaitFor([&] { return (found = find(name)).isValid(); }, 3000);
-        ASSERT_TRUE(found.isValid()) << name.toStdString();
-        view->scrollTo(found);
-        const Qt::KeyboardModifiers keys = name == names.front() ? Qt::NoModifier : Qt::ControlModifier;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(found).center());
-    }
-    EXPECT_TRUE(modal.Click(QStringLiteral("Open")));
-}
-
-// Drops the addresses on the list as a file manager would.
-void Drop(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(target->width() / 2, target->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
-}
+using testsupport::Choose;
+using testsupport::Drop;
+using testsupport::SavedCatalog;
+using testsupport::SavedTitles;
 
 class MainWindowActionsTest : public MainWindowTest {
 protected:
@@ -136,23 +94,6 @@ protected:
     // Waits for the save thread to end.
     void WaitForSave() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 5000));
-    }
-
-    // The catalog file as it is now; nullptr when there is none.
-    static std::unique_ptr<DranulPrefs> SavedCatalog() {
-        const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
-        if (!file || !file->Exists()) return nullptr;
-        return std::make_unique<DranulPrefs>(*file, QStringLiteral("520"));
-    }
-
-    // The titles the catalog file holds now.
-    static QStringList SavedTitles() {
-        const auto store = SavedCatalog();
-        if (!store) return {QStringLiteral("<no catalog>")};
-        QStringList titles;
-        const qint32 count = store->getIntValue(QStringLiteral("KeyHowManyFolders"));
-        for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(store.get(), n)->FolderTitle();
-        return titles;
     }
 
     // Whether the catalog file asks for a password, and whether the one it keeps is "word".

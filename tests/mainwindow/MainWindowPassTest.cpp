@@ -1,6 +1,7 @@
-// The passes over every item keep the window alive: timers fire, the list
-// repaints and input is handled while they run, and a close asked for
-// meanwhile waits for the pass's end.
+// The passes over the items (hiding or showing all, adding a dropped batch,
+// filling the list again) keep the window alive: timers fire, the list
+// repaints and input is handled while they run, and what must not run inside
+// one (a close, a second batch, the launch's show-all) waits for its end.
 #include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +28,8 @@
 namespace {
 
 constexpr int kItems = 600;
+// How many items a drop brings.
+constexpr int kDropped = 300;
 
 QString NameOf(int i) { return QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -111,9 +115,68 @@ protected:
                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
     bool PassRunning() const { return window && Probe::Busy(*window).IsHeld(); }
+    // Runs the work with a 5 ms timer and a click on row 2 queued before it,
+    // and checks that the window lived through it: the timer fired and no
+    // stall took half the time, the list repainted, the click was handled.
+    void ExpectLiveDuring(const char* what, const std::function<bool()>& during, const std::function<void()>& work) {
+        TickWatch watch(during);
+        EventCounter paints(FoldersList().Viewport(), QEvent::Paint, during);
+        EventCounter presses(FoldersList().Viewport(), QEvent::MouseButtonPress, during);
+        PostClick(2);
+        QElapsedTimer total;
+        total.start();
+        watch.Mark();
+        work();
+        watch.Mark();
+        const qint64 totalMs = total.elapsed();
+        EXPECT_GE(watch.ticks, 3) << "the timer did not fire during a " << what << " of " << totalMs << " ms";
+        EXPECT_LT(watch.longestGapMs, std::max<qint64>(totalMs / 2, 1))
+            << "the " << what << " of " << totalMs << " ms stalled the event loop for " << watch.longestGapMs << " ms";
+        EXPECT_GT(paints.count, 0) << "the list never repainted during the " << what;
+        EXPECT_EQ(presses.count, 1) << "the click waited for the end of the " << what;
+    }
     void RunLivePass(bool hide);
     void CloseDuringTheLaunchPass(bool quit);
     void CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut);
+    void ItemsComingDuringADrop(bool viaDialog);
+
+    // n folders made in the scratch folder (in a folder of their own when
+    // `in` names one) but not listed, named prefix and a number; their
+    // addresses in order, and their names appended to `names`.
+    QList<QUrl> MakeFolders(const QString& prefix, int n, QStringList& names, const QString& in = {}) {
+        QList<QUrl> urls;
+        const QDir folder(in.isEmpty() ? scratch.Path() : scratch.FilePath(in));
+        for (int i = 0; i < n; ++i) {
+            names << QStringLiteral("%1 %2").arg(prefix).arg(i, 3, 10, QLatin1Char('0'));
+            folder.mkpath(names.back());
+            urls << QUrl::fromLocalFile(folder.filePath(names.back()));
+        }
+        return urls;
+    }
+    // The titles of the rows, and of the records they stand for.
+    QStringList RowTitles() const {
+        QStringList titles;
+        for (int row = 0; row < FoldersList().ListCount(); ++row) titles << FoldersList().Cell(row, 0);
+        return titles;
+    }
+    QStringList RecordTitles() const {
+        QStringList titles;
+        for (const auto& item : app->sf) titles << item->FolderTitle();
+        return titles;
+    }
+    // Drops the urls on the list, with `dropping` set while the drop is handled.
+    void DropWhileFlagged(const QList<QUrl>& urls, bool& dropping) {
+        dropping = true;
+        testsupport::Drop(FoldersList().Viewport(), urls);
+        dropping = false;
+    }
+    void WaitForSave() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 20000));
+    }
+    void ClickRow(int row) {
+        QTest::mouseClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
+                          FoldersList().CellBounds(row, 0).center());
+    }
 };
 
 // Runs the pass over kItems items with a 5 ms timer and a click queued
@@ -124,26 +187,13 @@ void MainWindowPassTest::RunLivePass(bool hide) {
     FoldersList().SetListIndex(0);
     QTest::qWait(50);
 
-    TickWatch watch([this] { return PassRunning(); });
-    EventCounter paints(FoldersList().Viewport(), QEvent::Paint, [this] { return PassRunning(); });
-    EventCounter presses(FoldersList().Viewport(), QEvent::MouseButtonPress, [this] { return PassRunning(); });
-    PostClick(2);
-    QElapsedTimer total;
-    total.start();
-    watch.Mark();
-    if (hide) {
-        Probe::HideFolders(*window);
-    } else {
-        Probe::ShowFolders(*window);
-    }
-    watch.Mark();
-    const qint64 totalMs = total.elapsed();
-
-    EXPECT_GE(watch.ticks, 3) << "the timer did not fire during a pass of " << totalMs << " ms";
-    EXPECT_LT(watch.longestGapMs, std::max<qint64>(totalMs / 2, 1))
-        << "the pass of " << totalMs << " ms stalled the event loop for " << watch.longestGapMs << " ms";
-    EXPECT_GT(paints.count, 0) << "the list never repainted during the pass";
-    EXPECT_EQ(presses.count, 1) << "the click waited for the end of the pass";
+    ExpectLiveDuring("pass", [this] { return PassRunning(); }, [&] {
+        if (hide) {
+            Probe::HideFolders(*window);
+        } else {
+            Probe::ShowFolders(*window);
+        }
+    });
     EXPECT_EQ(FoldersList().ListIndex(), 2);
     // Nothing was missed, whatever the click changed meanwhile.
     EXPECT_EQ(hide ? CountHidden() : CountShown(), kItems);
@@ -363,6 +413,228 @@ TEST_F(MainWindowPassTest, AnUnattendedQuitStopsHidingWhenItsTimeIsUp) {
 
 TEST_F(MainWindowPassTest, ASecondSignalSkipsWhatIsLeftOfTheHiding) {
     CutTheHidingOfAnUnattendedQuit([this](fw::testing::ManualClock&) { EXPECT_FALSE(app->QuitUnattended()); });
+// ---- Adding ----
+
+TEST_F(MainWindowPassTest, DroppingManyItemsKeepsTimersPaintingAndInputGoing) {
+    QStringList expected;
+    for (int i = 0; i < 3; ++i) expected << AddItem(NameOf(i))->FolderTitle();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    FoldersList().SetListIndex(0);
+    QTest::qWait(50);
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, expected);
+
+    bool dropping = false;
+    ExpectLiveDuring("drop", [&] { return dropping; }, [&] { DropWhileFlagged(dropped, dropping); });
+    // Every item listed in the order dropped, rows and records alike; the
+    // last one is selected and saved with the rest.
+    EXPECT_EQ(RowTitles(), expected);
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
+    EXPECT_EQ(Probe::Current(*window), app->sf.back());
+    ASSERT_NO_FATAL_FAILURE(WaitForSave());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+}
+
+TEST_F(MainWindowPassTest, WhatTheUserDoesDuringADropKeepsTheListAndTheCatalogInStep) {
+    for (int i = 0; i < 3; ++i) AddItem(NameOf(i));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    FoldersList().SetListIndex(2);
+    QTest::qWait(50);
+    QStringList droppedNames;
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, droppedNames);
+
+    bool dropping = false;
+    int step = 0;
+    TickWatch watch([&] { return dropping; });
+    watch.onTick = [&] {
+        if (step == 0) {
+            // The second row is hidden with the switch.
+            ClickRow(1);
+            fw::testing::Click(SwitchButton());
+        } else if (step == 1) {
+            // The first row is removed.
+            ClickRow(0);
+            fw::testing::Click(RemoveButton());
+        }
+        ++step;
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_GE(step, 3) << "the drop was over before the user's steps";
+
+    const QStringList expected = QStringList{NameOf(1), NameOf(2)} + droppedNames;
+    EXPECT_EQ(RowTitles(), expected);
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(1))));
+    EXPECT_EQ(FoldersList().Cell(0, 1), MainWindow::kListStatusInvisible());
+    EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
+    ASSERT_NO_FATAL_FAILURE(WaitForSave());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+}
+
+// Drops kDropped items; at the first timer tick during the drop, three more
+// come by a second drop or through the "+" button's dialog. They are added
+// after the first drop's items, as one batch with them.
+void MainWindowPassTest::ItemsComingDuringADrop(bool viaDialog) {
+    QStringList expected{AddItem(NameOf(0))->FolderTitle()};
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, expected);
+    QStringList laterNames;
+    const QString laterFolder = QStringLiteral("later");
+    const QList<QUrl> later = MakeFolders(QStringLiteral("Later"), 3, laterNames, laterFolder);
+
+    bool dropping = false;
+    bool asked = false;
+    bool cameDuringTheDrop = false;
+    bool listedAtOnce = false;
+    TickWatch watch([&] { return dropping; });
+    watch.onTick = [&] {
+        if (asked) return;
+        asked = true;
+        if (viaDialog) {
+            fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+                cameDuringTheDrop = dropping;
+                testsupport::Choose(modal, scratch.FilePath(laterFolder), laterNames);
+            });
+            fw::testing::Click(AddButton());
+        } else {
+            cameDuringTheDrop = true;
+            testsupport::Drop(FoldersList().Viewport(), later);
+            listedAtOnce = RowTitles().contains(laterNames.front());
+        }
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_TRUE(asked) << "no timer tick during the drop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == int(expected.size()) + 3; }, 10000));
+    EXPECT_TRUE(cameDuringTheDrop);
+    EXPECT_FALSE(listedAtOnce) << "the second drop ran inside the first";
+    expected += laterNames;
+    EXPECT_EQ(RowTitles(), expected);
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
+    ASSERT_NO_FATAL_FAILURE(WaitForSave());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+    EXPECT_EQ(window->cfm, nullptr);
+}
+
+TEST_F(MainWindowPassTest, ASecondDropDuringADropIsAddedAfterIt) { ItemsComingDuringADrop(false); }
+
+TEST_F(MainWindowPassTest, ItemsChosenInTheDialogDuringADropAreAddedAfterIt) { ItemsComingDuringADrop(true); }
+
+TEST_F(MainWindowPassTest, AQuitDuringADropWaitsForItsEndAndHidesTheNewItemsToo) {
+    QStringList expected{AddItem(NameOf(0))->FolderTitle()};
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, expected);
+
+    bool dropping = false;
+    bool asked = false;
+    bool refused = false;
+    int listedWhenAsked = -1;
+    TickWatch watch([&] { return dropping; });
+    watch.onTick = [&] {
+        if (asked || FoldersList().ListCount() < 3) return;
+        asked = true;
+        listedWhenAsked = FoldersList().ListCount();
+        refused = !app->Quit();
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_TRUE(asked) << "no timer tick during the drop";
+    EXPECT_TRUE(refused);
+    EXPECT_LT(listedWhenAsked, int(expected.size()));
+    EXPECT_FALSE(window->IsClosed()) << "the window closed inside the drop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 30000));
+    // The quit as always, after the drop: every item hidden, the new ones
+    // too, and the whole list saved.
+    for (const QString& name : expected)
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name))) << name.toStdString();
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+}
+
+TEST_F(MainWindowPassTest, TheShowAllOfTheLaunchWaitsForADropUnderWay) {
+    for (int i = 0; i < 3; ++i) AddItem(NameOf(i), true, true);
+    app->AllVisibleAtOpen = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_EQ(Probe::DelayedAction(*window), 1);
+    QStringList droppedNames;
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, droppedNames);
+
+    bool dropping = false;
+    bool tickDuringDrop = false;
+    TickWatch watch([&] { return dropping; });
+    watch.onTick = [&] {
+        // The show-all's tick comes now, in the middle of the drop.
+        fw::Timer& delay = Probe::DelayTimer(*window);
+        if (delay.Mode() == fw::Timer::ModeSingle) delay.SetPeriod(1);
+        if (delay.Mode() == fw::Timer::ModeOff) tickDuringDrop = true;
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_TRUE(tickDuringDrop);
+    EXPECT_EQ(CountShown(), 0) << "items were shown inside the drop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountShown() == 3; }, 10000)) << "the show-all was lost";
+    EXPECT_EQ(Probe::DelayedAction(*window), 0);
+    EXPECT_EQ(FoldersList().ListCount(), 3 + kDropped);
+}
+
+TEST_F(MainWindowPassTest, ItemsDroppedDuringShowAllAreAddedAtItsEnd) {
+    AddItems(true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    QStringList droppedNames;
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), 3, droppedNames);
+    bool asked = false;
+    bool listedAtOnce = false;
+    TickWatch watch([this] { return PassRunning(); });
+    watch.onTick = [&] {
+        if (asked) return;
+        asked = true;
+        testsupport::Drop(FoldersList().Viewport(), dropped);
+        listedAtOnce = FoldersList().ListCount() != kItems;
+    };
+    Probe::ShowFolders(*window);
+    ASSERT_TRUE(asked) << "no timer tick during the pass";
+    EXPECT_FALSE(listedAtOnce) << "the drop was added inside the pass";
+    EXPECT_EQ(CountShown(), kItems);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == kItems + 3; }, 10000));
+    EXPECT_EQ(RowTitles().mid(kItems), droppedNames);
+    EXPECT_EQ(RecordTitles(), RowTitles());
+    EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
+}
+
+// ---- Filling the list again ----
+
+TEST_F(MainWindowPassTest, FillingTheListOnScreenKeepsTheWindowGoingAndTheRowsInStep) {
+    AddItems(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    FoldersList().SetListIndex(5);
+    QTest::qWait(50);
+
+    bool filling = false;
+    bool removed = false;
+    TickWatch watch([&] { return filling; });
+    EventCounter paints(FoldersList().Viewport(), QEvent::Paint, [&] { return filling; });
+    watch.onTick = [&] {
+        if (removed || FoldersList().ListCount() < 3) return;
+        // A row already filled in is selected and removed.
+        ClickRow(1);
+        fw::testing::Click(RemoveButton());
+        removed = true;
+    };
+    // The fill is short, and most of each turn goes to drawing the new rows:
+    // how long the loop waits is the benchmark's to measure.
+    filling = true;
+    Probe::UpdateList(*window);
+    filling = false;
+
+    EXPECT_GT(paints.count, 0) << "the list never repainted during the fill";
+    ASSERT_TRUE(removed) << "no timer tick during the fill";
+    QStringList expected;
+    for (int i = 0; i < kItems; ++i) {
+        if (i != 1) expected << NameOf(i);
+    }
+    EXPECT_EQ(RowTitles(), expected);
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_EQ(FoldersList().ListIndex(), 0);
+    EXPECT_EQ(Probe::Current(*window), app->sf.front());
 }
 
 }  // namespace

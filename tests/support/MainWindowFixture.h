@@ -17,14 +17,20 @@
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/StaticText.h"
+#include "framework/ui/Testing.h"
 #include "mainwindow/MainWindow.h"
+#include "model/DranulPrefs.h"
+#include "model/FoldersCatalog.h"
 #include "model/Veilnest.h"
 #include "platform/DirectorySize.h"
+#include "support/FileDrop.h"
 #include "support/MainWindowProbe.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +47,59 @@ T& ControlNamed(const fw::Window& window, const char* name) {
     auto* control = dynamic_cast<T*>(window.ControlByName(QString::fromLatin1(name)));
     if (control == nullptr) throw std::logic_error(std::string("no control named ") + name);
     return *control;
+}
+
+// The list or the detail view, whichever the open dialog shows.
+inline QAbstractItemView* ShownView(QWidget* dialog) {
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name));
+        if (view != nullptr && view->isVisible()) return view;
+    }
+    return nullptr;
+}
+
+// Goes to the folder in the open dialog, clicks the names there (Ctrl adds to
+// the selection) and then its Open button.
+inline void Choose(const fw::testing::Modal& modal, const QString& folder, const QStringList& names) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(folder);
+    QAbstractItemView* view = ShownView(dialog);
+    ASSERT_NE(view, nullptr);
+    const auto find = [&](const QString& name) {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            if (index.data().toString() == name) return index;
+        }
+        return QModelIndex();
+    };
+    for (const QString& name : names) {
+        QModelIndex found;
+        (void)QTest::qWaitFor([&] { return (found = find(name)).isValid(); }, 3000);
+        ASSERT_TRUE(found.isValid()) << name.toStdString();
+        view->scrollTo(found);
+        const Qt::KeyboardModifiers keys = name == names.front() ? Qt::NoModifier : Qt::ControlModifier;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(found).center());
+    }
+    EXPECT_TRUE(modal.Click(QStringLiteral("Open")));
+}
+
+// The catalog file as it is now; nullptr when there is none.
+inline std::unique_ptr<DranulPrefs> SavedCatalog() {
+    const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
+    if (!file || !file->Exists()) return nullptr;
+    return std::make_unique<DranulPrefs>(*file, QStringLiteral("520"));
+}
+
+// The titles the catalog file holds now.
+inline QStringList SavedTitles() {
+    const auto store = SavedCatalog();
+    if (!store) return {QStringLiteral("<no catalog>")};
+    QStringList titles;
+    const qint32 count = store->getIntValue(QStringLiteral("KeyHowManyFolders"));
+    for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(store.get(), n)->FolderTitle();
+    return titles;
 }
 
 }  // namespace testsupport

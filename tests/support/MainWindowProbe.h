@@ -48,6 +48,7 @@ struct MainWindowProbe {
     // ---- Steps no single user action reaches ----
     static void UpdateFolderInfos(MainWindow& w, bool show) { w.UpdateFolderInfos(show); }
     static void RefreshWin(MainWindow& w) { w.RefreshWin(); }
+    static void UpdateList(MainWindow& w) { w.UpdateList(); }
     static void UpdateListItem(MainWindow& w, qint32 row) { w.UpdateListItem(row); }
     static void Saveit(MainWindow& w) { w.Saveit(); }
     static void HideFolders(MainWindow& w) { w.HideFolders(); }

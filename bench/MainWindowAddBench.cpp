@@ -1,0 +1,147 @@
+// 1,000 folders dropped on the main window's list: the time until the drop is
+// handled (all of them listed) and the longest the event loop went without a
+// turn meanwhile, as a 5 ms timer sees it; beside it, the same timer's
+// longest gap on an idle event loop, the best the window can do. Then the
+// list filled again while the window is on screen, and what the launch's
+// fill of the same list costs before the first paint. The save of the list
+// that follows the drop is reported beside it.
+#include "support/FileDrop.h"
+#include "support/MainWindowProbe.h"
+
+#include "MainWindowBench.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+using bench::GapWatch;
+using bench::Spin;
+
+constexpr int kItems = 1000;
+// The longest the window may go without a turn of its event loop.
+constexpr double kTargetGapMs = 50;
+
+// kItems folders, made once for the whole run.
+const QStringList& Folders() {
+    static QTemporaryDir scratch(QDir::homePath() + QStringLiteral("/bench-XXXXXX"));
+    static const QStringList paths = [] {
+        if (!scratch.isValid()) std::abort();
+        QStringList made;
+        for (int i = 0; i < kItems; ++i) {
+            made << scratch.filePath(QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')));
+            if (!QDir().mkpath(made.back())) std::abort();
+        }
+        return made;
+    }();
+    return paths;
+}
+
+// Drops the folders on the list as a file manager does.
+void Drop(QWidget* target, const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    testsupport::Drop(target, urls);
+}
+
+// Lets the save the drop started end before the window goes.
+void WaitForSave(const MainWindow& window) {
+    for (int i = 0; i < 3000 && MainWindowProbe::Save(window) != nullptr; ++i) Spin(10);
+}
+
+void BM_IdleEventLoop(benchmark::State& state) { bench::IdleEventLoop(state); }
+
+// The drop on an empty list, timed as a whole.
+void BM_DropItems(benchmark::State& state) {
+    const QStringList& folders = Folders();
+    bench::OpenMainWindow open({});
+    GapWatch watch;
+    double longest = 0;
+    for (auto _ : state) {
+        watch.Restart();
+        Drop(open.List().Viewport(), folders);
+        watch.Mark();
+        longest = std::max(longest, watch.LongestMs());
+    }
+    if (open.List().ListCount() != kItems || open.app().sf.size() != std::size_t(kItems))
+        state.SkipWithError("the drop missed items");
+    // The save of the new list follows the drop on the save thread: how long
+    // it takes, and the longest gap it leaves the event loop.
+    QElapsedTimer save;
+    save.start();
+    watch.Restart();
+    WaitForSave(*open.window);
+    watch.Mark();
+    state.counters["save_ms"] = double(save.nsecsElapsed()) / 1e6;
+    state.counters["save_gap_ms"] = watch.LongestMs();
+    state.counters["longest_gap_ms"] = longest;
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+// The list filled again from the items while the window is on screen.
+void BM_RefillShownList(benchmark::State& state) {
+    bench::OpenMainWindow open(Folders());
+    GapWatch watch;
+    double longest = 0;
+    for (auto _ : state) {
+        watch.Restart();
+        MainWindowProbe::UpdateList(*open.window);
+        watch.Mark();
+        longest = std::max(longest, watch.LongestMs());
+    }
+    if (open.List().ListCount() != kItems) state.SkipWithError("the refill missed items");
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["launch_fill_ms"] = open.fillMs;
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DropItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_RefillShownList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The console report, followed by the longest gap of each measured run, the
+// idle loop's beside it and their ratio.
+class GapReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const auto gap = run.counters.find("longest_gap_ms");
+            if (gap == run.counters.end()) continue;
+            double& worst = mWorstGapMs[run.run_name.function_name];
+            worst = std::max(worst, double(gap->second));
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto idle = mWorstGapMs.find("BM_IdleEventLoop");
+        if (idle == mWorstGapMs.end() || idle->second <= 0) return;
+        for (const char* name : {"BM_DropItems", "BM_RefillShownList"}) {
+            const auto measured = mWorstGapMs.find(name);
+            if (measured == mWorstGapMs.end()) continue;
+            std::printf("%s: longest event-loop gap %.1f ms, idle loop %.1f ms, ratio %.1fx (target: %.0f ms)\n",
+                        name, measured->second, idle->second, measured->second / idle->second, kTargetGapMs);
+        }
+    }
+
+private:
+    std::map<std::string, double> mWorstGapMs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GapReporter reporter;
+    return bench::RunBenchmarks(argc, argv, &reporter);
+}
