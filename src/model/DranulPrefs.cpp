@@ -365,6 +365,11 @@ void DranulPrefs::forEachKey(const std::function<void(QByteArrayView)>& visit) c
     for (const Record& record : mRecords) visit(keyOf(record));
 }
 
+std::optional<DranulPrefs::Kind> DranulPrefs::kindOf(const QString& key) const {
+    const Record* r = find(key);
+    return r ? std::optional<Kind>(r->kind) : std::nullopt;
+}
+
 qint32 DranulPrefs::getIntValue(const QString& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Integer ? qint32(quint32(r->payload)) : 0;

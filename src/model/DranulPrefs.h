@@ -38,6 +38,8 @@
 // it goes at the next write.
 class DranulPrefs {
 public:
+    enum class Kind : quint8 { Integer, Double, Date, String, Boolean, IntegerArray };
+
     // Reads section `version` of `file`; the file need not exist.
     DranulPrefs(const fw::FolderItem& file, const QString& version);
     // As above; when that section is empty, imports `olderVersion` (written by
@@ -70,6 +72,8 @@ public:
     double getDblValue(const QString& key) const;
     fw::Date getDateValue(const QString& key) const;
 
+    // The kind of the value stored under `key`; nullopt when there is none.
+    std::optional<Kind> kindOf(const QString& key) const;
     bool isEmpty() const { return mRecords.empty(); }
     // Calls `visit` with every key (Mac OS Roman), each once, in the order first stored.
     void forEachKey(const std::function<void(QByteArrayView)>& visit) const;
@@ -98,8 +102,6 @@ public:
     void setFileMode(mode_t mode) { mFileMode = mode; }
 
 private:
-    enum class Kind : quint8 { Integer, Double, Date, String, Boolean, IntegerArray };
-
     // A catalog holds hundreds of thousands of records, so each is kept small:
     // key and string bytes live in mBytes, arrays in mArrays, and the rest of
     // a value in `payload` (an integer, a double's bits, a string's offset and

@@ -10,20 +10,24 @@
 #include "model/DranulPrefsFile.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
+#include "platform/AliasRecord.h"
 #include "platform/AppFolders.h"
 #include "platform/FileSystem.h"
 #include "platform/ItemKind.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -38,16 +42,56 @@ const QString kOldestSection = QStringLiteral("FolderInfosCatalog");
 const QString kHowManyFolders = QStringLiteral("KeyHowManyFolders");
 const QString kLaunchPassword = QStringLiteral("KeyFolderPassword");
 const QString kRequirePassword = QStringLiteral("KeyRequirePasswordcheckboxValue");
+// A check of the catalog's records, written by every save since it was added
+// (see guardOf).
+constexpr std::string_view kGuardName = "KeyCatalogDigest";
+const QString kGuard = QLatin1String(kGuardName.data(), qsizetype(kGuardName.size()));
 
-// What each item is stored under, its number appended.
-constexpr std::array<std::string_view, 22> kItemKeyNames = {
-    "KeyFolderPath",         "KeyFolderAliasRecord",   "KeyFolderPassword",     "KeyFolderTitle",
-    "KeyFolderKind",         "KeyFolderDirectory",     "KeyFolderVisible",      "KeyStatusText",
-    "KeyActionButtonCaption", "KeyActionButtonEnabled", "KeyCreationDate",       "KeyModificationDate",
-    "KeyFolderCreationDate", "KeyFolderModificationDate", "KeyEnclosedFolders", "KeyEnclosedFoldersLong",
-    "KeyEnclosedFiles",      "KeyEnclosedFilesLong",   "KeyFolderSize",         "KeyFolderPict",
-    "KeyFolderPictDimmed",   "KeyFolderPictMask",
+using Kind = DranulPrefs::Kind;
+
+struct CatalogKey {
+    std::string_view name;
+    Kind kind;
+    // Every save writes it (the two dates only when the item's dates were ever known).
+    bool alwaysWritten;
+    // What the list, the launch and the password depend on, and what nothing
+    // recomputes: covered by the guard. The alias record has a check of its
+    // own, and the rest (cached info, pictures, dates) is recomputed once the
+    // item is found.
+    bool guarded;
 };
+
+constexpr std::array<CatalogKey, 3> kCatalogKeys = {{
+    {"KeyHowManyFolders", Kind::Integer, true, true},
+    {"KeyFolderPassword", Kind::String, true, true},
+    {"KeyRequirePasswordcheckboxValue", Kind::Boolean, true, true},
+}};
+
+// What each item is stored under, its number appended, in the order written.
+constexpr std::array<CatalogKey, 22> kItemKeys = {{
+    {"KeyFolderPath", Kind::String, true, true},
+    {"KeyFolderAliasRecord", Kind::String, true, false},
+    {"KeyFolderPassword", Kind::String, true, true},
+    {"KeyFolderTitle", Kind::String, true, true},
+    {"KeyFolderKind", Kind::String, true, true},
+    {"KeyFolderDirectory", Kind::Boolean, true, true},
+    {"KeyFolderVisible", Kind::Boolean, true, true},
+    {"KeyStatusText", Kind::String, true, false},
+    {"KeyActionButtonCaption", Kind::String, true, false},
+    {"KeyActionButtonEnabled", Kind::Boolean, true, false},
+    {"KeyCreationDate", Kind::String, true, false},
+    {"KeyModificationDate", Kind::String, true, false},
+    {"KeyFolderCreationDate", Kind::Date, false, false},
+    {"KeyFolderModificationDate", Kind::Date, false, false},
+    {"KeyEnclosedFolders", Kind::String, true, false},
+    {"KeyEnclosedFoldersLong", Kind::String, true, false},
+    {"KeyEnclosedFiles", Kind::String, true, false},
+    {"KeyEnclosedFilesLong", Kind::String, true, false},
+    {"KeyFolderSize", Kind::Double, true, false},
+    {"KeyFolderPict", Kind::String, true, false},
+    {"KeyFolderPictDimmed", Kind::String, true, false},
+    {"KeyFolderPictMask", Kind::String, true, false},
+}};
 
 // Every record of an item has a key of at least "KeyFolderPath1" (14 bytes)
 // after its length byte, a type code and at least one byte of value. A catalog
@@ -68,7 +112,8 @@ fw::CriticalSection& saveLock() {
     return lock;
 }
 
-QString key(const char* name, qint32 n) { return QLatin1String(name) + QString::number(n); }
+QString nameOf(std::string_view name) { return QLatin1String(name.data(), qsizetype(name.size())); }
+QString key(std::string_view name, qint32 n) { return nameOf(name) + QString::number(n); }
 
 QString textValue(const DranulPrefs& store, const QString& key) {
     return fw::Encoding::FromMacRoman(store.getStrValue(key));
@@ -215,45 +260,164 @@ qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
     return count;
 }
 
-// The number of the item whose key `key` is; 0 for a key of no item, and -1
-// for an item key with a number no save writes (0, or leading zeros).
-qint64 itemNumberOf(QByteArrayView key) {
+[[noreturn]] void damagedCatalog(const QString& what) { throw fw::UnsupportedFormatException(what); }
+
+// Whose key `key` is: the whole catalog's (0), item n's (n), or nobody's (-1):
+// no save writes an item key numbered 0, with leading zeros or beyond the
+// list, nor any other name. The guard belongs only to the current section.
+qint64 ownerOf(QByteArrayView key, qint32 count, bool guardKnown) {
+    const std::string_view whole(key.data(), size_t(key.size()));
+    for (const CatalogKey& k : kCatalogKeys) {
+        if (whole == k.name) return 0;
+    }
+    if (guardKnown && whole == kGuardName) return 0;
     qsizetype digits = 0;
     while (digits < key.size()) {
         const char c = key[key.size() - 1 - digits];
         if (c < '0' || c > '9') break;
         ++digits;
     }
-    if (digits == 0) return 0;
-    const std::string_view name(key.data(), size_t(key.size() - digits));
-    if (std::find(kItemKeyNames.begin(), kItemKeyNames.end(), name) == kItemKeyNames.end()) return 0;
+    if (digits == 0 || digits > 10) return -1;
+    const std::string_view name = whole.substr(0, whole.size() - size_t(digits));
+    if (std::none_of(kItemKeys.begin(), kItemKeys.end(), [name](const CatalogKey& k) { return k.name == name; })) {
+        return -1;
+    }
     const QByteArrayView number = key.last(digits);
-    if (number.front() == '0' || digits > 10) return -1;
-    return number.toLongLong();
+    if (number.front() == '0') return -1;
+    const qint64 n = number.toLongLong();
+    return n <= count ? n : -1;
 }
 
-// The file has no checksum, so damage can leave one the store reads well but
-// whose list is not the one saved: a bit flipped in the count's key leaves
-// the count 0 and the list empty. What can be checked is that the count and
-// the item keys agree and that every item can be found again.
-void checkItems(const DranulPrefs& store, qint32 count) {
+// The file has no checksum of its own, so damage can leave one the store
+// reads well but whose list is not the one saved: a damaged key name reads as
+// a key of no item, and a bit flipped in the count's key leaves the count 0.
+// Every key must be one the catalog writes for its count, and every item must
+// be findable.
+void checkKeys(const DranulPrefs& store, qint32 count, bool current) {
     QByteArray stray;
     store.forEachKey([&](QByteArrayView key) {
-        const qint64 n = itemNumberOf(key);
-        if (stray.isEmpty() && (n < 0 || n > count)) stray = key.toByteArray();
+        if (stray.isEmpty() && ownerOf(key, count, current) < 0) stray = key.toByteArray();
     });
     if (!stray.isEmpty()) {
-        throw fw::UnsupportedFormatException(QStringLiteral("The catalog holds the key %1 beyond its %2 items")
-                                                 .arg(fw::Encoding::FromMacRoman(stray))
-                                                 .arg(count));
+        damagedCatalog(QStringLiteral("The catalog holds the key %1, which no save of its %2 items writes")
+                           .arg(fw::Encoding::FromMacRoman(stray))
+                           .arg(count));
     }
     for (qint32 n = 1; n <= count; ++n) {
         if (store.getStrValue(key("KeyFolderPath", n)).isEmpty() &&
             store.getStrValue(key("KeyFolderAliasRecord", n)).isEmpty()) {
-            throw fw::UnsupportedFormatException(
-                QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+            damagedCatalog(QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
         }
     }
+}
+
+// --- The guard ------------------------------------------------------------------
+//
+// A flipped bit in a password hash's salt, in the require-password flag, in a
+// path or a title leaves a value as well-formed as the one saved. So every save
+// adds one more key, the guard: a digest of the records the list, the launch
+// and the password depend on and that nothing recomputes (the guarded keys),
+// then a short digest of each item's alias record, so that damage there is
+// told from damage elsewhere and the item found again from its folder and
+// title. Damage in what is recomputed once the item is found (cached info,
+// dates, pictures) goes unnoticed and is replaced in time. The guard is
+// against damage, not against someone who may write the file: they could
+// write a matching one. Catalogs written before it existed carry none and are
+// read as they always were; a later change of its form takes a new key.
+
+constexpr char kGuardForm = 1;
+constexpr qsizetype kRecordsDigestBytes = 32;
+constexpr qsizetype kAliasDigestBytes = 8;
+
+void feed(QCryptographicHash& hash, const DranulPrefs& store, const QString& name) {
+    const QByteArray key = name.toLatin1();
+    hash.addData(QByteArrayView(QByteArray(1, char(key.size())) + key));
+    const std::optional<Kind> kind = store.kindOf(name);
+    const char kindByte = kind ? char(1 + int(*kind)) : char(0);
+    hash.addData(QByteArrayView(&kindByte, 1));
+    if (!kind) return;
+    char number[4];
+    switch (*kind) {
+    case Kind::Integer:
+        qToBigEndian(store.getIntValue(name), number);
+        hash.addData(QByteArrayView(number, 4));
+        break;
+    case Kind::Boolean: hash.addData(QByteArrayView(store.getBoolValue(name) ? "\1" : "\0", 1)); break;
+    case Kind::String: {
+        const QByteArray value = store.getBytesValue(name);
+        qToBigEndian(quint32(value.size()), number);
+        hash.addData(QByteArrayView(number, 4));
+        hash.addData(value);
+        break;
+    }
+    default: break;  // no guarded key holds another kind
+    }
+}
+
+QByteArray aliasDigest(const QByteArray& record) {
+    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).left(kAliasDigestBytes);
+}
+
+QByteArray guardOf(const DranulPrefs& store, qint32 count) {
+    QCryptographicHash records(QCryptographicHash::Sha256);
+    for (const CatalogKey& k : kCatalogKeys) feed(records, store, nameOf(k.name));
+    for (qint32 n = 1; n <= count; ++n) {
+        for (const CatalogKey& k : kItemKeys) {
+            if (k.guarded) feed(records, store, key(k.name, n));
+        }
+        fw::Yield();
+    }
+    QByteArray guard(1, kGuardForm);
+    guard += records.result();
+    for (qint32 n = 1; n <= count; ++n) guard += aliasDigest(store.getBytesValue(key("KeyFolderAliasRecord", n)));
+    return guard;
+}
+
+void checkKind(const DranulPrefs& store, const QString& name, const CatalogKey& k) {
+    const std::optional<Kind> kind = store.kindOf(name);
+    if (kind ? *kind != k.kind : k.alwaysWritten) {
+        damagedCatalog(kind ? QStringLiteral("The catalog's %1 holds a value of another kind").arg(name)
+                            : QStringLiteral("The catalog lacks its %1").arg(name));
+    }
+}
+
+// A catalog with a guard was written whole by a save that writes every key:
+// each must be there, of its kind, and the guarded records as they were
+// saved. Answers the items whose alias record is not the one saved.
+std::vector<qint32> checkGuard(const DranulPrefs& store, qint32 count) {
+    for (const CatalogKey& k : kCatalogKeys) checkKind(store, nameOf(k.name), k);
+    for (qint32 n = 1; n <= count; ++n) {
+        for (const CatalogKey& k : kItemKeys) checkKind(store, key(k.name, n), k);
+    }
+    const QByteArray stored = store.getBytesValue(kGuard);
+    const QByteArray expected = guardOf(store, count);
+    if (store.kindOf(kGuard) != Kind::String || stored.size() != expected.size() ||
+        QByteArrayView(stored).first(1 + kRecordsDigestBytes) != QByteArrayView(expected).first(1 + kRecordsDigestBytes)) {
+        damagedCatalog(QStringLiteral("The catalog's records are not the ones saved"));
+    }
+    std::vector<qint32> aliases;
+    for (qint32 n = 1; n <= count; ++n) {
+        const qsizetype at = 1 + kRecordsDigestBytes + (n - 1) * kAliasDigestBytes;
+        if (QByteArrayView(stored).sliced(at, kAliasDigestBytes) != QByteArrayView(expected).sliced(at, kAliasDigestBytes)) {
+            aliases.push_back(n);
+        }
+    }
+    return aliases;
+}
+
+// A fresh alias record of item n, whose stored one is damaged, found where its
+// folder and title say. Raises when it isn't there.
+QByteArray aliasFoundAgain(const DranulPrefs& store, qint32 n) {
+    const fw::FolderItemPtr item = Veilnest::FindAt(textValue(store, key("KeyFolderPath", n)),
+                                                    textValue(store, key("KeyFolderTitle", n)),
+                                                    store.getBoolValue(key("KeyFolderVisible", n)));
+    QByteArray record = item ? plat::AliasRecord::Create(item->AbsolutePath()) : QByteArray();
+    if (record.isEmpty()) {
+        damagedCatalog(QStringLiteral("The alias record of item %1 is damaged and the item isn't where its folder "
+                                      "and title say")
+                           .arg(n));
+    }
+    return record;
 }
 
 // The oldest catalogs kept neither kind nor folder flag: every item was a folder.
@@ -266,9 +430,45 @@ void convertOldestItems(DranulPrefs& store, qint32 count) {
     }
 }
 
-// nullopt when the file holds no catalog. Raises when the file can't be read
-// or is damaged.
-std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
+// Item n of `store`; `alias`, when given, stands for its stored alias record.
+std::shared_ptr<Veilnest> buildRecord(const DranulPrefs& store, qint32 n, const QByteArray* alias) {
+    auto record = std::make_shared<Veilnest>(nullptr);
+    record->FolderPath = textValue(store, key("KeyFolderPath", n));
+    record->FolderAliasRecord = alias ? *alias : store.getStrValue(key("KeyFolderAliasRecord", n));
+    record->Password = textValue(store, key("KeyFolderPassword", n));
+    record->SetFolderTitle(textValue(store, key("KeyFolderTitle", n)));
+    record->FolderKind = textValue(store, key("KeyFolderKind", n));
+    record->FolderDirectory = store.getBoolValue(key("KeyFolderDirectory", n));
+    record->SetFolderVisible(store.getBoolValue(key("KeyFolderVisible", n)));
+    record->StatusText = textValue(store, key("KeyStatusText", n));
+    record->ActionButtonCaption = textValue(store, key("KeyActionButtonCaption", n));
+    record->ActionButtonEnabled = store.getBoolValue(key("KeyActionButtonEnabled", n));
+    record->CreationDate = textValue(store, key("KeyCreationDate", n));
+    record->ModificationDate = textValue(store, key("KeyModificationDate", n));
+    record->SetFolderCreationDate(store.getDateValue(key("KeyFolderCreationDate", n)));
+    record->SetFolderModificationDate(store.getDateValue(key("KeyFolderModificationDate", n)));
+    record->FoldersText = textValue(store, key("KeyEnclosedFolders", n));
+    record->FoldersLongText = textValue(store, key("KeyEnclosedFoldersLong", n));
+    record->FilesText = textValue(store, key("KeyEnclosedFiles", n));
+    record->FilesLongText = textValue(store, key("KeyEnclosedFilesLong", n));
+    record->FolderSize = store.getDblValue(key("KeyFolderSize", n));
+
+    // A picture that is missing or can't be rebuilt leaves the record the icon
+    // it was made with; without an icon there is nothing to put a mask on.
+    if (fw::PicturePtr icon = storedIcon(store.getBytesValue(key("KeyFolderPict", n)),
+                                         store.getBytesValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
+        record->FolderXImage = icon;
+        record->FolderXImageMask = icon->Mask();
+    }
+    if (fw::PicturePtr dimmed =
+            storedPicture(store.getBytesValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
+        record->FolderXImageDimmed = dimmed;
+    }
+    return record;
+}
+
+// Raises when the file can't be read or is damaged.
+LoadedCatalog readCatalog(const fw::FolderItem& file) {
     // Something that is no file (a FIFO, a device, a folder) counts as damaged.
     qint64 fileSize = 0;
     {
@@ -285,21 +485,25 @@ std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
         oldest = std::make_unique<DranulPrefs>(file, kOldestSection);
         if (!oldest->isEmpty()) {
             const qint32 count = checkedCount(*oldest, fileSize);
-            checkItems(*oldest, count);
+            checkKeys(*oldest, count, false);
             convertOldestItems(*oldest, count);
         }
         store = oldest.get();
     }
-    if (store->isEmpty()) {
-        // A save leaves an empty file or one with a catalog section: what
-        // else is here is a catalog whose section name or directory was hit.
-        if (fileSize > 0) throw fw::UnsupportedFormatException(QStringLiteral("The file holds no catalog section"));
-        return std::nullopt;
-    }
+    // Every save writes a catalog section with the count, the password and the
+    // flag: a file without one (an empty file too) is a catalog that lost what
+    // it held, or whose section name or directory was hit.
+    if (store->isEmpty()) damagedCatalog(QStringLiteral("The file holds no catalog section"));
 
     LoadedCatalog catalog;
     catalog.count = checkedCount(*store, fileSize);
-    if (!oldest) checkItems(*store, catalog.count);
+    std::map<qint32, QByteArray> aliases;
+    if (!oldest) {
+        checkKeys(*store, catalog.count, true);
+        if (store->kindOf(kGuard)) {
+            for (const qint32 n : checkGuard(*store, catalog.count)) aliases[n] = aliasFoundAgain(*store, n);
+        }
+    }
     // The launch password is the one text kept as it is stored: a hash, or a
     // clear value of an older version that the next save hashes.
     catalog.password = textValue(*store, kLaunchPassword);
@@ -307,7 +511,8 @@ std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
     catalog.requirePassword = store->getBoolValue(kRequirePassword);
     catalog.items.reserve(size_t(catalog.count));
     for (qint32 n = 1; n <= catalog.count; ++n) {
-        catalog.items.push_back(GetFoldersInfo(store, n));
+        const auto alias = aliases.find(n);
+        catalog.items.push_back(buildRecord(*store, n, alias == aliases.end() ? nullptr : &alias->second));
         fw::Yield();
     }
     return catalog;
@@ -389,57 +594,24 @@ void GetFoldersInfo() {
     }
     if (!file || !file->Exists()) return;
 
-    std::optional<LoadedCatalog> catalog;
+    LoadedCatalog catalog;
     try {
         catalog = readCatalog(*file);
     } catch (const std::exception& e) {
         reportUnreadable(app, *file, QString::fromUtf8(e.what()));
         return;
     }
-    if (!catalog) return;
 
     // Nothing of the state changes until the whole catalog was read.
-    app.HowManyFolders = catalog->count;
-    app.Password = catalog->password;
-    if (!app.RequirePassword) app.RequirePassword = catalog->requirePassword;
-    for (auto& item : catalog->items) app.sf.push_back(std::move(item));
+    app.HowManyFolders = catalog.count;
+    app.Password = catalog.password;
+    if (!app.RequirePassword) app.RequirePassword = catalog.requirePassword;
+    for (auto& item : catalog.items) app.sf.push_back(std::move(item));
 }
 
 std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
     if (!store || store->isEmpty()) return nullptr;
-    auto record = std::make_shared<Veilnest>(nullptr);
-    record->FolderPath = textValue(*store, key("KeyFolderPath", n));
-    record->FolderAliasRecord = store->getStrValue(key("KeyFolderAliasRecord", n));
-    record->Password = textValue(*store, key("KeyFolderPassword", n));
-    record->SetFolderTitle(textValue(*store, key("KeyFolderTitle", n)));
-    record->FolderKind = textValue(*store, key("KeyFolderKind", n));
-    record->FolderDirectory = store->getBoolValue(key("KeyFolderDirectory", n));
-    record->SetFolderVisible(store->getBoolValue(key("KeyFolderVisible", n)));
-    record->StatusText = textValue(*store, key("KeyStatusText", n));
-    record->ActionButtonCaption = textValue(*store, key("KeyActionButtonCaption", n));
-    record->ActionButtonEnabled = store->getBoolValue(key("KeyActionButtonEnabled", n));
-    record->CreationDate = textValue(*store, key("KeyCreationDate", n));
-    record->ModificationDate = textValue(*store, key("KeyModificationDate", n));
-    record->SetFolderCreationDate(store->getDateValue(key("KeyFolderCreationDate", n)));
-    record->SetFolderModificationDate(store->getDateValue(key("KeyFolderModificationDate", n)));
-    record->FoldersText = textValue(*store, key("KeyEnclosedFolders", n));
-    record->FoldersLongText = textValue(*store, key("KeyEnclosedFoldersLong", n));
-    record->FilesText = textValue(*store, key("KeyEnclosedFiles", n));
-    record->FilesLongText = textValue(*store, key("KeyEnclosedFilesLong", n));
-    record->FolderSize = store->getDblValue(key("KeyFolderSize", n));
-
-    // A picture that is missing or can't be rebuilt leaves the record the icon
-    // it was made with; without an icon there is nothing to put a mask on.
-    if (fw::PicturePtr icon = storedIcon(store->getBytesValue(key("KeyFolderPict", n)),
-                                         store->getBytesValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
-        record->FolderXImage = icon;
-        record->FolderXImageMask = icon->Mask();
-    }
-    if (fw::PicturePtr dimmed =
-            storedPicture(store->getBytesValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
-        record->FolderXImageDimmed = dimmed;
-    }
-    return record;
+    return buildRecord(*store, n, nullptr);
 }
 
 bool SetFoldersInfo() {
@@ -466,6 +638,7 @@ bool SetFoldersInfo() {
         SetFoldersInfo(&store, items[i], qint32(i + 1));
         fw::Yield();
     }
+    store.setValue(kGuard, guardOf(store, qint32(items.size())));
     store.writeToFile();
     return true;
 }
