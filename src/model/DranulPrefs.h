@@ -72,11 +72,21 @@ public:
     double getDblValue(const QString& key) const;
     fw::Date getDateValue(const QString& key) const;
 
-    // The kind of the value stored under `key`; nullopt when there is none.
-    std::optional<Kind> kindOf(const QString& key) const;
     bool isEmpty() const { return mRecords.empty(); }
-    // Calls `visit` with every key (Mac OS Roman), each once, in the order first stored.
-    void forEachKey(const std::function<void(QByteArrayView)>& visit) const;
+
+    // One record as a pass over all of them sees it.
+    struct RecordView {
+        QByteArrayView key;  // Mac OS Roman
+        Kind kind;
+        QByteArrayView bytes;  // a string's bytes; empty for the other kinds
+        // An integer's 32 bits, a Boolean's 0 or 1, a double's or a date's
+        // bits; 0 for an array.
+        quint64 bits;
+    };
+    // Calls `visit` with every record, each key once with its value, in the
+    // order the keys were first stored. The views live as long as the store
+    // is not changed.
+    void forEachRecord(const std::function<void(const RecordView&)>& visit) const;
 
     // Keys are converted to Mac OS Roman and may hold at most 255 bytes
     // (fw::OutOfBoundsException otherwise). Every call marks the store changed.

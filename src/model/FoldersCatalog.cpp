@@ -262,143 +262,173 @@ qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
 
 [[noreturn]] void damagedCatalog(const QString& what) { throw fw::UnsupportedFormatException(what); }
 
-// Whose key `key` is: the whole catalog's (0), item n's (n), or nobody's (-1):
-// no save writes an item key numbered 0, with leading zeros or beyond the
-// list, nor any other name. The guard belongs only to the current section.
-qint64 ownerOf(QByteArrayView key, qint32 count, bool guardKnown) {
+// Whose record a key is: the whole catalog's (item 0), item n's, or nobody's
+// (item -1): no save writes an item key numbered 0, with leading zeros or
+// beyond the list, nor any other name. The guard belongs only to the current
+// section.
+struct Owner {
+    qint64 item = -1;
+    int index = -1;  // in kCatalogKeys for item 0, in kItemKeys for the others; -1 for the guard
+};
+
+Owner ownerOf(QByteArrayView key, qint32 count, bool guardKnown) {
     const std::string_view whole(key.data(), size_t(key.size()));
-    for (const CatalogKey& k : kCatalogKeys) {
-        if (whole == k.name) return 0;
+    for (size_t i = 0; i < kCatalogKeys.size(); ++i) {
+        if (whole == kCatalogKeys[i].name) return {0, int(i)};
     }
-    if (guardKnown && whole == kGuardName) return 0;
+    if (guardKnown && whole == kGuardName) return {0, -1};
     qsizetype digits = 0;
     while (digits < key.size()) {
         const char c = key[key.size() - 1 - digits];
         if (c < '0' || c > '9') break;
         ++digits;
     }
-    if (digits == 0 || digits > 10) return -1;
+    if (digits == 0 || digits > 10 || key[key.size() - digits] == '0') return {};
     const std::string_view name = whole.substr(0, whole.size() - size_t(digits));
-    if (std::none_of(kItemKeys.begin(), kItemKeys.end(), [name](const CatalogKey& k) { return k.name == name; })) {
-        return -1;
-    }
-    const QByteArrayView number = key.last(digits);
-    if (number.front() == '0') return -1;
-    const qint64 n = number.toLongLong();
-    return n <= count ? n : -1;
+    const auto k = std::find_if(kItemKeys.begin(), kItemKeys.end(), [name](const CatalogKey& k) { return k.name == name; });
+    const qint64 n = key.last(digits).toLongLong();
+    if (k == kItemKeys.end() || n > count) return {};
+    return {n, int(k - kItemKeys.begin())};
 }
 
-// The file has no checksum of its own, so damage can leave one the store
-// reads well but whose list is not the one saved: a damaged key name reads as
-// a key of no item, and a bit flipped in the count's key leaves the count 0.
-// Every key must be one the catalog writes for its count, and every item must
-// be findable.
-void checkKeys(const DranulPrefs& store, qint32 count, bool current) {
-    QByteArray stray;
-    store.forEachKey([&](QByteArrayView key) {
-        if (stray.isEmpty() && ownerOf(key, count, current) < 0) stray = key.toByteArray();
-    });
-    if (!stray.isEmpty()) {
-        damagedCatalog(QStringLiteral("The catalog holds the key %1, which no save of its %2 items writes")
-                           .arg(fw::Encoding::FromMacRoman(stray))
-                           .arg(count));
-    }
-    for (qint32 n = 1; n <= count; ++n) {
-        if (store.getStrValue(key("KeyFolderPath", n)).isEmpty() &&
-            store.getStrValue(key("KeyFolderAliasRecord", n)).isEmpty()) {
-            damagedCatalog(QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
-        }
-    }
-}
+constexpr int kPathIndex = 0;
+constexpr int kAliasIndex = 1;
+static_assert(kItemKeys[kPathIndex].name == "KeyFolderPath" && kItemKeys[kAliasIndex].name == "KeyFolderAliasRecord");
 
 // --- The guard ------------------------------------------------------------------
 //
 // A flipped bit in a password hash's salt, in the require-password flag, in a
 // path or a title leaves a value as well-formed as the one saved. So every save
 // adds one more key, the guard: a digest of the records the list, the launch
-// and the password depend on and that nothing recomputes (the guarded keys),
-// then a short digest of each item's alias record, so that damage there is
-// told from damage elsewhere and the item found again from its folder and
-// title. Damage in what is recomputed once the item is found (cached info,
-// dates, pictures) goes unnoticed and is replaced in time. The guard is
-// against damage, not against someone who may write the file: they could
-// write a matching one. Catalogs written before it existed carry none and are
-// read as they always were; a later change of its form takes a new key.
+// and the password depend on and that nothing recomputes (the guarded keys, in
+// the order they are stored), then a short digest of each item's alias record,
+// so that damage there is told from damage elsewhere and the item found again
+// from its folder and title. Damage in what is recomputed once the item is
+// found (cached info, dates, pictures) goes unnoticed and is replaced in time.
+// The guard is against damage, not against someone who may write the file:
+// they could write a matching one. Catalogs written before it existed carry
+// none and are read as they always were; a later change of its form takes a
+// new key.
 
 constexpr char kGuardForm = 1;
 constexpr qsizetype kRecordsDigestBytes = 32;
 constexpr qsizetype kAliasDigestBytes = 8;
 
-void feed(QCryptographicHash& hash, const DranulPrefs& store, const QString& name) {
-    const QByteArray key = name.toLatin1();
-    hash.addData(QByteArrayView(QByteArray(1, char(key.size())) + key));
-    const std::optional<Kind> kind = store.kindOf(name);
-    const char kindByte = kind ? char(1 + int(*kind)) : char(0);
-    hash.addData(QByteArrayView(&kindByte, 1));
-    if (!kind) return;
-    char number[4];
-    switch (*kind) {
-    case Kind::Integer:
-        qToBigEndian(store.getIntValue(name), number);
-        hash.addData(QByteArrayView(number, 4));
-        break;
-    case Kind::Boolean: hash.addData(QByteArrayView(store.getBoolValue(name) ? "\1" : "\0", 1)); break;
-    case Kind::String: {
-        const QByteArray value = store.getBytesValue(name);
-        qToBigEndian(quint32(value.size()), number);
-        hash.addData(QByteArrayView(number, 4));
-        hash.addData(value);
-        break;
-    }
-    default: break;  // no guarded key holds another kind
+void feed(QCryptographicHash& hash, const DranulPrefs::RecordView& record) {
+    char head[1 + 1 + 8];
+    head[0] = char(record.key.size());
+    hash.addData(QByteArrayView(head, 1));
+    hash.addData(record.key);
+    head[1] = char(record.kind);
+    if (record.kind == Kind::String) {
+        qToBigEndian(quint64(record.bytes.size()), head + 2);
+        hash.addData(QByteArrayView(head + 1, 9));
+        hash.addData(record.bytes);
+    } else {
+        qToBigEndian(record.bits, head + 2);
+        hash.addData(QByteArrayView(head + 1, 9));
     }
 }
 
-QByteArray aliasDigest(const QByteArray& record) {
-    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).left(kAliasDigestBytes);
-}
+// What one pass over a catalog's records finds.
+struct CatalogPass {
+    QByteArray stray;      // the first key no save writes
+    QByteArray wrongKind;  // the first known key holding a value of another kind
+    // Which keys each item has (item 0: the whole catalog), and which items
+    // have a path or an alias record to be found by.
+    std::vector<std::array<bool, kItemKeys.size()>> present;
+    std::vector<bool> findable;
+    bool guarded = false;     // the catalog has a guard, of whatever kind
+    QByteArray storedGuard;
+    QByteArray guard;  // as a save of these records writes it
+};
 
-QByteArray guardOf(const DranulPrefs& store, qint32 count) {
-    QCryptographicHash records(QCryptographicHash::Sha256);
-    for (const CatalogKey& k : kCatalogKeys) feed(records, store, nameOf(k.name));
-    for (qint32 n = 1; n <= count; ++n) {
-        for (const CatalogKey& k : kItemKeys) {
-            if (k.guarded) feed(records, store, key(k.name, n));
+CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
+    CatalogPass pass;
+    pass.present.assign(size_t(count) + 1, {});
+    pass.findable.assign(size_t(count) + 1, false);
+    std::vector<QByteArrayView> aliases(size_t(count) + 1);
+    QCryptographicHash records(QCryptographicHash::Blake2b_256);
+    store.forEachRecord([&](const DranulPrefs::RecordView& record) {
+        const Owner owner = ownerOf(record.key, count, current);
+        if (owner.item < 0) {
+            if (pass.stray.isEmpty()) pass.stray = record.key.toByteArray();
+            return;
         }
-        fw::Yield();
-    }
-    QByteArray guard(1, kGuardForm);
-    guard += records.result();
-    for (qint32 n = 1; n <= count; ++n) guard += aliasDigest(store.getBytesValue(key("KeyFolderAliasRecord", n)));
-    return guard;
-}
-
-void checkKind(const DranulPrefs& store, const QString& name, const CatalogKey& k) {
-    const std::optional<Kind> kind = store.kindOf(name);
-    if (kind ? *kind != k.kind : k.alwaysWritten) {
-        damagedCatalog(kind ? QStringLiteral("The catalog's %1 holds a value of another kind").arg(name)
-                            : QStringLiteral("The catalog lacks its %1").arg(name));
-    }
-}
-
-// A catalog with a guard was written whole by a save that writes every key:
-// each must be there, of its kind, and the guarded records as they were
-// saved. Answers the items whose alias record is not the one saved.
-std::vector<qint32> checkGuard(const DranulPrefs& store, qint32 count) {
-    for (const CatalogKey& k : kCatalogKeys) checkKind(store, nameOf(k.name), k);
+        if (owner.index < 0) {
+            pass.guarded = true;
+            if (record.kind == Kind::String) {
+                pass.storedGuard = record.bytes.toByteArray();
+            } else if (pass.wrongKind.isEmpty()) {
+                pass.wrongKind = record.key.toByteArray();
+            }
+            return;
+        }
+        const CatalogKey& k = owner.item == 0 ? kCatalogKeys[size_t(owner.index)] : kItemKeys[size_t(owner.index)];
+        pass.present[size_t(owner.item)][size_t(owner.index)] = true;
+        if (record.kind != k.kind) {
+            if (pass.wrongKind.isEmpty()) pass.wrongKind = record.key.toByteArray();
+            return;
+        }
+        if (k.guarded) feed(records, record);
+        if (owner.item > 0 && (owner.index == kPathIndex || owner.index == kAliasIndex) && !record.bytes.isEmpty()) {
+            pass.findable[size_t(owner.item)] = true;
+        }
+        if (owner.item > 0 && owner.index == kAliasIndex) aliases[size_t(owner.item)] = record.bytes;
+    });
+    pass.guard = QByteArray(1, kGuardForm) + records.resultView().toByteArray();
+    QCryptographicHash alias(QCryptographicHash::Blake2b_256);
     for (qint32 n = 1; n <= count; ++n) {
-        for (const CatalogKey& k : kItemKeys) checkKind(store, key(k.name, n), k);
+        alias.reset();
+        alias.addData(aliases[size_t(n)]);
+        pass.guard += alias.resultView().first(kAliasDigestBytes);
     }
-    const QByteArray stored = store.getBytesValue(kGuard);
-    const QByteArray expected = guardOf(store, count);
-    if (store.kindOf(kGuard) != Kind::String || stored.size() != expected.size() ||
-        QByteArrayView(stored).first(1 + kRecordsDigestBytes) != QByteArrayView(expected).first(1 + kRecordsDigestBytes)) {
+    return pass;
+}
+
+QByteArray guardOf(const DranulPrefs& store, qint32 count) { return passOver(store, count, true).guard; }
+
+// The file has no checksum of its own, so damage can leave one the store
+// reads well but whose list is not the one saved: a damaged key name reads as
+// a key of no item, and a bit flipped in the count's key leaves the count 0.
+// Every key must be one the catalog writes for its count, and every item must
+// be findable. A catalog with a guard was written whole by a save that writes
+// every key: each must be there, of its kind, and the guarded records as they
+// were saved. Answers the items whose alias record is not the one saved.
+std::vector<qint32> checkRecords(const DranulPrefs& store, qint32 count, bool current) {
+    const CatalogPass pass = passOver(store, count, current);
+    if (!pass.stray.isEmpty()) {
+        damagedCatalog(QStringLiteral("The catalog holds the key %1, which no save of its %2 items writes")
+                           .arg(fw::Encoding::FromMacRoman(pass.stray))
+                           .arg(count));
+    }
+    for (qint32 n = 1; n <= count; ++n) {
+        if (!pass.findable[size_t(n)]) {
+            damagedCatalog(QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+        }
+    }
+    if (!pass.guarded) return {};
+    if (!pass.wrongKind.isEmpty()) {
+        damagedCatalog(QStringLiteral("The catalog's %1 holds a value of another kind")
+                           .arg(fw::Encoding::FromMacRoman(pass.wrongKind)));
+    }
+    for (qint32 n = 0; n <= count; ++n) {
+        for (size_t i = 0; i < (n == 0 ? kCatalogKeys.size() : kItemKeys.size()); ++i) {
+            const CatalogKey& k = n == 0 ? kCatalogKeys[i] : kItemKeys[i];
+            if (k.alwaysWritten && !pass.present[size_t(n)][i]) {
+                damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(n == 0 ? nameOf(k.name) : key(k.name, n)));
+            }
+        }
+    }
+    const QByteArray& stored = pass.storedGuard;
+    if (stored.size() != pass.guard.size() ||
+        QByteArrayView(stored).first(1 + kRecordsDigestBytes) != QByteArrayView(pass.guard).first(1 + kRecordsDigestBytes)) {
         damagedCatalog(QStringLiteral("The catalog's records are not the ones saved"));
     }
     std::vector<qint32> aliases;
     for (qint32 n = 1; n <= count; ++n) {
         const qsizetype at = 1 + kRecordsDigestBytes + (n - 1) * kAliasDigestBytes;
-        if (QByteArrayView(stored).sliced(at, kAliasDigestBytes) != QByteArrayView(expected).sliced(at, kAliasDigestBytes)) {
+        if (QByteArrayView(stored).sliced(at, kAliasDigestBytes) != QByteArrayView(pass.guard).sliced(at, kAliasDigestBytes)) {
             aliases.push_back(n);
         }
     }
@@ -485,7 +515,7 @@ LoadedCatalog readCatalog(const fw::FolderItem& file) {
         oldest = std::make_unique<DranulPrefs>(file, kOldestSection);
         if (!oldest->isEmpty()) {
             const qint32 count = checkedCount(*oldest, fileSize);
-            checkKeys(*oldest, count, false);
+            checkRecords(*oldest, count, false);
             convertOldestItems(*oldest, count);
         }
         store = oldest.get();
@@ -499,10 +529,7 @@ LoadedCatalog readCatalog(const fw::FolderItem& file) {
     catalog.count = checkedCount(*store, fileSize);
     std::map<qint32, QByteArray> aliases;
     if (!oldest) {
-        checkKeys(*store, catalog.count, true);
-        if (store->kindOf(kGuard)) {
-            for (const qint32 n : checkGuard(*store, catalog.count)) aliases[n] = aliasFoundAgain(*store, n);
-        }
+        for (const qint32 n : checkRecords(*store, catalog.count, true)) aliases[n] = aliasFoundAgain(*store, n);
     }
     // The launch password is the one text kept as it is stored: a hash, or a
     // clear value of an older version that the next save hashes.
