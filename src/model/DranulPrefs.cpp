@@ -360,9 +360,20 @@ const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
     return &mRecords[quint32(entry) - 1];
 }
 
-void DranulPrefs::forEachKey(const std::function<void(QByteArrayView)>& visit) const {
+void DranulPrefs::forEachRecord(const std::function<void(const RecordView&)>& visit) const {
     indexPending();  // a key repeated in the file is one key
-    for (const Record& record : mRecords) visit(keyOf(record));
+    for (const Record& record : mRecords) {
+        RecordView view{keyOf(record), record.kind, {}, 0};
+        switch (record.kind) {
+        case Kind::String:
+            view.bytes = QByteArrayView(mBytes.constData() + (record.payload >> 32),
+                                        qsizetype(record.payload & 0xFFFFFFFFu));
+            break;
+        case Kind::IntegerArray: break;
+        default: view.bits = record.payload; break;
+        }
+        visit(view);
+    }
 }
 
 qint32 DranulPrefs::getIntValue(const QString& key) const {

@@ -38,6 +38,8 @@
 // it goes at the next write.
 class DranulPrefs {
 public:
+    enum class Kind : quint8 { Integer, Double, Date, String, Boolean, IntegerArray };
+
     // Reads section `version` of `file`; the file need not exist.
     DranulPrefs(const fw::FolderItem& file, const QString& version);
     // As above; when that section is empty, imports `olderVersion` (written by
@@ -71,8 +73,20 @@ public:
     fw::Date getDateValue(const QString& key) const;
 
     bool isEmpty() const { return mRecords.empty(); }
-    // Calls `visit` with every key (Mac OS Roman), each once, in the order first stored.
-    void forEachKey(const std::function<void(QByteArrayView)>& visit) const;
+
+    // One record as a pass over all of them sees it.
+    struct RecordView {
+        QByteArrayView key;  // Mac OS Roman
+        Kind kind;
+        QByteArrayView bytes;  // a string's bytes; empty for the other kinds
+        // An integer's 32 bits, a Boolean's 0 or 1, a double's or a date's
+        // bits; 0 for an array.
+        quint64 bits;
+    };
+    // Calls `visit` with every record, each key once with its value, in the
+    // order the keys were first stored. The views live as long as the store
+    // is not changed.
+    void forEachRecord(const std::function<void(const RecordView&)>& visit) const;
 
     // Keys are converted to Mac OS Roman and may hold at most 255 bytes
     // (fw::OutOfBoundsException otherwise). Every call marks the store changed.
@@ -98,8 +112,6 @@ public:
     void setFileMode(mode_t mode) { mFileMode = mode; }
 
 private:
-    enum class Kind : quint8 { Integer, Double, Date, String, Boolean, IntegerArray };
-
     // A catalog holds hundreds of thousands of records, so each is kept small:
     // key and string bytes live in mBytes, arrays in mArrays, and the rest of
     // a value in `payload` (an integer, a double's bits, a string's offset and

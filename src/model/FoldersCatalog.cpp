@@ -10,20 +10,24 @@
 #include "model/DranulPrefsFile.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
+#include "platform/AliasRecord.h"
 #include "platform/AppFolders.h"
 #include "platform/FileSystem.h"
 #include "platform/ItemKind.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -38,16 +42,56 @@ const QString kOldestSection = QStringLiteral("FolderInfosCatalog");
 const QString kHowManyFolders = QStringLiteral("KeyHowManyFolders");
 const QString kLaunchPassword = QStringLiteral("KeyFolderPassword");
 const QString kRequirePassword = QStringLiteral("KeyRequirePasswordcheckboxValue");
+// A check of the catalog's records, written by every save since it was added
+// (see guardOf).
+constexpr std::string_view kGuardName = "KeyCatalogDigest";
+const QString kGuard = QLatin1String(kGuardName.data(), qsizetype(kGuardName.size()));
 
-// What each item is stored under, its number appended.
-constexpr std::array<std::string_view, 22> kItemKeyNames = {
-    "KeyFolderPath",         "KeyFolderAliasRecord",   "KeyFolderPassword",     "KeyFolderTitle",
-    "KeyFolderKind",         "KeyFolderDirectory",     "KeyFolderVisible",      "KeyStatusText",
-    "KeyActionButtonCaption", "KeyActionButtonEnabled", "KeyCreationDate",       "KeyModificationDate",
-    "KeyFolderCreationDate", "KeyFolderModificationDate", "KeyEnclosedFolders", "KeyEnclosedFoldersLong",
-    "KeyEnclosedFiles",      "KeyEnclosedFilesLong",   "KeyFolderSize",         "KeyFolderPict",
-    "KeyFolderPictDimmed",   "KeyFolderPictMask",
+using Kind = DranulPrefs::Kind;
+
+struct CatalogKey {
+    std::string_view name;
+    Kind kind;
+    // Every save writes it (the two dates only when the item's dates were ever known).
+    bool alwaysWritten;
+    // What the list, the launch and the password depend on, and what nothing
+    // recomputes: covered by the guard. The alias record has a check of its
+    // own, and the rest (cached info, pictures, dates) is recomputed once the
+    // item is found.
+    bool guarded;
 };
+
+constexpr std::array<CatalogKey, 3> kCatalogKeys = {{
+    {"KeyHowManyFolders", Kind::Integer, true, true},
+    {"KeyFolderPassword", Kind::String, true, true},
+    {"KeyRequirePasswordcheckboxValue", Kind::Boolean, true, true},
+}};
+
+// What each item is stored under, its number appended, in the order written.
+constexpr std::array<CatalogKey, 22> kItemKeys = {{
+    {"KeyFolderPath", Kind::String, true, true},
+    {"KeyFolderAliasRecord", Kind::String, true, false},
+    {"KeyFolderPassword", Kind::String, true, true},
+    {"KeyFolderTitle", Kind::String, true, true},
+    {"KeyFolderKind", Kind::String, true, true},
+    {"KeyFolderDirectory", Kind::Boolean, true, true},
+    {"KeyFolderVisible", Kind::Boolean, true, true},
+    {"KeyStatusText", Kind::String, true, false},
+    {"KeyActionButtonCaption", Kind::String, true, false},
+    {"KeyActionButtonEnabled", Kind::Boolean, true, false},
+    {"KeyCreationDate", Kind::String, true, false},
+    {"KeyModificationDate", Kind::String, true, false},
+    {"KeyFolderCreationDate", Kind::Date, false, false},
+    {"KeyFolderModificationDate", Kind::Date, false, false},
+    {"KeyEnclosedFolders", Kind::String, true, false},
+    {"KeyEnclosedFoldersLong", Kind::String, true, false},
+    {"KeyEnclosedFiles", Kind::String, true, false},
+    {"KeyEnclosedFilesLong", Kind::String, true, false},
+    {"KeyFolderSize", Kind::Double, true, false},
+    {"KeyFolderPict", Kind::String, true, false},
+    {"KeyFolderPictDimmed", Kind::String, true, false},
+    {"KeyFolderPictMask", Kind::String, true, false},
+}};
 
 // Every record of an item has a key of at least "KeyFolderPath1" (14 bytes)
 // after its length byte, a type code and at least one byte of value. A catalog
@@ -68,7 +112,8 @@ fw::CriticalSection& saveLock() {
     return lock;
 }
 
-QString key(const char* name, qint32 n) { return QLatin1String(name) + QString::number(n); }
+QString nameOf(std::string_view name) { return QLatin1String(name.data(), qsizetype(name.size())); }
+QString key(std::string_view name, qint32 n) { return nameOf(name) + QString::number(n); }
 
 QString textValue(const DranulPrefs& store, const QString& key) {
     return fw::Encoding::FromMacRoman(store.getStrValue(key));
@@ -215,45 +260,194 @@ qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
     return count;
 }
 
-// The number of the item whose key `key` is; 0 for a key of no item, and -1
-// for an item key with a number no save writes (0, or leading zeros).
-qint64 itemNumberOf(QByteArrayView key) {
+[[noreturn]] void damagedCatalog(const QString& what) { throw fw::UnsupportedFormatException(what); }
+
+// Whose record a key is: the whole catalog's (item 0), item n's, or nobody's
+// (item -1): no save writes an item key numbered 0, with leading zeros or
+// beyond the list, nor any other name. The guard belongs only to the current
+// section.
+struct Owner {
+    qint64 item = -1;
+    int index = -1;  // in kCatalogKeys for item 0, in kItemKeys for the others; -1 for the guard
+};
+
+Owner ownerOf(QByteArrayView key, qint32 count, bool guardKnown) {
+    const std::string_view whole(key.data(), size_t(key.size()));
+    for (size_t i = 0; i < kCatalogKeys.size(); ++i) {
+        if (whole == kCatalogKeys[i].name) return {0, int(i)};
+    }
+    if (guardKnown && whole == kGuardName) return {0, -1};
     qsizetype digits = 0;
     while (digits < key.size()) {
         const char c = key[key.size() - 1 - digits];
         if (c < '0' || c > '9') break;
         ++digits;
     }
-    if (digits == 0) return 0;
-    const std::string_view name(key.data(), size_t(key.size() - digits));
-    if (std::find(kItemKeyNames.begin(), kItemKeyNames.end(), name) == kItemKeyNames.end()) return 0;
-    const QByteArrayView number = key.last(digits);
-    if (number.front() == '0' || digits > 10) return -1;
-    return number.toLongLong();
+    if (digits == 0 || digits > 10 || key[key.size() - digits] == '0') return {};
+    const std::string_view name = whole.substr(0, whole.size() - size_t(digits));
+    const auto k = std::find_if(kItemKeys.begin(), kItemKeys.end(), [name](const CatalogKey& k) { return k.name == name; });
+    const qint64 n = key.last(digits).toLongLong();
+    if (k == kItemKeys.end() || n > count) return {};
+    return {n, int(k - kItemKeys.begin())};
 }
 
-// The file has no checksum, so damage can leave one the store reads well but
-// whose list is not the one saved: a bit flipped in the count's key leaves
-// the count 0 and the list empty. What can be checked is that the count and
-// the item keys agree and that every item can be found again.
-void checkItems(const DranulPrefs& store, qint32 count) {
-    QByteArray stray;
-    store.forEachKey([&](QByteArrayView key) {
-        const qint64 n = itemNumberOf(key);
-        if (stray.isEmpty() && (n < 0 || n > count)) stray = key.toByteArray();
+constexpr int kPathIndex = 0;
+constexpr int kAliasIndex = 1;
+static_assert(kItemKeys[kPathIndex].name == "KeyFolderPath" && kItemKeys[kAliasIndex].name == "KeyFolderAliasRecord");
+
+// --- The guard ------------------------------------------------------------------
+//
+// A flipped bit in a password hash's salt, in the require-password flag, in a
+// path or a title leaves a value as well-formed as the one saved. So every save
+// adds one more key, the guard: a digest of the records the list, the launch
+// and the password depend on and that nothing recomputes (the guarded keys, in
+// the order they are stored), then a short digest of each item's alias record,
+// so that damage there is told from damage elsewhere and the item found again
+// from its folder and title. Damage in what is recomputed once the item is
+// found (cached info, dates, pictures) goes unnoticed and is replaced in time.
+// The guard is against damage, not against someone who may write the file:
+// they could write a matching one. Catalogs written before it existed carry
+// none and are read as they always were; a later change of its form takes a
+// new key.
+
+constexpr char kGuardForm = 1;
+constexpr qsizetype kRecordsDigestBytes = 32;
+constexpr qsizetype kAliasDigestBytes = 8;
+
+void feed(QCryptographicHash& hash, const DranulPrefs::RecordView& record) {
+    char head[1 + 1 + 8];
+    head[0] = char(record.key.size());
+    hash.addData(QByteArrayView(head, 1));
+    hash.addData(record.key);
+    head[1] = char(record.kind);
+    if (record.kind == Kind::String) {
+        qToBigEndian(quint64(record.bytes.size()), head + 2);
+        hash.addData(QByteArrayView(head + 1, 9));
+        hash.addData(record.bytes);
+    } else {
+        qToBigEndian(record.bits, head + 2);
+        hash.addData(QByteArrayView(head + 1, 9));
+    }
+}
+
+// What one pass over a catalog's records finds.
+struct CatalogPass {
+    QByteArray stray;      // the first key no save writes
+    QByteArray wrongKind;  // the first known key holding a value of another kind
+    // Which keys each item has (item 0: the whole catalog), and which items
+    // have a path or an alias record to be found by.
+    std::vector<std::array<bool, kItemKeys.size()>> present;
+    std::vector<bool> findable;
+    bool guarded = false;     // the catalog has a guard, of whatever kind
+    QByteArray storedGuard;
+    QByteArray guard;  // as a save of these records writes it
+};
+
+CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
+    CatalogPass pass;
+    pass.present.assign(size_t(count) + 1, {});
+    pass.findable.assign(size_t(count) + 1, false);
+    std::vector<QByteArrayView> aliases(size_t(count) + 1);
+    QCryptographicHash records(QCryptographicHash::Blake2b_256);
+    store.forEachRecord([&](const DranulPrefs::RecordView& record) {
+        const Owner owner = ownerOf(record.key, count, current);
+        if (owner.item < 0) {
+            if (pass.stray.isEmpty()) pass.stray = record.key.toByteArray();
+            return;
+        }
+        if (owner.index < 0) {
+            pass.guarded = true;
+            if (record.kind == Kind::String) {
+                pass.storedGuard = record.bytes.toByteArray();
+            } else if (pass.wrongKind.isEmpty()) {
+                pass.wrongKind = record.key.toByteArray();
+            }
+            return;
+        }
+        const CatalogKey& k = owner.item == 0 ? kCatalogKeys[size_t(owner.index)] : kItemKeys[size_t(owner.index)];
+        pass.present[size_t(owner.item)][size_t(owner.index)] = true;
+        if (record.kind != k.kind) {
+            if (pass.wrongKind.isEmpty()) pass.wrongKind = record.key.toByteArray();
+            return;
+        }
+        if (k.guarded) feed(records, record);
+        if (owner.item > 0 && (owner.index == kPathIndex || owner.index == kAliasIndex) && !record.bytes.isEmpty()) {
+            pass.findable[size_t(owner.item)] = true;
+        }
+        if (owner.item > 0 && owner.index == kAliasIndex) aliases[size_t(owner.item)] = record.bytes;
     });
-    if (!stray.isEmpty()) {
-        throw fw::UnsupportedFormatException(QStringLiteral("The catalog holds the key %1 beyond its %2 items")
-                                                 .arg(fw::Encoding::FromMacRoman(stray))
-                                                 .arg(count));
+    pass.guard = QByteArray(1, kGuardForm) + records.resultView().toByteArray();
+    QCryptographicHash alias(QCryptographicHash::Blake2b_256);
+    for (qint32 n = 1; n <= count; ++n) {
+        alias.reset();
+        alias.addData(aliases[size_t(n)]);
+        pass.guard += alias.resultView().first(kAliasDigestBytes);
+    }
+    return pass;
+}
+
+QByteArray guardOf(const DranulPrefs& store, qint32 count) { return passOver(store, count, true).guard; }
+
+// The file has no checksum of its own, so damage can leave one the store
+// reads well but whose list is not the one saved: a damaged key name reads as
+// a key of no item, and a bit flipped in the count's key leaves the count 0.
+// Every key must be one the catalog writes for its count, and every item must
+// be findable. A catalog with a guard was written whole by a save that writes
+// every key: each must be there, of its kind, and the guarded records as they
+// were saved. Answers the items whose alias record is not the one saved.
+std::vector<qint32> checkRecords(const DranulPrefs& store, qint32 count, bool current) {
+    const CatalogPass pass = passOver(store, count, current);
+    if (!pass.stray.isEmpty()) {
+        damagedCatalog(QStringLiteral("The catalog holds the key %1, which no save of its %2 items writes")
+                           .arg(fw::Encoding::FromMacRoman(pass.stray))
+                           .arg(count));
     }
     for (qint32 n = 1; n <= count; ++n) {
-        if (store.getStrValue(key("KeyFolderPath", n)).isEmpty() &&
-            store.getStrValue(key("KeyFolderAliasRecord", n)).isEmpty()) {
-            throw fw::UnsupportedFormatException(
-                QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+        if (!pass.findable[size_t(n)]) {
+            damagedCatalog(QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
         }
     }
+    if (!pass.guarded) return {};
+    if (!pass.wrongKind.isEmpty()) {
+        damagedCatalog(QStringLiteral("The catalog's %1 holds a value of another kind")
+                           .arg(fw::Encoding::FromMacRoman(pass.wrongKind)));
+    }
+    for (qint32 n = 0; n <= count; ++n) {
+        for (size_t i = 0; i < (n == 0 ? kCatalogKeys.size() : kItemKeys.size()); ++i) {
+            const CatalogKey& k = n == 0 ? kCatalogKeys[i] : kItemKeys[i];
+            if (k.alwaysWritten && !pass.present[size_t(n)][i]) {
+                damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(n == 0 ? nameOf(k.name) : key(k.name, n)));
+            }
+        }
+    }
+    const QByteArray& stored = pass.storedGuard;
+    if (stored.size() != pass.guard.size() ||
+        QByteArrayView(stored).first(1 + kRecordsDigestBytes) != QByteArrayView(pass.guard).first(1 + kRecordsDigestBytes)) {
+        damagedCatalog(QStringLiteral("The catalog's records are not the ones saved"));
+    }
+    std::vector<qint32> aliases;
+    for (qint32 n = 1; n <= count; ++n) {
+        const qsizetype at = 1 + kRecordsDigestBytes + (n - 1) * kAliasDigestBytes;
+        if (QByteArrayView(stored).sliced(at, kAliasDigestBytes) != QByteArrayView(pass.guard).sliced(at, kAliasDigestBytes)) {
+            aliases.push_back(n);
+        }
+    }
+    return aliases;
+}
+
+// A fresh alias record of item n, whose stored one is damaged, found where its
+// folder and title say. Raises when it isn't there.
+QByteArray aliasFoundAgain(const DranulPrefs& store, qint32 n) {
+    const fw::FolderItemPtr item = Veilnest::FindAt(textValue(store, key("KeyFolderPath", n)),
+                                                    textValue(store, key("KeyFolderTitle", n)),
+                                                    store.getBoolValue(key("KeyFolderVisible", n)));
+    QByteArray record = item ? plat::AliasRecord::Create(item->AbsolutePath()) : QByteArray();
+    if (record.isEmpty()) {
+        damagedCatalog(QStringLiteral("The alias record of item %1 is damaged and the item isn't where its folder "
+                                      "and title say")
+                           .arg(n));
+    }
+    return record;
 }
 
 // The oldest catalogs kept neither kind nor folder flag: every item was a folder.
@@ -266,9 +460,45 @@ void convertOldestItems(DranulPrefs& store, qint32 count) {
     }
 }
 
-// nullopt when the file holds no catalog. Raises when the file can't be read
-// or is damaged.
-std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
+// Item n of `store`; `alias`, when given, stands for its stored alias record.
+std::shared_ptr<Veilnest> buildRecord(const DranulPrefs& store, qint32 n, const QByteArray* alias) {
+    auto record = std::make_shared<Veilnest>(nullptr);
+    record->FolderPath = textValue(store, key("KeyFolderPath", n));
+    record->FolderAliasRecord = alias ? *alias : store.getStrValue(key("KeyFolderAliasRecord", n));
+    record->Password = textValue(store, key("KeyFolderPassword", n));
+    record->SetFolderTitle(textValue(store, key("KeyFolderTitle", n)));
+    record->FolderKind = textValue(store, key("KeyFolderKind", n));
+    record->FolderDirectory = store.getBoolValue(key("KeyFolderDirectory", n));
+    record->SetFolderVisible(store.getBoolValue(key("KeyFolderVisible", n)));
+    record->StatusText = textValue(store, key("KeyStatusText", n));
+    record->ActionButtonCaption = textValue(store, key("KeyActionButtonCaption", n));
+    record->ActionButtonEnabled = store.getBoolValue(key("KeyActionButtonEnabled", n));
+    record->CreationDate = textValue(store, key("KeyCreationDate", n));
+    record->ModificationDate = textValue(store, key("KeyModificationDate", n));
+    record->SetFolderCreationDate(store.getDateValue(key("KeyFolderCreationDate", n)));
+    record->SetFolderModificationDate(store.getDateValue(key("KeyFolderModificationDate", n)));
+    record->FoldersText = textValue(store, key("KeyEnclosedFolders", n));
+    record->FoldersLongText = textValue(store, key("KeyEnclosedFoldersLong", n));
+    record->FilesText = textValue(store, key("KeyEnclosedFiles", n));
+    record->FilesLongText = textValue(store, key("KeyEnclosedFilesLong", n));
+    record->FolderSize = store.getDblValue(key("KeyFolderSize", n));
+
+    // A picture that is missing or can't be rebuilt leaves the record the icon
+    // it was made with; without an icon there is nothing to put a mask on.
+    if (fw::PicturePtr icon = storedIcon(store.getBytesValue(key("KeyFolderPict", n)),
+                                         store.getBytesValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
+        record->FolderXImage = icon;
+        record->FolderXImageMask = icon->Mask();
+    }
+    if (fw::PicturePtr dimmed =
+            storedPicture(store.getBytesValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
+        record->FolderXImageDimmed = dimmed;
+    }
+    return record;
+}
+
+// Raises when the file can't be read or is damaged.
+LoadedCatalog readCatalog(const fw::FolderItem& file) {
     // Something that is no file (a FIFO, a device, a folder) counts as damaged.
     qint64 fileSize = 0;
     {
@@ -285,21 +515,22 @@ std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
         oldest = std::make_unique<DranulPrefs>(file, kOldestSection);
         if (!oldest->isEmpty()) {
             const qint32 count = checkedCount(*oldest, fileSize);
-            checkItems(*oldest, count);
+            checkRecords(*oldest, count, false);
             convertOldestItems(*oldest, count);
         }
         store = oldest.get();
     }
-    if (store->isEmpty()) {
-        // A save leaves an empty file or one with a catalog section: what
-        // else is here is a catalog whose section name or directory was hit.
-        if (fileSize > 0) throw fw::UnsupportedFormatException(QStringLiteral("The file holds no catalog section"));
-        return std::nullopt;
-    }
+    // Every save writes a catalog section with the count, the password and the
+    // flag: a file without one (an empty file too) is a catalog that lost what
+    // it held, or whose section name or directory was hit.
+    if (store->isEmpty()) damagedCatalog(QStringLiteral("The file holds no catalog section"));
 
     LoadedCatalog catalog;
     catalog.count = checkedCount(*store, fileSize);
-    if (!oldest) checkItems(*store, catalog.count);
+    std::map<qint32, QByteArray> aliases;
+    if (!oldest) {
+        for (const qint32 n : checkRecords(*store, catalog.count, true)) aliases[n] = aliasFoundAgain(*store, n);
+    }
     // The launch password is the one text kept as it is stored: a hash, or a
     // clear value of an older version that the next save hashes.
     catalog.password = textValue(*store, kLaunchPassword);
@@ -307,7 +538,8 @@ std::optional<LoadedCatalog> readCatalog(const fw::FolderItem& file) {
     catalog.requirePassword = store->getBoolValue(kRequirePassword);
     catalog.items.reserve(size_t(catalog.count));
     for (qint32 n = 1; n <= catalog.count; ++n) {
-        catalog.items.push_back(GetFoldersInfo(store, n));
+        const auto alias = aliases.find(n);
+        catalog.items.push_back(buildRecord(*store, n, alias == aliases.end() ? nullptr : &alias->second));
         fw::Yield();
     }
     return catalog;
@@ -389,57 +621,24 @@ void GetFoldersInfo() {
     }
     if (!file || !file->Exists()) return;
 
-    std::optional<LoadedCatalog> catalog;
+    LoadedCatalog catalog;
     try {
         catalog = readCatalog(*file);
     } catch (const std::exception& e) {
         reportUnreadable(app, *file, QString::fromUtf8(e.what()));
         return;
     }
-    if (!catalog) return;
 
     // Nothing of the state changes until the whole catalog was read.
-    app.HowManyFolders = catalog->count;
-    app.Password = catalog->password;
-    if (!app.RequirePassword) app.RequirePassword = catalog->requirePassword;
-    for (auto& item : catalog->items) app.sf.push_back(std::move(item));
+    app.HowManyFolders = catalog.count;
+    app.Password = catalog.password;
+    if (!app.RequirePassword) app.RequirePassword = catalog.requirePassword;
+    for (auto& item : catalog.items) app.sf.push_back(std::move(item));
 }
 
 std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
     if (!store || store->isEmpty()) return nullptr;
-    auto record = std::make_shared<Veilnest>(nullptr);
-    record->FolderPath = textValue(*store, key("KeyFolderPath", n));
-    record->FolderAliasRecord = store->getStrValue(key("KeyFolderAliasRecord", n));
-    record->Password = textValue(*store, key("KeyFolderPassword", n));
-    record->SetFolderTitle(textValue(*store, key("KeyFolderTitle", n)));
-    record->FolderKind = textValue(*store, key("KeyFolderKind", n));
-    record->FolderDirectory = store->getBoolValue(key("KeyFolderDirectory", n));
-    record->SetFolderVisible(store->getBoolValue(key("KeyFolderVisible", n)));
-    record->StatusText = textValue(*store, key("KeyStatusText", n));
-    record->ActionButtonCaption = textValue(*store, key("KeyActionButtonCaption", n));
-    record->ActionButtonEnabled = store->getBoolValue(key("KeyActionButtonEnabled", n));
-    record->CreationDate = textValue(*store, key("KeyCreationDate", n));
-    record->ModificationDate = textValue(*store, key("KeyModificationDate", n));
-    record->SetFolderCreationDate(store->getDateValue(key("KeyFolderCreationDate", n)));
-    record->SetFolderModificationDate(store->getDateValue(key("KeyFolderModificationDate", n)));
-    record->FoldersText = textValue(*store, key("KeyEnclosedFolders", n));
-    record->FoldersLongText = textValue(*store, key("KeyEnclosedFoldersLong", n));
-    record->FilesText = textValue(*store, key("KeyEnclosedFiles", n));
-    record->FilesLongText = textValue(*store, key("KeyEnclosedFilesLong", n));
-    record->FolderSize = store->getDblValue(key("KeyFolderSize", n));
-
-    // A picture that is missing or can't be rebuilt leaves the record the icon
-    // it was made with; without an icon there is nothing to put a mask on.
-    if (fw::PicturePtr icon = storedIcon(store->getBytesValue(key("KeyFolderPict", n)),
-                                         store->getBytesValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
-        record->FolderXImage = icon;
-        record->FolderXImageMask = icon->Mask();
-    }
-    if (fw::PicturePtr dimmed =
-            storedPicture(store->getBytesValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
-        record->FolderXImageDimmed = dimmed;
-    }
-    return record;
+    return buildRecord(*store, n, nullptr);
 }
 
 bool SetFoldersInfo() {
@@ -466,6 +665,7 @@ bool SetFoldersInfo() {
         SetFoldersInfo(&store, items[i], qint32(i + 1));
         fw::Yield();
     }
+    store.setValue(kGuard, guardOf(store, qint32(items.size())));
     store.writeToFile();
     return true;
 }

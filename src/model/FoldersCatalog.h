@@ -33,17 +33,20 @@ fw::FolderItemPtr GetFolderInfoCatalog();
 // before stays set). Older sections are taken over.
 //
 // Never raises. A catalog that exists but can't be read (also one that reads
-// well but whose count and items disagree) is moved aside to a new name and
-// never overwritten: the list starts empty, the state's CatalogLoadFailed is
-// set, and LastLoadProblem() says what the user should be told. When it can't
-// be moved aside, CatalogWriteRefused is set too and this launch never saves
-// the list.
+// well but is not what a save wrote: empty, with keys no save writes, with a
+// count and items that disagree, or whose check of its records fails) is
+// moved aside to a new name and never overwritten: the list starts empty, the
+// state's CatalogLoadFailed is set, and LastLoadProblem() says what the user
+// should be told. When it can't be moved aside, CatalogWriteRefused is set too
+// and this launch never saves the list. An item whose alias record is damaged
+// is found again from its folder and title, and gets a fresh record.
 void GetFoldersInfo();
 
 // Item n (counted from 1) of a store; nullptr when the store is nullptr or empty.
 std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n);
 
-// Writes the whole list, the launch password and the flag. The file is written
+// Writes the whole list, the launch password and the flag, and last the check
+// of its records the load looks at. The file is written
 // beside the old one (mode 0600, flushed to disk) and renamed over it.
 //
 // Saves never overlap: a save waits for a running one to finish. It writes the

@@ -6,6 +6,8 @@
 #include "platform/ItemKind.h"
 #include "platform/OneLook.h"
 
+#include <QDir>
+
 #include <cmath>
 #include <limits>
 
@@ -55,14 +57,36 @@ fw::FolderItemPtr Veilnest::ExistingFolder() {
 }
 
 fw::FolderItemPtr Veilnest::GetFolder(bool /*useAlias*/) {
-    if (FolderAliasRecord.isEmpty()) return nullptr;
     const plat::AliasRecord::Resolution found = plat::AliasRecord::Resolve(FolderAliasRecord);
-    if (found.path.isEmpty()) return nullptr;
-    if (found.needsUpdate) {
-        const QByteArray renewed = plat::AliasRecord::Create(found.path);
+    QString path = found.path;
+    bool renew = found.needsUpdate;
+    if (path.isEmpty()) {
+        // A damaged record, or one of another make, must not cut the item off
+        // while its folder and title still say where it is.
+        const fw::FolderItemPtr there = FindAt(FolderPath, mFolderTitle, mFolderVisible);
+        if (!there) return nullptr;
+        path = there->AbsolutePath();
+        renew = true;
+    }
+    if (renew) {
+        const QByteArray renewed = plat::AliasRecord::Create(path);
         if (!renewed.isEmpty()) FolderAliasRecord = renewed;
     }
-    return fw::FolderItem::FromPath(found.path);
+    return fw::FolderItem::FromPath(path);
+}
+
+fw::FolderItemPtr Veilnest::FindAt(const QString& folderPath, const QString& title, bool visible) {
+    if (!QDir::isAbsolutePath(folderPath) || title.isEmpty() || title.contains(QLatin1Char('/')) ||
+        title.contains(QChar(0))) {
+        return nullptr;
+    }
+    const QString hidden = QLatin1Char('.') + title;
+    for (const QString& name : visible ? QStringList{title, hidden} : QStringList{hidden, title}) {
+        if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
+        const QString path = QDir::cleanPath(folderPath + QLatin1Char('/') + name);
+        if (plat::IdentityOf(path, false)) return fw::FolderItem::FromPath(path);
+    }
+    return nullptr;
 }
 
 void Veilnest::RefreshFolder() {

@@ -80,9 +80,16 @@ public:
     // Assigns the item and refreshes alias record, path, kind, folder flag,
     // title, visible state (writing the flag back) and icons.
     virtual void SetFolder(const fw::FolderItemPtr& f);
-    // The item the alias record leads to (renewing the record when it moved);
-    // nullptr when none. Doesn't change the current item.
+    // The item the alias record leads to (renewing the record when it moved).
+    // When the record can't be read or leads nowhere, the item that lies where
+    // FolderPath and the title say (FindAt), and the record is made afresh
+    // from it. nullptr when neither finds one. Doesn't change the current item.
     virtual fw::FolderItemPtr GetFolder(bool useAlias = true);
+    // The item in `folderPath` named as an item of that title is named when
+    // visible (the title) or hidden ("." + title); the name of the state given
+    // is tried first. nullptr when there is none, or the folder or title can't
+    // name one.
+    static fw::FolderItemPtr FindAt(const QString& folderPath, const QString& title, bool visible);
     // Follows the alias record when it leads to another object than the current item.
     virtual void RefreshFolder();
     // A new alias record of f, or the current one when none can be made.

@@ -163,6 +163,57 @@ TEST_F(VeilnestTest, MissingItemIsLookedForOnEveryTenthCall) {
     EXPECT_EQ(record.Folder()->AbsolutePath(), Path("Again"));
 }
 
+// A record from a catalog whose alias record can't be read (damaged, or of
+// another make) or leads nowhere is found again where its folder and title
+// say, as the item's name is when it is shown or hidden, and gets a record
+// that finds it.
+TEST_F(VeilnestTest, ItemWhoseAliasRecordLeadsNowhereIsFoundFromItsFolderAndTitle) {
+    ASSERT_TRUE(QDir().mkdir(Path("Notes")));
+    ASSERT_TRUE(QDir().mkdir(Path(".Diary")));
+    ASSERT_TRUE(QDir().mkdir(Path("Both")));
+    ASSERT_TRUE(QDir().mkdir(Path(".Both")));
+    ASSERT_TRUE(QDir().mkdir(Path("Gone")));
+    const QByteArray elsewhere = plat::AliasRecord::Create(Path("Gone"));
+    ASSERT_TRUE(QDir().rmdir(Path("Gone")));
+    const QByteArray unreadable = plat::AliasRecord::Create(Path("Notes")).mid(1);
+    const struct {
+        const char* what;
+        QByteArray alias;
+        const char* title;
+        bool visible;
+        const char* found;  // nullptr: nothing
+    } cases[] = {
+        {"an alias record that can't be read", unreadable, "Notes", true, "Notes"},
+        {"no alias record", QByteArray(), "Notes", true, "Notes"},
+        {"an alias record that leads nowhere", elsewhere, "Notes", true, "Notes"},
+        {"a hidden item", unreadable, "Diary", false, ".Diary"},
+        {"a hidden item stored as shown", unreadable, "Diary", true, ".Diary"},
+        {"both names taken, shown", unreadable, "Both", true, "Both"},
+        {"both names taken, hidden", unreadable, "Both", false, ".Both"},
+        {"nothing there", unreadable, "Gone", true, nullptr},
+        {"no title", unreadable, "", true, nullptr},
+        {"a title that is a path", unreadable, "../Notes", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Veilnest record(nullptr);
+        record.FolderAliasRecord = c.alias;
+        record.FolderPath = dir.Path();
+        record.SetFolderTitle(QString::fromUtf8(c.title));
+        record.SetFolderVisible(c.visible);
+        Veilnest::Attempts = 0;
+        const fw::FolderItemPtr found = record.Folder();
+        if (!c.found) {
+            EXPECT_EQ(found, nullptr);
+            EXPECT_EQ(record.FolderAliasRecord, c.alias) << "the record is kept";
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->AbsolutePath(), Path(c.found));
+        EXPECT_EQ(plat::AliasRecord::Resolve(record.FolderAliasRecord).path, Path(c.found));
+    }
+}
+
 TEST_F(VeilnestTest, RefreshFolderFollowsTheAliasRecordOnlyToAnotherObject) {
     ASSERT_TRUE(QDir().mkdir(Path("Notes")));
     CountingVeilnest record(itemAt(Path("Notes")));

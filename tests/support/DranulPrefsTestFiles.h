@@ -84,6 +84,44 @@ inline QByteArray fileOf(const std::vector<Section>& sections) {
     return body + directoryOf(sections);
 }
 
+// The records of a file's one section (a file the program wrote with a single
+// section), each as its key and its bytes in the file, so that a test can take
+// one out, change it or add one and build the file again with fileOf.
+struct Record {
+    QByteArray key;    // unscrambled
+    QByteArray bytes;  // the whole record as stored
+};
+
+inline std::pair<QByteArray, std::vector<Record>> recordsOf(const QByteArray& file) {
+    const auto number = [&file](qsizetype at) { return qFromBigEndian<qint32>(file.constData() + at); };
+    const qint32 end = number(file.size() - 4);
+    const QByteArray sectionName = scrambled(file.mid(end + 1, quint8(file[end])));
+    std::vector<Record> records;
+    for (qint32 at = 0; at < end;) {
+        const qint32 start = at;
+        const int keyLength = quint8(file[at]);
+        const QByteArray key = scrambled(file.mid(at + 1, keyLength));
+        at += 1 + keyLength;
+        switch (file[at++]) {
+        case 2: at += 4; break;
+        case 5:
+        case 7: at += 8; break;
+        case 8: at += 4 + number(at); break;
+        case 11: at += 1; break;
+        case 20: at += 4 + 4 * (number(at) + 1); break;
+        default: throw std::runtime_error("not a record the program writes");
+        }
+        records.push_back({key, file.mid(start, at - start)});
+    }
+    return {sectionName, records};
+}
+
+inline QByteArray fileOf(const QByteArray& sectionName, const std::vector<Record>& records) {
+    QByteArray body;
+    for (const Record& record : records) body += record.bytes;
+    return fileOf({{sectionName, body}});
+}
+
 inline void save(const QString& path, const QByteArray& content) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size()) {
