@@ -413,6 +413,8 @@ TEST_F(MainWindowPassTest, AnUnattendedQuitStopsHidingWhenItsTimeIsUp) {
 
 TEST_F(MainWindowPassTest, ASecondSignalSkipsWhatIsLeftOfTheHiding) {
     CutTheHidingOfAnUnattendedQuit([this](fw::testing::ManualClock&) { EXPECT_FALSE(app->QuitUnattended()); });
+}
+
 // ---- Adding ----
 
 TEST_F(MainWindowPassTest, DroppingManyItemsKeepsTimersPaintingAndInputGoing) {
