@@ -15,6 +15,40 @@ namespace {
 
 constexpr qsizetype kHeaderSize = 1 + 4;
 constexpr qsizetype kIdSize = 8 + 8;
+// Kind, birth seconds and nanoseconds, after the identity in version 2.
+constexpr qsizetype kBirthSize = 1 + 8 + 4;
+
+struct Born {
+    quint8 kind = 0;
+    qint64 seconds = 0;
+    quint32 nanoseconds = 0;
+};
+
+// The kind and birth time of `name` in the folder `dirFd` (or of a path with
+// AT_FDCWD), the item itself rather than a link's target.
+std::optional<Born> bornOf(int dirFd, const char* name) {
+    struct statx sx {};
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME, &sx) != 0) return std::nullopt;
+    Born born;
+    born.kind = quint8((sx.stx_mode & S_IFMT) >> 12);
+    if (sx.stx_mask & STATX_BTIME) {
+        born.seconds = sx.stx_btime.tv_sec;
+        born.nanoseconds = sx.stx_btime.tv_nsec;
+    }
+    return born;
+}
+
+// Whether the entry whose device and inode are the record's is the recorded
+// item, not one made later that was given its freed number.
+bool isTheRecordedItem(int dirFd, const char* name, const Contents& stored) {
+    if (stored.kind == 0) return true;
+    const std::optional<Born> born = bornOf(dirFd, name);
+    if (!born || born->kind != stored.kind) return false;
+    const bool recordKnowsBirth = stored.bornSeconds != 0 || stored.bornNanoseconds != 0;
+    const bool itemKnowsBirth = born->seconds != 0 || born->nanoseconds != 0;
+    if (!recordKnowsBirth || !itemKnowsBirth) return true;
+    return born->seconds == stored.bornSeconds && born->nanoseconds == stored.bornNanoseconds;
+}
 
 void appendBigEndian64(QByteArray& out, quint64 value) {
     char buffer[8];
@@ -38,7 +72,8 @@ bool exists(const QString& path) { return IdentityOf(path, false).has_value(); }
 // The entry of `folder` that is the object `id`, without following links.
 // d_ino is only a hint (a mount point shows the covered inode), so every
 // candidate is confirmed by fstatat.
-QString findInFolder(const QString& folder, const FileId& id) {
+QString findInFolder(const QString& folder, const Contents& stored) {
+    const FileId& id = stored.id;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) return {};
     QString found;
@@ -48,7 +83,8 @@ QString findInFolder(const QString& folder, const FileId& id) {
         if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0) continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (quint64(st.st_dev) == id.device && quint64(st.st_ino) == id.inode) {
+        if (quint64(st.st_dev) == id.device && quint64(st.st_ino) == id.inode &&
+            isTheRecordedItem(::dirfd(dir), name, stored)) {
             found = join(folder, QFile::decodeName(name));
             break;
         }
@@ -65,8 +101,10 @@ QByteArray Create(const QString& path) {
     const auto id = IdentityOf(clean, false);
     if (!id) return {};
     const QByteArray utf8 = clean.toUtf8();
+    const std::optional<Born> born = bornOf(AT_FDCWD, QFile::encodeName(clean).constData());
+    if (!born) return {};
     QByteArray out;
-    out.reserve(kHeaderSize + utf8.size() + kIdSize);
+    out.reserve(kHeaderSize + utf8.size() + kIdSize + kBirthSize);
     out.append(char(kVersion));
     char length[4];
     qToBigEndian(quint32(utf8.size()), length);
@@ -74,18 +112,36 @@ QByteArray Create(const QString& path) {
     out.append(utf8);
     appendBigEndian64(out, id->device);
     appendBigEndian64(out, id->inode);
+    out.append(char(born->kind));
+    appendBigEndian64(out, quint64(born->seconds));
+    char nanoseconds[4];
+    qToBigEndian(born->nanoseconds, nanoseconds);
+    out.append(nanoseconds, 4);
     return out;
 }
 
 std::optional<Contents> Decode(const QByteArray& record) {
-    if (record.size() < kHeaderSize + kIdSize || quint8(record.at(0)) != kVersion) return std::nullopt;
+    if (record.size() < kHeaderSize + kIdSize) return std::nullopt;
+    const quint8 version = quint8(record.at(0));
+    if (version != 1 && version != kVersion) return std::nullopt;
+    const qsizetype tail = kIdSize + (version == 1 ? 0 : kBirthSize);
     const quint64 length = qFromBigEndian<quint32>(record.constData() + 1);
-    if (length == 0 || length != quint64(record.size() - kHeaderSize - kIdSize)) return std::nullopt;
+    if (length == 0 || record.size() < kHeaderSize + tail || length != quint64(record.size() - kHeaderSize - tail)) {
+        return std::nullopt;
+    }
     const char* ids = record.constData() + kHeaderSize + length;
     Contents c;
+    c.version = version;
     c.path = QString::fromUtf8(record.constData() + kHeaderSize, qsizetype(length));
     c.id.device = qFromBigEndian<quint64>(ids);
     c.id.inode = qFromBigEndian<quint64>(ids + 8);
+    if (version >= 2) {
+        c.kind = quint8(ids[kIdSize]);
+        c.bornSeconds = qint64(qFromBigEndian<quint64>(ids + kIdSize + 1));
+        c.bornNanoseconds = qFromBigEndian<quint32>(ids + kIdSize + 9);
+        // No item has no kind: such a record was never made here.
+        if (c.kind == 0) return std::nullopt;
+    }
     if (!QDir::isAbsolutePath(c.path) || c.path.contains(QChar(0))) return std::nullopt;
     return c;
 }
@@ -94,11 +150,15 @@ Resolution Resolve(const QByteArray& record) {
     const auto stored = Decode(record);
     if (!stored) return {};
     const QString& path = stored->path;
-    if (IdentityOf(path, false) == stored->id) return {path, false};
+    const bool older = stored->version < kVersion;
+    if (IdentityOf(path, false) == stored->id &&
+        isTheRecordedItem(AT_FDCWD, QFile::encodeName(path).constData(), *stored)) {
+        return {path, older};
+    }
 
     const QString folder = folderOf(path);
     if (path != QStringLiteral("/")) {
-        const QString moved = findInFolder(folder, stored->id);
+        const QString moved = findInFolder(folder, *stored);
         if (!moved.isEmpty()) return {moved, true};
     }
     if (exists(path)) return {path, true};

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using fstest::WriteFile;
 namespace alias = plat::AliasRecord;
@@ -17,13 +20,13 @@ bool renameItem(const QString& from, const QString& to) { return QFile::rename(f
 
 }  // namespace
 
-TEST(AliasRecord, BytesHoldVersionPathDeviceAndInode) {
+TEST(AliasRecord, BytesHoldVersionPathDeviceInodeKindAndBirth) {
     testsupport::ScratchFolder dir;
     const QString path = dir.FilePath(QStringLiteral("Notes é"));
     ASSERT_TRUE(WriteFile(path, "x"));
     const QByteArray record = alias::Create(path);
     const QByteArray utf8 = path.toUtf8();
-    ASSERT_EQ(record.size(), 1 + 4 + utf8.size() + 16);
+    ASSERT_EQ(record.size(), 1 + 4 + utf8.size() + 16 + 13);
     EXPECT_EQ(quint8(record.at(0)), alias::kVersion);
     EXPECT_EQ(qFromBigEndian<quint32>(record.constData() + 1), quint32(utf8.size()));
     EXPECT_EQ(record.mid(5, utf8.size()), utf8);
@@ -31,11 +34,50 @@ TEST(AliasRecord, BytesHoldVersionPathDeviceAndInode) {
     ASSERT_TRUE(id);
     EXPECT_EQ(qFromBigEndian<quint64>(record.constData() + 5 + utf8.size()), id->device);
     EXPECT_EQ(qFromBigEndian<quint64>(record.constData() + 13 + utf8.size()), id->inode);
+    EXPECT_EQ(quint8(record.at(21 + utf8.size())), quint8(S_IFREG >> 12));
 
     const auto decoded = alias::Decode(record);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->path, path);
     EXPECT_EQ(decoded->id, *id);
+    EXPECT_EQ(decoded->version, alias::kVersion);
+
+    // A record of the first version (no kind, no birth) still finds its item,
+    // and asks to be made afresh.
+    QByteArray first = record.left(record.size() - 13);
+    first[0] = char(1);
+    const auto old = alias::Decode(first);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->id, *id);
+    const auto found = alias::Resolve(first);
+    EXPECT_EQ(found.path, path);
+    EXPECT_TRUE(found.needsUpdate);
+}
+
+// ext4 hands the number of a deleted item to the next one made: a folder's
+// rewritten .hidden list, or a user's new file, must not pass for the item
+// moved, or a show would rename that newcomer.
+TEST(AliasRecord, ANewcomerGivenTheNumberOfADeletedItemIsNotTakenForIt) {
+    testsupport::ScratchFolder dir;
+    int reused = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString item = dir.FilePath(QStringLiteral("Gone %1").arg(attempt));
+        ASSERT_TRUE(attempt % 2 ? QDir().mkdir(item) : WriteFile(item, "x"));
+        const QByteArray record = alias::Create(item);
+        const auto id = plat::IdentityOf(item, false);
+        // Birth times tick with the kernel's coarse clock; an item the user
+        // deletes was made more than a tick before whatever comes after it.
+        QThread::msleep(20);
+        ASSERT_TRUE(attempt % 2 ? QDir(item).removeRecursively() : QFile::remove(item));
+        // Files and folders made after it, the way a list is rewritten.
+        for (int n = 0; n < 3; ++n) {
+            const QString newcomer = dir.FilePath(QStringLiteral("new %1 %2").arg(attempt).arg(n));
+            ASSERT_TRUE(n == 2 ? QDir().mkdir(newcomer) : WriteFile(newcomer, "new"));
+            if (plat::IdentityOf(newcomer, false) == id) ++reused;
+        }
+        EXPECT_TRUE(alias::Resolve(record).path.isEmpty()) << attempt;
+    }
+    if (reused == 0) GTEST_SKIP() << "this file system gave no freed number away again";
 }
 
 TEST(AliasRecord, NoRecordOfMissingOrRelativeItems) {
@@ -52,7 +94,9 @@ TEST(AliasRecord, DamagedBytesAreRejected) {
     ASSERT_FALSE(good.isEmpty());
 
     QByteArray wrongVersion = good;
-    wrongVersion[0] = char(2);
+    wrongVersion[0] = char(3);
+    QByteArray noKind = good;
+    noKind[good.size() - 13] = '\0';
     QByteArray hugeLength = good;
     qToBigEndian(quint32(0xFFFFFFF0u), hugeLength.data() + 1);
     QByteArray zeroLength = good;
@@ -62,7 +106,8 @@ TEST(AliasRecord, DamagedBytesAreRejected) {
 
     const QByteArray cases[] = {QByteArray(),    good.left(1),        good.left(good.size() - 1),
                                 good + "extra",  wrongVersion,        hugeLength,
-                                zeroLength,      relative,            QByteArray(21, '\0')};
+                                zeroLength,      relative,            QByteArray(21, '\0'),
+                                noKind,          good.left(good.size() - 13)};
     for (const QByteArray& bytes : cases) {
         EXPECT_FALSE(alias::Decode(bytes).has_value()) << bytes.toHex().constData();
         EXPECT_TRUE(alias::Resolve(bytes).path.isEmpty()) << bytes.toHex().constData();
