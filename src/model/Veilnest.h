@@ -140,4 +140,6 @@ private:
     fw::FolderItemPtr ExistingFolder();
     // 9 or 10, after a change that didn't take.
     qint32 NotChangedResult() const;
+    // Folder() for a hide or a show, which looks for a missing item at once.
+    fw::FolderItemPtr FolderForAChange();
 };

@@ -65,12 +65,24 @@ bool Veilnest::LacksHiddenLine() {
     return name.startsWith(kDot) && plat::HiddenList::IsListableName(name) && f->Visible();
 }
 
+fw::FolderItemPtr Veilnest::FolderForAChange() {
+    // The schedule of Attempts spares the many calls of drawing a search for
+    // an item that is gone; it is one count for every record, so a few calls
+    // for one missing item would keep a hide or a show of any other record
+    // from looking for its own (an item loaded but not yet found, or moved
+    // since): a pass over the list at quit would leave every item after a
+    // missing one as it was, reported as gone. A change the user asked for
+    // always looks.
+    if (!mFolder || !mFolder->Exists()) mFolder = GetFolder(true);
+    return Folder();
+}
+
 qint32 Veilnest::Hide() {
     // The checks, the rename and the refresh after it ask after the same few
     // paths and the same list: each is examined once.
     const plat::OneLook::Scope oneLook;
-    if (!Folder()) return kNoItem;
-    const fw::FolderItemPtr item = Folder();
+    const fw::FolderItemPtr item = FolderForAChange();
+    if (!item) return kNoItem;
     // Asked first: every other test would reach the item by a path that may
     // name another one.
     if (!pathIsUnambiguous(item)) return kNameNotText;
@@ -121,8 +133,8 @@ qint32 Veilnest::Hide() {
 
 qint32 Veilnest::Show() {
     const plat::OneLook::Scope oneLook;
-    if (!Folder()) return kNoItem;
-    const fw::FolderItemPtr item = Folder();
+    const fw::FolderItemPtr item = FolderForAChange();
+    if (!item) return kNoItem;
     // Asked first: every other test would reach the item by a path that may
     // name another one.
     if (!pathIsUnambiguous(item)) return kNameNotText;

@@ -1,6 +1,7 @@
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
 #include "support/FileSystemTestSupport.h"
+#include "platform/AliasRecord.h"
 #include "platform/HiddenList.h"
 #include "support/TestEnvironment.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using fstest::ListOpenings;
@@ -332,6 +334,39 @@ TEST_F(HideShowTest, MissingItemGivesOne) {
     ASSERT_TRUE(QFile::remove(Path("Gone")));
     EXPECT_EQ(record.Hide(), Veilnest::kNoItem);
     EXPECT_EQ(record.Show(), Veilnest::kNoItem);
+}
+
+// Missing items are looked for only now and then, which spares the many
+// calls of drawing a search each time; one item gone from disk must not keep
+// a hide or a show of another record from finding its item, as a pass over
+// the list at quit meets them one after the other.
+TEST_F(HideShowTest, AnItemGoneElsewhereDoesNotKeepAHideOrShowFromFindingItsItem) {
+    ASSERT_TRUE(QDir().mkdir(Path("Notes")));
+    MakeHidden(QStringLiteral(".Diary"));
+    ASSERT_TRUE(WriteFile(Path("Gone"), "x"));
+    Veilnest gone(itemAt(Path("Gone")));
+    ASSERT_TRUE(QFile::remove(Path("Gone")));
+    // As the catalog loads them: the alias record, no item yet.
+    const auto loaded = [&](const char* name, bool visible) {
+        auto record = std::make_unique<Veilnest>(nullptr);
+        record->FolderAliasRecord = plat::AliasRecord::Create(Path(name));
+        record->FolderPath = dir.Path();
+        record->SetFolderTitle(QString::fromLatin1(name).remove(0, name[0] == '.' ? 1 : 0));
+        record->SetFolderVisible(visible);
+        return record;
+    };
+    const auto notes = loaded("Notes", true);
+    const auto diary = loaded(".Diary", false);
+    for (int call = 0; call < 3; ++call) {
+        const fw::FolderItemPtr f = gone.Folder();
+        EXPECT_TRUE(!f || !f->Exists());
+    }
+    EXPECT_EQ(gone.Hide(), Veilnest::kNoItem);
+    EXPECT_EQ(notes->Hide(), Veilnest::kDone);
+    ExpectHidden(QStringLiteral(".Notes"));
+    EXPECT_EQ(gone.Show(), Veilnest::kNoItem);
+    EXPECT_EQ(diary->Show(), Veilnest::kDone);
+    ExpectShown(QStringLiteral("Diary"));
 }
 
 TEST_F(HideShowTest, FolderHoldingTheProgramIsNotHidden) {
