@@ -165,7 +165,7 @@ TEST_F(ProgramLifeTest, EveryWayOfQuittingEndsTheProcessWithStatusZeroAfterTheSa
         e2e::RunningProgram program(desktop);
         const auto window = Launch(program);
         ASSERT_TRUE(window) << program.Output().toStdString();
-        ASSERT_TRUE(desktop.Type(*window, way.keys));
+        ASSERT_TRUE(desktop.TypeUntilGone(*window, way.keys));
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), ++runs);
     }
@@ -186,7 +186,7 @@ TEST_F(ProgramLifeTest, AQuitWhileTheInfoIsComputedEndsAtOnce) {
     e2e::RunningProgram program(desktop);
     const auto window = Launch(program);
     ASSERT_TRUE(window) << program.Output().toStdString();
-    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
 }
 
@@ -197,7 +197,7 @@ TEST_F(ProgramLifeTest, ItemsShownAtLaunchAreHiddenAgainAtTheQuit) {
         e2e::RunningProgram program(desktop);
         const auto window = Launch(program);
         ASSERT_TRUE(window) << program.Output().toStdString();
-        ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+        ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_TRUE(Hidden(QStringLiteral("Alpha")));
         EXPECT_TRUE(Hidden(QStringLiteral("Beta")));
@@ -317,7 +317,7 @@ TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInt
         if (c.asks) {
             const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *window, 5000);
             ASSERT_TRUE(message) << "the missing item was not told\n" << program.Output().toStdString();
-            ASSERT_TRUE(desktop.Type(*message, {QStringLiteral("Return")}));
+            ASSERT_TRUE(desktop.TypeUntilGone(*message, {QStringLiteral("Return")}));
         }
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_TRUE(Hidden(names[0]));
@@ -349,7 +349,7 @@ TEST_F(ProgramLifeTest, ASecondLaunchWhileTheFirstCopyQuitsStartsOnceItHasEnded)
     EXPECT_FALSE(desktop.WaitForWindow(kTitle, second.ProcessId(), 0));
 
     // The user answers; the first copy ends its quit, and the second starts.
-    ASSERT_TRUE(desktop.Type(*message, {QStringLiteral("Return")}));
+    ASSERT_TRUE(desktop.TypeUntilGone(*message, {QStringLiteral("Return")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(first));
     EXPECT_TRUE(Hidden(names[2]));
     const auto secondWindow = desktop.WaitForWindow(kTitle, second.ProcessId());
@@ -359,7 +359,7 @@ TEST_F(ProgramLifeTest, ASecondLaunchWhileTheFirstCopyQuitsStartsOnceItHasEnded)
 
     // The item is back: this quit has nothing to ask.
     ASSERT_TRUE(QDir().mkpath(scratch.FilePath(names[1])));
-    ASSERT_TRUE(desktop.Type(*secondWindow, {QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(desktop.TypeUntilGone(*secondWindow, {QStringLiteral("ctrl+q")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(second));
     EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 2) << "the second copy did not take over";
 }
@@ -379,7 +379,7 @@ TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing)
     EXPECT_TRUE(WaitFor([&] { return desktop.Viewable(*window); }, 5000)) << "the first copy did not come forward";
     EXPECT_EQ(KeptFiles(), before) << "the second launch changed a file";
 
-    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(first));
 }
 
@@ -393,7 +393,7 @@ TEST_F(ProgramLifeTest, ACopyThatWasKilledDoesNotKeepTheNextFromStarting) {
     e2e::RunningProgram next(desktop);
     const auto window = Launch(next);
     ASSERT_TRUE(window) << next.Output().toStdString();
-    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(next));
 }
 
@@ -409,7 +409,7 @@ TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
         // The prompt's Cancel button (Escape doesn't answer it).
         {"Cancel", [this](const QString& prompt, qint64) { return desktop.Click(prompt, 266 + 30, 107 + 10); }},
         {"the window manager's close",
-         [this](const QString& prompt, qint64) { return desktop.Type(prompt, {QStringLiteral("alt+F4")}); }},
+         [this](const QString& prompt, qint64) { return desktop.TypeUntilGone(prompt, {QStringLiteral("alt+F4")}); }},
         {"three wrong entries",
          [this](const QString& prompt, qint64 pid) {
              for (int i = 0; i < 3; ++i) {
@@ -419,7 +419,7 @@ TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
              // The third refusal closes the prompt and is told in an alert of its own.
              if (!WaitFor([&] { return desktop.WindowGone(prompt); })) return false;
              const auto alert = desktop.WaitForOtherWindow(pid, prompt);
-             return alert && desktop.Type(*alert, {QStringLiteral("Return")});
+             return alert && desktop.TypeUntilGone(*alert, {QStringLiteral("Return")});
          }},
     };
     for (const auto& way : ways) {
@@ -475,7 +475,7 @@ TEST_F(ProgramLifeTest, TheWindowsOpenWithTheirTitleBarsOnTheScreenAndThePrefere
         EXPECT_TRUE(screen->contains(zoomed)) << "zoomed frame " << zoomed.x() << "," << zoomed.y() << " "
                                               << zoomed.width() << "x" << zoomed.height();
         ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+super+z")}));
-        ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+q")}));
+        ASSERT_TRUE(desktop.TypeUntilGone(*main, {QStringLiteral("ctrl+q")}));
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     }
 }

@@ -1,5 +1,7 @@
 #include "support/Desktop.h"
 
+#include "support/PrivateBus.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -151,6 +153,18 @@ bool Desktop::Type(const QString& window, const QStringList& keys) const {
     if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
     return X(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys)
         .has_value();
+}
+
+bool Desktop::TypeUntilGone(const QString& window, const QStringList& keys, int ms, int everyMs) const {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        if (WindowGone(window)) return true;
+        // A window that went meanwhile can't be activated: only that failure counts.
+        if (!Type(window, keys)) return WindowGone(window);
+        if (testsupport::WaitUntil([&] { return WindowGone(window); }, everyMs)) return true;
+    }
+    return WindowGone(window);
 }
 
 bool Desktop::TypeText(const QString& window, const QString& text) const {

@@ -43,6 +43,13 @@ public:
     // Brings the window to the front, gives it the focus, and types keys at it.
     bool Type(const QString& window, const QStringList& keys) const;
     bool TypeText(const QString& window, const QString& text) const;
+    // Types keys that close the window, again every `everyMs` while it stays,
+    // until it has gone or `ms` have passed: a key typed in the moment the
+    // window manager has made the window active but before the program has
+    // heard of it goes to the window that had the focus, and is lost. Only for
+    // windows that go when they get the keys, so typing again can't reach
+    // anything else.
+    bool TypeUntilGone(const QString& window, const QStringList& keys, int ms = 10000, int everyMs = 2000) const;
     // Clicks at a point of the window's own area.
     bool Click(const QString& window, int x, int y) const;
     // The window's area on screen, without and with the window manager's frame.
