@@ -421,6 +421,19 @@ TEST_F(ProgramLifeTest, ARefusedLaunchPasswordEndsTheProcessAndWritesNothing) {
              const auto alert = desktop.WaitForOtherWindow(pid, prompt);
              return alert && desktop.TypeUntilGone(*alert, {QStringLiteral("Return")});
          }},
+        // A logout or a kill while the prompt waits, or while the third
+        // refusal's message does: nobody answered, so nothing is let in.
+        {"a termination signal at the prompt",
+         [](const QString&, qint64 pid) { return ::kill(pid_t(pid), SIGTERM) == 0; }},
+        {"a termination signal at the third refusal's message",
+         [this](const QString& prompt, qint64 pid) {
+             for (int i = 0; i < 3; ++i) {
+                 if (!desktop.TypeText(prompt, QStringLiteral("wrong"))) return false;
+                 if (!desktop.Type(prompt, {QStringLiteral("Return")})) return false;
+             }
+             if (!WaitFor([&] { return desktop.WindowGone(prompt); })) return false;
+             return desktop.WaitForOtherWindow(pid, prompt) && ::kill(pid_t(pid), SIGTERM) == 0;
+         }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
