@@ -698,6 +698,32 @@ TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
     EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
 }
 
+// A walk that runs past a second brings up the progress and its cancel
+// button while it runs, not only once it has ended.
+TEST_F(MainWindowInfoTest, AWalkThatTakesLongShowsItsProgressWhileItRuns) {
+    MakeTree();
+    MakeFile(Path(QStringLiteral("Tree/sub1/held")));
+    fw::testing::ManualClock clock;
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+
+    HeldStat hold("held");
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(hold.WaitHeld());
+    EXPECT_FALSE(CancelCalcButton().Visible());
+    clock.Advance(1100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 5000));
+    EXPECT_TRUE(CalcText().Visible());
+    EXPECT_EQ(CalcText().Text(), MainWindow::KUpdateSize());
+
+    hold.Release();
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_FALSE(CancelCalcButton().Visible());
+    EXPECT_FALSE(CalcText().Visible());
+    EXPECT_TRUE(Probe::ShowInfoText(*window));
+    EXPECT_EQ(item().FilesText, "1 (+ 9 in nested folders)");
+}
+
 TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
     MakeBigTree(QStringLiteral("Big"));
     MakeFile(Path(QStringLiteral("other.txt")));
