@@ -50,7 +50,6 @@ constexpr int kTop = 40;
 constexpr int kSub = 25;
 constexpr int kFiles = 199;
 constexpr int kTopFiles = 10;
-constexpr int kEntries = kTopFiles + 1 + kTop + kTop * kSub * (kFiles + 1);
 constexpr const char* kLayout = "v2";
 
 long long MonotonicNs() {
@@ -235,9 +234,9 @@ int main(int argc, char** argv) {
         const QString loadAfter = LoadAverage();
 
         const MainWindow::VeilnestPtr item = open.app().sf.front();
-        std::printf("tree %s: %lld folders, %lld files (%d entries made), %.1f MiB allocated; warm cache\n",
-                    qPrintable(tree), static_cast<long long>(walked.folderCount),
-                    static_cast<long long>(walked.filesCount), kEntries, double(walked.physicalSize) / 1048576.0);
+        std::printf("tree %s: %lld folders, %lld files, %.1f MiB allocated; warm cache\n", qPrintable(tree),
+                    static_cast<long long>(walked.folderCount), static_cast<long long>(walked.filesCount),
+                    double(walked.physicalSize) / 1048576.0);
         std::printf("info shown: folders %s / with invisible %s; files %s / with invisible %s\n",
                     qPrintable(item->FoldersText), qPrintable(item->FoldersLongText), qPrintable(item->FilesText),
                     qPrintable(item->FilesLongText));
