@@ -32,7 +32,7 @@ class PictButton;
 // the window's current item (`mVeilnest`, `f`) and puts the switch and the
 // preview into the item's state when it refreshes it. Everything runs on the
 // event loop but ProcessInfo, which runs on an info thread and yields only
-// while it waits for the semaphore and for the folder walks.
+// while it waits for the semaphore and for the folder walk.
 class InfoPanel {
 public:
     explicit InfoPanel(MainWindow& window);
