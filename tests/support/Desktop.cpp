@@ -68,18 +68,28 @@ QString Desktop::Start(const QString& folder) {
     const QString problem = mBus.Start(folder);
     if (!problem.isEmpty()) return problem;
 
-    testsupport::DieWithParent(mWindowManager);
-    mWindowManager.setProcessEnvironment(Environment());
-    mWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    // The window manager is ready once it has claimed the screen.
-    const bool managing = PollUntil(
-        [this] {
-            const auto out = X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return out && out->contains(QStringLiteral("window id"));
-        },
-        kWindowManagerWaitMs);
-    if (!managing) return QStringLiteral("openbox did not start");
-    return {};
+    // The window manager is ready once it has claimed the screen. On a
+    // loaded machine it has been seen to give up before that (it ends, or
+    // never claims the screen): it gets a second start.
+    QString why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        testsupport::DieWithParent(mWindowManager);
+        mWindowManager.setProcessEnvironment(Environment());
+        mWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        const bool managing = PollUntil(
+            [this] {
+                const auto out =
+                    X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                return (out && out->contains(QStringLiteral("window id"))) ||
+                       mWindowManager.state() == QProcess::NotRunning;
+            },
+            kWindowManagerWaitMs);
+        if (managing && mWindowManager.state() != QProcess::NotRunning) return {};
+        mWindowManager.kill();
+        mWindowManager.waitForFinished(kToolWaitMs);
+        why = QString::fromLocal8Bit(mWindowManager.readAllStandardError());
+    }
+    return QStringLiteral("openbox did not start: ") + why;
 }
 
 void Desktop::StopXServer() {
