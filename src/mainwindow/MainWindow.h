@@ -85,6 +85,9 @@ public:
     // Opening, activation, menus (MainWindowOpen.cpp)
     void Event_Open();
     void Event_Activate();
+    void Event_OnScreen();
+    // What the window's first activation starts: the show-all of the launch.
+    void StartLaunchActions();
     void Event_Deactivate();
     void Event_EnableMenuItems();
     // List rows and selection (MainWindowList.cpp)
@@ -360,6 +363,7 @@ protected:
     void OpenEvent() override { Event_Open(); }
     void CloseEvent() override { Event_Close(); }
     void ActivateEvent() override { Event_Activate(); }
+    void OnScreen() override { Event_OnScreen(); }
     void DeactivateEvent() override { Event_Deactivate(); }
     bool CancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
     void Resizing() override { Event_Resizing(); }

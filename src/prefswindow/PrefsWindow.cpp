@@ -1,6 +1,7 @@
 #include "prefswindow/PrefsWindow.h"
 
 #include "app/App.h"
+#include "framework/ui/Desktop.h"
 #include "model/BundlePictures.h"
 
 #include <QColor>
@@ -184,6 +185,9 @@ void PrefsWindow::SelectPane(qint32 pane) {
 void PrefsWindow::CloseEvent() {
     DetachNotifier();
     App& app = theApp();
-    app.PrefsWinLeft = Left();
-    app.PrefsWinTop = Top();
+    // As the main window's: a place the window can't know is not stored.
+    if (fw::Screens::PlacesWindows()) {
+        app.PrefsWinLeft = Left();
+        app.PrefsWinTop = Top();
+    }
 }

@@ -133,6 +133,19 @@ TEST_F(PrefsTest, CommandWClosesAndReopeningRestoresPaneAndPosition) {
     EXPECT_EQ(again.Top(), 160);
 }
 
+TEST_F(PrefsTest, WhereTheDesktopPlacesTheWindowItsStoredPlaceIsKept) {
+    app().PrefsWinLeft = 910;
+    app().PrefsWinTop = 75;
+    fw::testing::WaylandOverride wayland(true);
+    PrefsWindow& prefs = Open();
+    prefs.SetLeft(0);
+    prefs.SetTop(0);
+    fw::testing::PressKey(prefs.Widget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(app().PrefsWin(), nullptr);
+    EXPECT_EQ(app().PrefsWinLeft, 910);
+    EXPECT_EQ(app().PrefsWinTop, 75);
+}
+
 TEST_F(PrefsTest, APositionOffTheScreensIsPulledBack) {
     app().PrefsWinLeft = 50000;
     app().PrefsWinTop = -4000;

@@ -4,6 +4,7 @@
 #include "framework/core/ReleaseLater.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Control.h"
+#include "framework/ui/Desktop.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/PushButton.h"
@@ -455,6 +456,9 @@ QMargins Window::DesktopBorders() const {
 void Window::WidgetFramed() {
     if (mFramed || mClosed) return;
     mFramed = true;
+    Application::Guard([this] { OnScreen(); });
+    // Where the desktop places the windows, it keeps their title bars in reach.
+    if (mClosed || !Screens::PlacesWindows()) return;
     // Where the window was placed before the desktop told the height of its
     // title bar, the title bar may lie above the screen's available area, out
     // of reach of the pointer: it is moved down once, so the whole frame shows.

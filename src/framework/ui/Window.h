@@ -182,6 +182,8 @@ protected:
     virtual void Open() {}
     virtual void Activate() {}
     virtual void Deactivate() {}
+    // The window is on the screen for the first time.
+    virtual void OnScreen() {}
     // True refuses the close; appQuitting is true while the application quits.
     virtual bool CancelClose(bool appQuitting) {
         (void)appQuitting;
