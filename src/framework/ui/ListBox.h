@@ -215,8 +215,8 @@ private:
     void PaintCell(QPainter& painter, int row, int column, const QRect& cell);
     void Press(int x, int y, bool second);
     void Navigate(int key);
-    // Tell assistive technology of new rows (once per turn of the event
-    // loop, however many came) and of a new selection.
+    // Tell assistive technology of rows come or gone (once per turn of the
+    // event loop, however many; not of a new size) and of a new selection.
     void AnnounceRows();
     void AnnounceSelection();
 
@@ -239,6 +239,7 @@ private:
     QPoint mPressAt;
     Qt::KeyboardModifiers mEventModifiers;
     bool mRowsAnnouncePending = false;
+    int mAnnouncedCount = -1;
     int mAnnouncedRow = -1;
 };
 

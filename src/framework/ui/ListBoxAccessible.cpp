@@ -224,13 +224,17 @@ ListBox::RowButton ListBox::AccessibleRowButton(int) { return {}; }
 
 void ListBox::PressAccessibleRowButton(int) {}
 
+// A resize comes here too, and while the window is dragged bigger a reader
+// must not be sent every row again at each step: only a new count is told.
 void ListBox::AnnounceRows() {
     if (!AccessibilityListening() || mRowsAnnouncePending || Widget() == nullptr) return;
+    if (ListCount() == mAnnouncedCount) return;
     mRowsAnnouncePending = true;
     QMetaObject::invokeMethod(
         Widget(),
         [this] {
             mRowsAnnouncePending = false;
+            mAnnouncedCount = ListCount();
             if (auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(Widget()))) {
                 list->Forget();
             }

@@ -81,7 +81,7 @@ TEST_F(AccessibleTest, AnActionRunsFromTheEventLoopAndNotAtAllOnceTheControlHasG
     QApplication::processEvents();
 }
 
-TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCame) {
+TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCameAndNotAtAResize) {
     int reorders = 0;
     const fw::AccessibilityHeardOverride heard([&](QAccessibleEvent& event) {
         if (event.type() == QAccessible::ObjectReorder) ++reorders;
@@ -89,6 +89,7 @@ TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCame) {
     fw::ListBox& list = form.Make<fw::ListBox>();
     list.SetHasHeading(true);
     list.SetHeading(0, QStringLiteral("Fruit"));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
     QApplication::processEvents();
     reorders = 0;
     for (int i = 0; i < 10000; ++i) list.AddRow(QStringLiteral("Row %1").arg(i));
@@ -102,6 +103,9 @@ TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCame) {
     ASSERT_EQ(node->childCount(), 10000);
     EXPECT_EQ(node->child(9999)->text(QAccessible::Name), "Row 9999");
     EXPECT_TRUE(node->child(9999)->state().offscreen);
+    list.SetBounds(10, 10, 380, 240);
+    QApplication::processEvents();
+    EXPECT_EQ(reorders, 1) << "a new size is no new rows";
     list.DeleteAllRows();
     QApplication::processEvents();
     EXPECT_EQ(node->childCount(), 0);
