@@ -1,6 +1,7 @@
 #include "controls/InfoCanvas.h"
 
 #include "framework/core/Yield.h"
+#include "framework/ui/Accessible.h"
 
 #include <algorithm>
 
@@ -138,9 +139,21 @@ void InfoCanvas::RefreshImage() {
     p = finished;
     scHeight = h;
     Invalidate();
+    AccessibleChanged(QAccessible::NameChanged);
 }
 
 void InfoCanvas::Enable(bool b) {
     SetEnabled(b);
     RefreshImage();
+}
+
+void InfoCanvas::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    QStringList lines;
+    for (const QString& key : Data.Keys()) {
+        const QString value = Data.Value(key);
+        if (value != QLatin1String("-")) lines << (value.isEmpty() ? key : key + QLatin1Char(' ') + value);
+    }
+    facts.role = QAccessible::StaticText;
+    facts.name = lines.join(QLatin1Char('\n'));
+    facts.text = facts.name;
 }

@@ -15,7 +15,8 @@
 // height becomes the scrollable content height; painting and scrolling only
 // draw that picture. Disabled, the text is grey. Nothing but RefreshImage
 // renders: a new width (the scroll bar shown or hidden) keeps the picture
-// wrapped at the old one until the owner refreshes.
+// wrapped at the old one until the owner refreshes. Assistive technology
+// reads the table as a text, one "label value" line per row.
 class InfoCanvas : public ScrollableCanvas {
 public:
     // Label to value, kept in the order the labels were first set.
@@ -64,6 +65,7 @@ private:
     void Paint(fw::Graphics& g);
     void SetLabelFont(fw::Graphics& g) const;
     void SetValueFont(fw::Graphics& g) const;
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
 
     fw::PicturePtr p;
 };

@@ -1,5 +1,7 @@
 #include "controls/PictButton.h"
 
+#include "framework/ui/Accessible.h"
+
 #include <algorithm>
 
 namespace {
@@ -128,4 +130,15 @@ void PictButton::drawPattern(fw::Graphics& g) {
     if (!BackgroundColor) return;
     g.SetForeColor(*BackgroundColor);
     g.FillRect(0, 0, Width(), Height());
+}
+
+void PictButton::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::PushButton;
+    facts.name = Caption;
+    facts.state.pressed = state == Pressed;
+    if (Enabled()) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void PictButton::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && Enabled() && IsShowing()) fw::Raise(OnAction);
 }

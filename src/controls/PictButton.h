@@ -14,7 +14,9 @@
 // none), optionally over a background colour and above a caption. It follows
 // the press to its release and raises Action (OnAction) when the release is
 // inside it. The owner may set icon and mask in Open (OnOpen). Paint and
-// the mouse events belong to the button.
+// the mouse events belong to the button. Assistive technology sees a push
+// button named by its caption (or the name its owner gives it) that it may
+// press as a click does.
 class PictButton : public DelegatingCanvas {
 public:
     explicit PictButton(fw::Window& window, fw::Control* container = nullptr);
@@ -59,6 +61,8 @@ private:
     void MouseDrag(int x, int y);
     void MouseUp(int x, int y);
     void Paint(fw::Graphics& g);
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
+    void DoAccessibleAction(const QString& action) override;
 
     struct Look {
         bool bold;

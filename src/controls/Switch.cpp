@@ -1,5 +1,6 @@
 #include "controls/Switch.h"
 
+#include "framework/ui/Accessible.h"
 #include "model/BundlePictures.h"
 #include "model/GraphicModule.h"
 
@@ -106,6 +107,9 @@ void Switch::SetValue(bool value) {
         StopSlide();
     }
     mValue = value;
+    QAccessible::State checked;
+    checked.checked = true;
+    AccessibleStateChanged(checked);
     if (!doAnimation) {
         LastState = State - 1;
         Invalidate();
@@ -245,4 +249,15 @@ void Switch::GotFocus() {
 void Switch::LostFocus() {
     Invalidate();
     fw::Raise(OnLostFocus);
+}
+
+void Switch::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::CheckBox;
+    facts.state.checkable = true;
+    facts.state.checked = mValue;
+    if (Usable()) facts.actions << QAccessibleActionInterface::toggleAction();
+}
+
+void Switch::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::toggleAction() && Usable()) SetValue(!mValue);
 }

@@ -5,6 +5,7 @@
 // computation itself is in InfoPanelComputation.cpp.
 #include "mainwindow/InfoPanel.h"
 
+#include "app/Locales.h"
 #include "controls/CanvasScrollBar.h"
 #include "controls/FolderDescription.h"
 #include "controls/InfoCanvas.h"
@@ -59,6 +60,7 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     Hideandshow->SetPanel(&page, 0);
     Hideandshow->SetTextAlign(fw::StaticText::Alignment::Left);
     Hideandshow->SetMultiline(false);
+    InfoTriangle->SetAccessibleLabel(*Hideandshow);
 
     InfoGroup = &w.Make<fw::Canvas>();
     Place(*InfoGroup, "InfoGroup", 304, 295, 340, 181, T | R | B);
@@ -78,10 +80,12 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     CalcArrows = &w.Make<fw::ProgressWheel>(InfoGroup);
     Place(*CalcArrows, "CalcArrows", 614, 449, 16, 16, R | B);
     CalcArrows->SetVisible(false);
+    CalcArrows->SetAccessibleLabel(*CalcText);
 
     CancelCalcButton = &w.Make<PictButton>(InfoGroup);
     Place(*CancelCalcButton, "CancelCalcButton", 592, 448, 16, 16, R | B);
     CancelCalcButton->SetVisible(false);
+    CancelCalcButton->SetAccessibleName(Locales::kCancel());
     CancelCalcButton->OnOpen = [this] { w.CancelCalcButton_Open(); };
     CancelCalcButton->OnAction = [this] { w.CancelCalcButton_Action(); };
 
@@ -105,6 +109,8 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     CanvasScrollBar1->SetLineStep(1);
     CanvasScrollBar1->SetPageStep(20);
     CanvasScrollBar1->SetLiveScroll(false);
+    // It scrolls the item info, which the Item Info command shows.
+    CanvasScrollBar1->SetAccessibleName(Locales::kmenufilegetinfo());
 }
 
 void InfoPanel::CreateWatchers() {

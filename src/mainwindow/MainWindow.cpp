@@ -3,6 +3,7 @@
 #include "mainwindow/InfoPanel.h"
 #include "mainwindow/Placement.h"
 
+#include "app/Locales.h"
 #include "controls/ButtonList.h"
 #include "controls/EmbossedText.h"
 #include "controls/FolderDescription.h"
@@ -115,6 +116,8 @@ void MainWindow::_CreateControls0() {
     EmbossedText2->SetTextSize(18);
     EmbossedText2->SetTextColor(embossColour);
     EmbossedText2->SetAlignment(0);
+    // The switch is on while the item is visible: the word on its "on" side names it.
+    SwitchButton->SetAccessibleLabel(*EmbossedText2);
 
     FoldersList = &Make<ButtonList>();
     Place(*FoldersList, "FoldersList", 20, 15, 273, 420, L | T | R | B);
@@ -139,15 +142,19 @@ void MainWindow::_CreateControls0() {
     };
     FoldersList->OnDrawButton = [this](int row) { return FoldersList_DrawButton(row); };
     FoldersList->OnButtonAction = [this](int row) { FoldersList_ButtonAction(row); };
+    // The rows' buttons do what File > Reveal does for the selected item.
+    FoldersList->ButtonName = Locales::kMENUFileReveal();
 
     RemoveButton = &Make<PictButton>();
     RemoveButton->icon = ::RemoveButtonPict();
     Place(*RemoveButton, "RemoveButton", 42, 445, 23, 20, L | B);
+    RemoveButton->SetAccessibleName(KRemove());
     RemoveButton->OnAction = [this] { RemoveButton_Action(); };
 
     AddButton = &Make<PictButton>();
     AddButton->icon = ::AddButtonPict();
     Place(*AddButton, "AddButton", 20, 445, 23, 20, L | B);
+    AddButton->SetAccessibleName(kAddItems());
     AddButton->OnAction = [this] { AddButton_Action(); };
 
     RequirePasswordcheckbox = &Make<fw::CheckBox>(kRequirePasswordCheckbox());

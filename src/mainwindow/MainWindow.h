@@ -225,6 +225,8 @@ public:
     static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
                               "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
                               "mistaken for another item.")
+    // What assistive technology calls the add button, which shows only its '+'.
+    static VEILNEST_LOCALISED(MainWindow, kAddItems, "Add Items")
 
 private:
     friend class InfoPanel;

@@ -1,6 +1,7 @@
 #include "prefswindow/PrefButton.h"
 
 #include "framework/core/Application.h"
+#include "framework/ui/Accessible.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/Window.h"
@@ -30,6 +31,7 @@ void PrefButton::setSelected(bool value) {
     if (value == mSelected) return;
     mSelected = value;
     Invalidate();
+    AccessibleChanged(value ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     if (!value) return;
     // The count is read afresh each step: an Action elsewhere may add controls.
     const std::vector<fw::Control*>& controls = ParentWindow().Controls();
@@ -117,4 +119,16 @@ fw::PicturePtr PrefButton::normal() {
         }
     }
     return a;
+}
+
+void PrefButton::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::PageTab;
+    facts.name = caption;
+    facts.state.selectable = true;
+    facts.state.selected = mSelected;
+    if (Enabled()) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void PrefButton::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && Enabled() && IsShowing()) setSelected(true);
 }

@@ -15,7 +15,9 @@
 //
 // The owner sets Icon, IconMask, caption and prfIndex in the button's Open
 // (OnOpen). A button still lacking either picture after that cannot be drawn,
-// and the application quits.
+// and the application quits. Assistive technology sees a page tab named by
+// the caption, selected while its pane shows, that it may press as a click
+// does.
 class PrefButton : public fw::Canvas {
 public:
     explicit PrefButton(fw::Window& window, fw::Control* container = nullptr);
@@ -56,4 +58,6 @@ private:
     bool MouseDown(int x, int y);
     void Paint(fw::Graphics& g);
     void MissingPictures();
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
+    void DoAccessibleAction(const QString& action) override;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Graphics.h"
+#include "framework/ui/Accessible.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/Window.h"
@@ -93,6 +94,12 @@ Control* Control::FromWidget(QWidget* widget) {
         if (w->isWindow()) break;
     }
     return nullptr;
+}
+
+Control* Control::OfWidget(const QObject* widget) {
+    if (widget == nullptr) return nullptr;
+    const QVariant value = widget->property(kControlProperty);
+    return value.isValid() ? static_cast<Control*>(value.value<void*>()) : nullptr;
 }
 
 void Control::Guard(const std::function<void()>& event) { Application::Guard(event); }
@@ -198,6 +205,35 @@ void Control::SetHelpTag(const QString& text) {
     mWidget->setToolTip(text.isEmpty() ? QString()
                                        : QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
                                              QStringLiteral("</p>"));
+}
+
+void Control::SetAccessibleName(const QString& name) {
+    if (name == mAccessibleName) return;
+    mAccessibleName = name;
+    // A standard widget's own account takes it from there.
+    if (mWidget) mWidget->setAccessibleName(name);
+    AccessibleChanged(QAccessible::NameChanged);
+}
+
+void Control::SetAccessibleLabel(const Control& label) {
+    mAccessibleLabel = label.Widget();
+    AccessibleChanged(QAccessible::NameChanged);
+}
+
+void Control::DescribeAccessible(AccessibleFacts&) const {}
+
+void Control::DoAccessibleAction(const QString&) {}
+
+void Control::AccessibleChanged(QAccessible::Event what) const {
+    if (!AccessibilityListening() || !mWidget) return;
+    QAccessibleEvent event(mWidget.data(), what);
+    TellAccessibility(event);
+}
+
+void Control::AccessibleStateChanged(const QAccessible::State& changed) const {
+    if (!AccessibilityListening() || !mWidget) return;
+    QAccessibleStateChangeEvent event(mWidget.data(), changed);
+    TellAccessibility(event);
 }
 
 void Control::SetTextFont(const QString& family) {

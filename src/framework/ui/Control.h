@@ -3,6 +3,7 @@
 #include "framework/core/Event.h"
 #include "framework/ui/MenuHandlers.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@ namespace fw {
 
 class PagePanel;
 class Window;
+struct AccessibleFacts;
 
 // A control of a window, wrapping one Qt widget.
 //
@@ -74,6 +76,15 @@ public:
     QString HelpTag() const { return mHelpTag; }
     void SetHelpTag(const QString& text);
 
+    // The name assistive technology gives the control: the one its owner
+    // sets here, else the text of the label set with SetAccessibleLabel,
+    // else the one its class gives (a caption, the item shown).
+    QString AccessibleName() const { return mAccessibleName; }
+    void SetAccessibleName(const QString& name);
+    // A control whose text names this one (the words beside a switch).
+    void SetAccessibleLabel(const Control& label);
+    QWidget* AccessibleLabel() const { return mAccessibleLabel; }
+
     // The text style of the control's widget; font names the desktop lacks
     // fall back to its default (see ResolveFont). Size 0 is the standard size.
     QString TextFont() const { return mTextFont; }
@@ -109,6 +120,8 @@ public:
 
     // The control a widget belongs to (the widget or one of its parents), or nullptr.
     static Control* FromWidget(QWidget* widget);
+    // The control whose own widget this is (not a part of it), or nullptr.
+    static Control* OfWidget(const QObject* widget);
 
     std::function<void()> OnOpen;
     std::function<void()> OnClosing;
@@ -131,11 +144,24 @@ protected:
     // Called after the bounds changed (the widget is placed already).
     virtual void BoundsChanged() {}
 
+    // What a control the framework draws (a canvas, a list box) tells
+    // assistive technology of itself, over what the framework knows of its
+    // widget; asked at every question. A control on a standard widget (a
+    // push button, a check box, a label) keeps that widget's own account.
+    virtual void DescribeAccessible(AccessibleFacts& facts) const;
+    // Does an action DescribeAccessible offers. It runs from the event loop
+    // after the request, so a dialog it opens doesn't keep the reader waiting.
+    virtual void DoAccessibleAction(const QString& action);
+    // Tell assistive technology of a change; nothing while none listens.
+    void AccessibleChanged(QAccessible::Event what) const;
+    void AccessibleStateChanged(const QAccessible::State& changed) const;
+
     void UpdateShowing();
 
 private:
     friend class Window;
     friend class PagePanel;
+    friend class ControlAccessible;
     class EventFilter;
 
     void ApplyGeometry();
@@ -149,6 +175,8 @@ private:
     QPointer<QWidget> mWidget;
     QString mName;
     QString mHelpTag;
+    QString mAccessibleName;
+    QPointer<QWidget> mAccessibleLabel;
     QString mTextFont = QStringLiteral("System");
     int mTextSize = 0;
     bool mBold = false;

@@ -1,5 +1,7 @@
 #include "framework/ui/DisclosureTriangle.h"
 
+#include "framework/ui/Accessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +60,23 @@ void DisclosureTriangle::SetValue(bool open) {
     if (open == mValue) return;
     mValue = open;
     Invalidate();
+    QAccessible::State expanded;
+    expanded.expanded = true;
+    expanded.collapsed = true;
+    AccessibleStateChanged(expanded);
     Guard([this] { Raise(OnAction); });
+}
+
+void DisclosureTriangle::DescribeAccessible(AccessibleFacts& facts) const {
+    facts.role = QAccessible::Button;
+    facts.state.expandable = true;
+    facts.state.expanded = mValue;
+    facts.state.collapsed = !mValue;
+    if (Enabled()) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void DisclosureTriangle::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && Enabled() && IsShowing()) SetValue(!mValue);
 }
 
 }  // namespace fw

@@ -214,6 +214,11 @@ ListBox::View& ListBox::TheView() const { return *static_cast<View*>(Widget()); 
 
 QWidget* ListBox::Viewport() const { return TheView().viewport(); }
 
+ListBox* ListBox::OfWidget(const QObject* widget) {
+    const auto* view = dynamic_cast<const View*>(widget);
+    return view != nullptr ? view->mOwner : nullptr;
+}
+
 // --- columns and heading -------------------------------------------------
 
 void ListBox::SetColumnCount(int count) {
@@ -478,7 +483,10 @@ void ListBox::SelectOnly(int row) {
     Viewport()->update();
 }
 
-void ListBox::RaiseChange() { Raise(OnChange); }
+void ListBox::RaiseChange() {
+    AnnounceSelection();
+    Raise(OnChange);
+}
 
 // --- scrolling and geometry -------------------------------------------------
 
@@ -504,6 +512,7 @@ void ListBox::RowsChanged() {
     const int visible = VisibleRowCount();
     bar->setRange(0, std::max(ListCount() - visible, 0));
     bar->setPageStep(std::max(visible, 1));
+    AnnounceRows();
 }
 
 void ListBox::ScrollToRow(int row) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleInterface;
 class QMimeData;
 
 namespace fw {
@@ -58,6 +59,11 @@ namespace fw {
 // has the focus through EditCopy and EditClear, which hand the command to
 // the owner's OnEditCopy and OnEditClear; false lets the command go on to
 // the window.
+//
+// Assistive technology sees a list named by its first heading, whose items
+// are the rows: each named by its first column (a line end read as ", ")
+// and described by its other shown columns, selectable, and holding the
+// button a subclass draws in it (AccessibleRowButton).
 class ListBox : public Control {
 public:
     enum class Alignment { Default, Left, Center, Right };
@@ -150,6 +156,12 @@ public:
     // The widget the rows are drawn on (the scroll area's viewport).
     QWidget* Viewport() const;
 
+    // The list whose own widget this is, while the list lives; else nullptr.
+    static ListBox* OfWidget(const QObject* widget);
+    // The list's account for assistive technology, for the framework's
+    // factory; nullptr for a widget that is no list's own.
+    static QAccessibleInterface* MakeAccessible(QObject* widget);
+
     std::function<bool(Graphics& g, int row, int column)> OnCellBackgroundPaint;
     std::function<bool(Graphics& g, int row, int column, int x, int y)> OnCellTextPaint;
     std::function<void()> OnChange;
@@ -165,9 +177,23 @@ public:
     std::function<bool()> OnEditCopy;
     std::function<bool()> OnEditClear;
 
+protected:
+    // A button a subclass draws in a row, for assistive technology: whether
+    // the row has one, its name and its place in the list's coordinates.
+    struct RowButton {
+        bool present = false;
+        QString name;
+        QRect bounds;
+    };
+    virtual RowButton AccessibleRowButton(int row);
+    // Presses a row's button for assistive technology.
+    virtual void PressAccessibleRowButton(int row);
+
 private:
     class View;
     friend class View;
+    friend class ListAccessible;
+    friend class ListItemAccessible;
 
     struct Row {
         QStringList cells;
@@ -189,6 +215,10 @@ private:
     void PaintCell(QPainter& painter, int row, int column, const QRect& cell);
     void Press(int x, int y, bool second);
     void Navigate(int key);
+    // Tell assistive technology of rows come or gone (once per turn of the
+    // event loop, however many; not of a new size) and of a new selection.
+    void AnnounceRows();
+    void AnnounceSelection();
 
     std::vector<Row> mRows;
     int mColumnCount = 1;
@@ -208,6 +238,9 @@ private:
     int mDragCandidate = -1;
     QPoint mPressAt;
     Qt::KeyboardModifiers mEventModifiers;
+    bool mRowsAnnouncePending = false;
+    int mAnnouncedCount = -1;
+    int mAnnouncedRow = -1;
 };
 
 }  // namespace fw

@@ -46,6 +46,7 @@ QRect AvailableArea(const QPoint& near) {
 class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(Window& window) : mWindow(window) {}
+    Window& Owner() const { return mWindow; }
 
 protected:
     bool event(QEvent* event) override {
@@ -150,6 +151,11 @@ Window::~Window() {
 }
 
 QWidget* Window::Widget() const { return mWidget; }
+
+Window* Window::OfWidget(const QObject* widget) {
+    const auto* top = dynamic_cast<const WindowWidget*>(widget);
+    return top != nullptr ? &top->Owner() : nullptr;
+}
 
 QuitParticipant* Window::QuitHookParticipant() const { return mQuitHook.get(); }
 

@@ -59,6 +59,8 @@ public:
     // The top-level widget and the widget that holds the controls.
     QWidget* Widget() const;
     QWidget* Content() const;
+    // The window whose top-level widget this is, or nullptr.
+    static Window* OfWidget(const QObject* widget);
 
     // Raises Open (controls first, then the window) once; Show and ShowModal
     // call it. An accessor that must have a window ready before it is shown
