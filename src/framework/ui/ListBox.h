@@ -4,6 +4,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/ui/Control.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QMimeData;
+class QScrollBar;
 
 namespace fw {
 
@@ -59,6 +61,8 @@ namespace fw {
 // the owner's OnEditCopy and OnEditClear; false lets the command go on to
 // the window.
 class ListBox : public Control {
+    class View;
+
 public:
     enum class Alignment { Default, Left, Center, Right };
     enum class SelectionKind { Single, Multiple };
@@ -140,6 +144,20 @@ public:
     // Repaints one cell; -1 for the row or the column covers them all.
     void InvalidateCell(int row, int column);
 
+    // Many rows added or removed at once: while a batch lives, the scroll bar
+    // learns the row count when something reads it (a paint, a scroll, a hit
+    // test) or at the batch's end, not once per row.
+    class RowBatch {
+    public:
+        explicit RowBatch(ListBox& list);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        QPointer<View> mView;
+    };
+
     void AcceptFileDrop(const QString& fileType);
 
     // Whether the list's window is the active one.
@@ -166,11 +184,11 @@ public:
     std::function<bool()> OnEditClear;
 
 private:
-    class View;
     friend class View;
 
     struct Row {
         QStringList cells;
+        // Empty until a cell of the row is given a tag: most rows never are.
         std::vector<QVariant> tags;
         QVariant tag;
         bool selected = false;
@@ -180,7 +198,11 @@ private:
     Row* RowAt(int row);
     const Row* RowAt(int row) const;
     std::vector<int> ColumnLefts() const;
+    // The rows' count or height changed: the scroll bar's range follows at
+    // once, or, inside a RowBatch, when it is next read.
     void RowsChanged();
+    void UpdateScrollRange() const;
+    QScrollBar& ScrollBar() const;
     void ScrollToRow(int row);
     void SelectOnly(int row);
     void RaiseChange();
@@ -193,6 +215,11 @@ private:
     std::vector<Row> mRows;
     int mColumnCount = 1;
     QString mColumnWidths;
+    // The column edges for the width they were worked out at.
+    mutable std::vector<int> mColumnLefts;
+    mutable int mColumnLeftsWidth = -1;
+    mutable bool mScrollRangeStale = false;
+    int mRowBatches = 0;
     std::vector<Alignment> mAlignments;
     QStringList mHeadings;
     bool mHasHeading = false;
