@@ -77,11 +77,6 @@ protected:
         QAbstractScrollArea::resizeEvent(event);
         if (mOwner != nullptr) mOwner->RowsChanged();
     }
-    void showEvent(QShowEvent* event) override {
-        // The bar shows or not in the first frame already.
-        if (mOwner != nullptr) mOwner->UpdateScrollRange();
-        QAbstractScrollArea::showEvent(event);
-    }
     void scrollContentsBy(int, int) override { viewport()->update(); }
     void focusInEvent(QFocusEvent* event) override {
         QAbstractScrollArea::focusInEvent(event);
