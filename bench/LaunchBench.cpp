@@ -22,6 +22,10 @@
 //
 //   LaunchBench [--runs N] [--items 0,1000,10000] [--keep] [--shots FOLDER]
 //
+// Last, the catalog's share of it: its load alone, timed in a process that
+// does nothing else (the catalog and the key/value store are one part of the
+// launch, the window another).
+//
 // --keep leaves the temporary folder in place and names it, so a launch can be
 // run again by hand (under a profiler, say): the environment of a child is
 // its HOME's, with DISPLAY set, and its first argument --launch-child.
@@ -67,6 +71,7 @@ namespace {
 
 constexpr const char* kChildFlag = "--launch-child";
 constexpr const char* kWriteFlag = "--write-catalog";
+constexpr const char* kLoadFlag = "--load-catalog";
 constexpr int kLaunchTimeoutMs = 120000;
 
 // --- Child: the program up to its first drawing ---------------------------------
@@ -111,6 +116,32 @@ int writeCatalog(int argc, char** argv, int items) {
         state.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(entry.absoluteFilePath())));
     }
     return FoldersManagement::SetFoldersInfo() ? 0 : 1;
+}
+
+// --- Child: the catalog's load alone ---------------------------------------------
+
+// The resident size now, in KiB.
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Loads the catalog of $HOME as the launch does, and prints how long that
+// took and how far it raised the peak resident size: the share of the launch
+// that is the catalog's.
+int loadCatalog(int argc, char** argv) {
+    QApplication app(argc, argv);
+    AppState state;
+    const long before = residentKiB();
+    const long long start = launchbench::MonotonicNs();
+    FoldersManagement::GetFoldersInfo();
+    const long long end = launchbench::MonotonicNs();
+    std::printf("%lld %ld %zu\n", end - start, launchbench::PeakResidentKiB() - before, state.sf.size());
+    return 0;
 }
 
 // --- Parent: processes ------------------------------------------------------------
@@ -443,6 +474,29 @@ int runParent(int argc, char** argv) {
         }
         std::printf("\n");
     }
+    // The catalog's share: its load alone, in a process of its own.
+    std::printf("  of which the catalog's load (alone, offscreen, median of %d):", std::max(runs / 2, 1));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::vector<double> ms;
+        std::vector<double> kib;
+        for (int run = 0; run < std::max(runs / 2, 1); ++run) {
+            const Spawned loader = spawn({self, kLoadFlag}, homes[i].env({"QT_QPA_PLATFORM=offscreen"}), true);
+            const std::string said = readAll(loader.out);
+            ::close(loader.out);
+            long long ns = 0;
+            long rise = 0;
+            std::size_t loaded = 0;
+            if (!ranWell(loader.pid) || std::sscanf(said.c_str(), "%lld %ld %zu", &ns, &rise, &loaded) != 3 ||
+                loaded != std::size_t(counts[i])) {
+                std::fprintf(stderr, "the catalog of %d items did not load\n", counts[i]);
+                return 1;
+            }
+            ms.push_back(double(ns) / 1e6);
+            kib.push_back(double(rise));
+        }
+        std::printf("  %d items %.1f ms, +%.1f MiB;", counts[i], median(ms), median(kib) / 1024);
+    }
+    std::printf("\n");
     // wait4 counts the peak of the process that started a child as the
     // child's floor: it must stay below every child's.
     rusage own {};
@@ -455,6 +509,10 @@ int runParent(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], kLoadFlag) == 0) {
+        int qtArgc = 1;
+        return loadCatalog(qtArgc, argv);
+    }
     if (argc >= 3 && std::strcmp(argv[1], kWriteFlag) == 0) {
         int qtArgc = 1;
         return writeCatalog(qtArgc, argv, std::atoi(argv[2]));
