@@ -4,6 +4,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/ui/Control.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 class QAccessibleInterface;
 class QMimeData;
+class QScrollBar;
 
 namespace fw {
 
@@ -65,6 +67,8 @@ namespace fw {
 // and described by its other shown columns, selectable, and holding the
 // button a subclass draws in it (AccessibleRowButton).
 class ListBox : public Control {
+    class View;
+
 public:
     enum class Alignment { Default, Left, Center, Right };
     enum class SelectionKind { Single, Multiple };
@@ -146,6 +150,20 @@ public:
     // Repaints one cell; -1 for the row or the column covers them all.
     void InvalidateCell(int row, int column);
 
+    // Many rows added or removed at once: while a batch lives, the scroll bar
+    // learns the row count when something reads it (a paint, a scroll, a hit
+    // test) or at the batch's end, not once per row.
+    class RowBatch {
+    public:
+        explicit RowBatch(ListBox& list);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        QPointer<View> mView;
+    };
+
     void AcceptFileDrop(const QString& fileType);
 
     // Whether the list's window is the active one.
@@ -190,13 +208,13 @@ protected:
     virtual void PressAccessibleRowButton(int row);
 
 private:
-    class View;
     friend class View;
     friend class ListAccessible;
     friend class ListItemAccessible;
 
     struct Row {
         QStringList cells;
+        // Empty until a cell of the row is given a tag: most rows never are.
         std::vector<QVariant> tags;
         QVariant tag;
         bool selected = false;
@@ -206,7 +224,11 @@ private:
     Row* RowAt(int row);
     const Row* RowAt(int row) const;
     std::vector<int> ColumnLefts() const;
+    // The rows' count or height changed: the scroll bar's range follows at
+    // once, or, inside a RowBatch, when it is next read.
     void RowsChanged();
+    void UpdateScrollRange() const;
+    QScrollBar& ScrollBar() const;
     void ScrollToRow(int row);
     void SelectOnly(int row);
     void RaiseChange();
@@ -223,6 +245,11 @@ private:
     std::vector<Row> mRows;
     int mColumnCount = 1;
     QString mColumnWidths;
+    // The column edges for the width they were worked out at.
+    mutable std::vector<int> mColumnLefts;
+    mutable int mColumnLeftsWidth = -1;
+    mutable bool mScrollRangeStale = false;
+    int mRowBatches = 0;
     std::vector<Alignment> mAlignments;
     QStringList mHeadings;
     bool mHasHeading = false;
