@@ -63,10 +63,9 @@ public:
     // and the Option key is watched only while the window is active.
     void EnableControls(bool active);
     void WatchOptionKey(bool on);
-    // Renders the table's rows into the picture it paints.
+    // Renders the table's rows into the picture it paints, at the width they
+    // take beside the scroll bar or without it, and fits the bar.
     void RenderTable();
-    // Fits the table's scroll bar to its visible height.
-    void ResetScrollBars();
 
     void InfoTriangle_Action();
     void CancelCalcButton_Open();

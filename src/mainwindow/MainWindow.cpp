@@ -173,6 +173,6 @@ void MainWindow::_CreateControls0() {
 
 void MainWindow::Event_Resizing() {}
 
-void MainWindow::Event_Resized() {
-    mInfo->ResetScrollBars();
-}
+// A new height may bring or take the table's scroll bar and with it a new
+// width to wrap at.
+void MainWindow::Event_Resized() { mInfo->RenderTable(); }
