@@ -18,10 +18,13 @@
 class UiTest : public ::testing::Test {
 protected:
     static void QuietOffscreenWarnings() {
-        // The offscreen platform cannot raise windows and says so each time.
+        // The offscreen platform cannot raise windows or grab the keyboard
+        // (for a menu opened from the bar) and says so each time.
         static const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                if (message.contains(QLatin1String("does not support raise"))) return;
+                if (message.contains(QLatin1String("does not support raise")) ||
+                    message.contains(QLatin1String("does not support grabbing the keyboard")))
+                    return;
                 previous(type, context, message);
             });
     }
