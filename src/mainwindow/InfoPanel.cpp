@@ -113,6 +113,10 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     CanvasScrollBar1->SetAccessibleName(Locales::kmenufilegetinfo());
 }
 
+void InfoPanel::PlaceInTabOrderAfter(fw::Control& control) {
+    w.SetTabOrder({&control, InfoTriangle, CancelCalcButton});
+}
+
 void InfoPanel::CreateWatchers() {
     fn = std::make_unique<MyFolderNotification>();
     QObject::connect(fn.get(), &MyFolderNotification::DirectoryChanged,
@@ -138,11 +142,19 @@ void InfoPanel::StopWatching() {
 }
 
 void InfoPanel::EnableControls(bool active) {
+    // Disabled in the background, the triangle or the cancel button loses the
+    // focus; it gets it back when the window is in front again.
+    fw::Control* focus = w.FocusControl();
+    if (!active) mFocusWhileInactive = focus == InfoTriangle || focus == CancelCalcButton ? focus : nullptr;
     InfoTriangle->SetEnabled(active);
     InfoTriangle->Invalidate();
     InfoGroup->SetEnabled(active);
     FolderInfo->SetEnabled(active);
     RenderTable();
+    if (active && mFocusWhileInactive != nullptr) {
+        if (mFocusWhileInactive->IsShowing()) mFocusWhileInactive->GiveFocusBack();
+        mFocusWhileInactive = nullptr;
+    }
 }
 
 void InfoPanel::WatchOptionKey(bool on) { CursorTimer->SetMode(on ? fw::Timer::ModeMultiple : fw::Timer::ModeOff); }

@@ -163,6 +163,12 @@ void MainWindow::_CreateControls0() {
     RequirePasswordcheckbox->SetValue(false);
     RequirePasswordcheckbox->OnAction = [this] { RequirePasswordcheckbox_Action(); };
 
+    // Tab goes through the list and what stands under it, left to right, and
+    // then through the item's own controls; the list has the focus first.
+    SetTabOrder({FoldersList, AddButton, RemoveButton, RequirePasswordcheckbox, SwitchButton});
+    mInfo->PlaceInTabOrderAfter(*SwitchButton);
+    FoldersList->SetFocus();
+
     // fn and CursorTimer.
     mInfo->CreateWatchers();
 
