@@ -7,7 +7,8 @@
 // A list with a small Reveal button at the right end of the last column of
 // the rows the owner chooses (DrawButton), with a hover and a pressed look.
 // A click on a button raises ButtonAction(row) and neither selects the row
-// nor starts anything else. The buttons' column is fixed when the list opens.
+// nor starts anything else; Space presses the selected row's button (see
+// BaseListBox). The buttons' column is fixed when the list opens.
 // Only the pointer's moves and clicks inside the list change a button's look:
 // leaving the list keeps it, and the next move inside settles it. A press
 // acts on the button under the pointer when it is pressed, whatever the last

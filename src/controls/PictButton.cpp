@@ -15,6 +15,8 @@ PictButton::PictButton(fw::Window& window, fw::Control* container) : DelegatingC
     fw::Canvas::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
     fw::Canvas::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
     fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+    fw::Canvas::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
+    Widget()->setFocusPolicy(Qt::TabFocus);
 }
 
 void PictButton::Open() {
@@ -71,6 +73,17 @@ void PictButton::MouseUp(int x, int y) {
     }
 }
 
+// The key presses as a click does: the pressed look while Action runs. Held
+// down, it presses once.
+bool PictButton::KeyDown(const QString& key) {
+    if (!IsPressKey(key) || !KeyboardFocused()) return false;
+    if (KeyRepeating() || !Enabled() || !IsShowing()) return true;
+    SetState(Pressed);
+    fw::Raise(OnAction);
+    SetState(Idle);
+    return true;
+}
+
 void PictButton::Paint(fw::Graphics& g) {
     if (state == Up) {
         up(g);
@@ -111,6 +124,12 @@ void PictButton::DrawLook(fw::Graphics& g, const Look& look) {
         g.DrawString(Caption, captionLeft, h - lineHeight + g.TextAscent());
     }
     g.DrawPicture(picture, x, y);
+    if (KeyboardFocused()) {
+        // Round the picture, within the button.
+        const int ringWidth = std::min(picture->Width(), w - x);
+        const int ringHeight = std::min(picture->Height(), h - y);
+        DrawFocusRing(g, x, y, ringWidth, ringHeight, std::min(ringWidth, ringHeight) / 2);
+    }
 }
 
 fw::PicturePtr PictButton::drawIcon() {

@@ -111,5 +111,4 @@ private:
     int LastState = Released;
     // Ticks of the running slide: 0 before its intermediate frame, 1 after.
     int mFrame = 0;
-    bool mKeyboardFocus = false;
 };

@@ -74,7 +74,7 @@ void InfoPanel::ProcessInfo() {
     };
     // Values written show at once rather than at some later redraw.
     const auto redraw = [&] {
-        if (current()) FolderInfo->RefreshImage();
+        if (current()) RenderTable();
     };
     const auto progressCheck = [&] {
         if (ShowInfoText) return;

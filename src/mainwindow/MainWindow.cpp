@@ -163,6 +163,12 @@ void MainWindow::_CreateControls0() {
     RequirePasswordcheckbox->SetValue(false);
     RequirePasswordcheckbox->OnAction = [this] { RequirePasswordcheckbox_Action(); };
 
+    // Tab goes through the list and what stands under it, left to right, and
+    // then through the item's own controls; the list has the focus first.
+    SetTabOrder({FoldersList, AddButton, RemoveButton, RequirePasswordcheckbox, SwitchButton});
+    mInfo->PlaceInTabOrderAfter(*SwitchButton);
+    FoldersList->SetFocus();
+
     // fn and CursorTimer.
     mInfo->CreateWatchers();
 
@@ -173,6 +179,6 @@ void MainWindow::_CreateControls0() {
 
 void MainWindow::Event_Resizing() {}
 
-void MainWindow::Event_Resized() {
-    mInfo->ResetScrollBars();
-}
+// A new height may bring or take the table's scroll bar and with it a new
+// width to wrap at.
+void MainWindow::Event_Resized() { mInfo->RenderTable(); }

@@ -19,8 +19,9 @@ constexpr int kCaptionBaselineFromBottom = 5;
 }  // namespace
 
 PrefButton::PrefButton(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
-    SetAcceptFocus(false);
+    Widget()->setFocusPolicy(Qt::TabFocus);
     fw::Canvas::OnOpen = [this] { Open(); };
+    fw::Canvas::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
     fw::Canvas::OnMouseEnter = [this] { MouseEnter(); };
     fw::Canvas::OnMouseExit = [this] { MouseExit(); };
     fw::Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
@@ -71,12 +72,19 @@ bool PrefButton::MouseDown(int, int) {
     return false;
 }
 
+bool PrefButton::KeyDown(const QString& key) {
+    if (!IsPressKey(key) || !KeyboardFocused()) return false;
+    if (Enabled() && !KeyRepeating()) setSelected(true);
+    return true;
+}
+
 void PrefButton::Paint(fw::Graphics& g) {
     if (mSelected) {
         g.SetForeColor(kSelectedBackground);
         g.FillRect(0, 0, Width(), Height());
     }
     g.DrawPicture(normal(), 0, 0);
+    if (KeyboardFocused()) DrawFocusRing(g, 1, 1, Width() - 2, Height() - 2, 8);
 }
 
 fw::PicturePtr PrefButton::normal() {

@@ -168,6 +168,11 @@ void PrefsWindow::InitWithPane(qint32 pane) {
     EnableVersionCheckBox.SetValue(app.autocheckforupdates);
     RefreshControls();
     SelectPane(pane);
+    // The window opens with the focus on the shown pane's first option; Tab
+    // goes on from its last one to the pane buttons.
+    fw::Control& first = PrefsTab.Value() == kUpdatesPane ? static_cast<fw::Control&>(EnableVersionCheckBox)
+                                                          : static_cast<fw::Control&>(AllVisibleAtOpenCheck);
+    first.SetFocus();
     inited = true;
 }
 

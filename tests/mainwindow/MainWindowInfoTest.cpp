@@ -771,3 +771,71 @@ TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherIte
 }
 
 }  // namespace
+
+// The table's width depends on whether its scroll bar shows, and its height
+// (the values wrap) on its width: however the window loses the focus and gets
+// it back, to another window of ours or to another program's, the table
+// comes back as it was, with the bar exactly when the rows overflow.
+TEST_F(MainWindowInfoTest, TheTableKeepsItsLayoutWhenTheWindowLosesAndRegainsTheFocus) {
+    // A place deep enough that "Where:" takes several lines.
+    QString place;
+    for (const char* part : {"Holiday photos from the summer", "Sorted by the month they were taken",
+                             "Only the ones worth keeping", "And some more of them"}) {
+        place += QString::fromLatin1(part) + QLatin1Char('/');
+    }
+    MakeFolder(Path(place + QStringLiteral("Album")));
+    MakeFile(Path(place + QStringLiteral("Album/picture")));
+    fw::testing::ManualClock clock;
+    Open(place + QStringLiteral("Album"));
+    ASSERT_TRUE(WaitProcessed());
+    QApplication::processEvents();
+
+    struct Layout {
+        int tableWidth;
+        bool bar;
+        QImage pixels;
+    };
+    const auto layout = [&] {
+        QApplication::processEvents();
+        return Layout{FolderInfo().Width(), CanvasScrollBar1().Visible(), Grab(InfoGroup().Widget())};
+    };
+    const auto expectConsistent = [&](const char* when) {
+        EXPECT_EQ(CanvasScrollBar1().Visible(), FolderInfo().scHeight > FolderInfo().Height()) << when;
+        EXPECT_EQ(FolderInfo().CachedPicture()->Width(), FolderInfo().Width()) << when;
+    };
+    expectConsistent("after the computation");
+    const Layout before = layout();
+    ASSERT_GT(FolderInfo().scHeight, FolderInfo().Height()) << "the rows overflow the table";
+    if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-info-overflow.png")); !path.isEmpty()) {
+        Grab(window->Widget()).save(path);
+    }
+
+    const auto ours = [&] {
+        auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
+        ShowActive(*other);
+        other->Close();
+    };
+    const auto foreign = [&] {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> away;
+    } cases[] = {{"another window of ours", ours}, {"another program's window", foreign}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.away();
+        ASSERT_FALSE(window->Widget()->isActiveWindow());
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+        ASSERT_TRUE(WaitIdle());
+        const Layout after = layout();
+        expectConsistent(c.name);
+        EXPECT_EQ(after.tableWidth, before.tableWidth);
+        EXPECT_EQ(after.bar, before.bar);
+        EXPECT_TRUE(after.pixels == before.pixels) << "the panel looks as it did";
+    }
+}

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace fw {
 
+class Graphics;
 class PagePanel;
 class Window;
 struct AccessibleFacts;
@@ -69,9 +70,25 @@ public:
     bool IsShowing() const;
 
     void SetFocus();
+    // Gives the focus back as the window's activation does: the focus ring
+    // of focus the keyboard had brought comes back with it.
+    void GiveFocusBack();
     bool HasFocus() const;
     // Whether a click or Tab may give it the keyboard focus.
     void SetAcceptFocus(bool accept);
+    // Whether it has the focus and the keyboard brought it (Tab, Shift+Tab),
+    // also when the window gets back the focus such a key had given. Only
+    // then does a control that draws itself show its focus ring and take the
+    // keys that press it: focus a window hands out as it opens, or that a
+    // click or the program gives, must not let a stray key act.
+    bool KeyboardFocused() const { return mKeyboardFocus && HasFocus(); }
+    // Whether the key being handled (KeyDown) repeats one held down.
+    bool KeyRepeating() const { return mKeyRepeating; }
+    // Space, Return and Enter: the keys that press a focused button.
+    static bool IsPressKey(const QString& key);
+    // The keyboard focus ring a control that draws itself shows around what
+    // it draws: a rounded outline in the desktop's highlight colour.
+    static void DrawFocusRing(Graphics& g, int x, int y, int width, int height, int radius);
 
     QString HelpTag() const { return mHelpTag; }
     void SetHelpTag(const QString& text);
@@ -192,6 +209,8 @@ private:
     bool mLockBottom = false;
     bool mVisible = true;
     bool mOpened = false;
+    bool mKeyboardFocus = false;
+    bool mKeyRepeating = false;
     PagePanel* mPanel = nullptr;
     int mPanelPage = 0;
     MenuHandlers mMenuHandlers;

@@ -1,7 +1,10 @@
 #include "framework/ui/DisclosureTriangle.h"
 
+#include "framework/core/Graphics.h"
 #include "framework/ui/Accessible.h"
+#include "framework/ui/Keyboard.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,6 +36,19 @@ protected:
         path.closeSubpath();
         const QColor colour = isEnabled() ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xAA, 0xAA, 0xAA);
         painter.fillPath(path, mPressed ? colour.darker(150) : colour);
+        if (owner->KeyboardFocused()) {
+            Graphics g(painter, width(), height());
+            Control::DrawFocusRing(g, 0, 0, width(), height(), std::min(width(), height()) / 2);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (owner == nullptr || !Control::IsPressKey(KeyText(*event)) || !owner->KeyboardFocused()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        // Held down, it turns once.
+        if (!event->isAutoRepeat()) owner->SetValue(!owner->mValue);
+        event->accept();
     }
     void mousePressEvent(QMouseEvent* event) override {
         mPressed = true;
@@ -53,6 +69,7 @@ private:
 DisclosureTriangle::DisclosureTriangle(Window& window, Control* container)
     : Control(window, new Surface(), container) {
     static_cast<Surface*>(Widget())->owner = this;
+    Widget()->setFocusPolicy(Qt::TabFocus);
     SetBounds(0, 0, 13, 13);
 }
 

@@ -196,15 +196,16 @@ public:
     std::function<bool()> OnEditClear;
 
 protected:
-    // A button a subclass draws in a row, for assistive technology: whether
-    // the row has one, its name and its place in the list's coordinates.
+    // A button a subclass draws in a row, for assistive technology (and the
+    // keys of a subclass): whether the row has one, its name and its place in
+    // the list's coordinates.
     struct RowButton {
         bool present = false;
         QString name;
         QRect bounds;
     };
     virtual RowButton AccessibleRowButton(int row);
-    // Presses a row's button for assistive technology.
+    // Presses a row's button for assistive technology (or a subclass's key).
     virtual void PressAccessibleRowButton(int row);
 
 private:

@@ -586,6 +586,16 @@ Control* Window::FocusControl() const {
     return control != nullptr && &control->ParentWindow() == this ? control : nullptr;
 }
 
+void Window::SetTabOrder(std::initializer_list<Control*> order) {
+    Control* previous = nullptr;
+    for (Control* control : order) {
+        if (previous != nullptr && previous->Widget() != nullptr && control->Widget() != nullptr) {
+            QWidget::setTabOrder(previous->Widget(), control->Widget());
+        }
+        previous = control;
+    }
+}
+
 PushButton* Window::DefaultButton() const {
     for (Control* control : mControls) {
         if (auto* button = dynamic_cast<PushButton*>(control); button != nullptr && button->Default()) return button;

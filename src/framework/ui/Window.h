@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -167,6 +168,9 @@ public:
     T& Make(Args&&... args);
     // The control that has the keyboard focus, or nullptr.
     Control* FocusControl() const;
+    // Tab goes from each of these controls to the next, Shift+Tab back; the
+    // others keep their places (by default the order the controls were made).
+    void SetTabOrder(std::initializer_list<Control*> order);
     PushButton* DefaultButton() const;
     PushButton* CancelButton() const;
 
