@@ -4,6 +4,7 @@
 // step here is a key event.
 #include "support/MainWindowFixture.h"
 
+#include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
 #include "support/TestEnvironment.h"
 
@@ -209,7 +210,7 @@ TEST_F(MainWindowKeyboardTest, DeleteRemovesAndSpaceRevealsTheSelectedRow) {
         modal.Click(QStringLiteral("OK"));
     });
     Key(Qt::Key_Delete);
-    EXPECT_TRUE(asked.contains(MainWindow::KRemoveHiddenFolderAlert())) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(MainWindowTexts::KRemoveHiddenFolderAlert())) << asked.toStdString();
     EXPECT_EQ(FoldersList().ListCount(), 3);
     ASSERT_NO_FATAL_FAILURE(BackInFront());
     ASSERT_EQ(Focused().toStdString(), "FoldersList");

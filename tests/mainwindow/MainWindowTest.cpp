@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "mainwindow/MainWindowTexts.h"
 #include "support/FileSystemTestSupport.h"
 
 #include "controls/ButtonList.h"
@@ -245,9 +246,9 @@ TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher
     EXPECT_EQ(Probe::Watcher(*window).Directory(), nullptr);
     EXPECT_FALSE(foldericon().Visible());
     const InfoCanvas::Rows& table = FolderInfo().Data;
-    EXPECT_EQ(table.Keys(), (QStringList{QStringLiteral("Sep1"), MainWindow::kCreated(), MainWindow::kModified(),
-                                         QStringLiteral("Sep3"), MainWindow::kSize(), MainWindow::kWhere()}));
-    for (const QString& key : {MainWindow::kCreated(), MainWindow::kModified(), MainWindow::kSize(), MainWindow::kWhere()}) {
+    EXPECT_EQ(table.Keys(), (QStringList{QStringLiteral("Sep1"), MainWindowTexts::kCreated(), MainWindowTexts::kModified(),
+                                         QStringLiteral("Sep3"), MainWindowTexts::kSize(), MainWindowTexts::kWhere()}));
+    for (const QString& key : {MainWindowTexts::kCreated(), MainWindowTexts::kModified(), MainWindowTexts::kSize(), MainWindowTexts::kWhere()}) {
         EXPECT_EQ(table.Value(key), "") << key.toStdString();
     }
     EXPECT_FALSE(SwitchButton().Enabled());
