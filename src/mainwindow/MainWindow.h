@@ -42,11 +42,12 @@ class VersionCheckEventNotificator;
 //   MainWindowInfoEvents.cpp   the info panel's handlers, handed to InfoPanel
 //   InfoPanel*.cpp             the item info panel (its own class)
 //
-// What other parts of the program use is public: the event and menu
-// handlers, InitWin and HandOverState (the application), ProcessInfo (the
-// info thread), AddFolderItems (the open dialog), SaveData (the save
-// thread); the controls are reachable by their names
-// (ControlByName). The window's state is its own.
+// Public is what other parts of the program call: the application's steps,
+// ProcessInfo (the info thread), AddFolderItems (the open dialog) and the
+// menu bar's enabling. The handlers, the construction steps and the state
+// are the window's own; InfoPanel and SaveThread are friends, and tests find
+// the controls by their names (ControlByName) and the rest through
+// MainWindowProbe.
 class MainWindow : public DelegatedWindow, public ChooseFolderItemsParent {
 public:
     using VeilnestPtr = std::shared_ptr<Veilnest>;
@@ -71,6 +72,20 @@ public:
     // cancel-close step is deciding (and maybe hiding every item), a close
     // waits for a pass to end, or it closes itself after the hiding.
     bool ClosingUnderWay() const;
+
+    // ---- For other objects ---------------------------------------------------------
+    // The info thread's body for the current item.
+    void ProcessInfo();
+    // The items chosen in the open dialog.
+    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
+    // The menu bar's enabling pass, when this window is in front.
+    void EnableMenuItems() override { Event_EnableMenuItems(); }
+
+private:
+    friend class InfoPanel;
+    friend class SaveThread;
+    // Tests' way to what has no face on screen and to the handlers no control reaches.
+    friend struct MainWindowProbe;
 
     // ---- Construction (MainWindow.cpp) ----------------------------------------
     void Layout();
@@ -129,23 +144,14 @@ public:
     bool _MENUFileGetInfo_Action();
     bool _MenuFileUpdateInfo_Action();
 
-    // ---- Called from other objects --------------------------------------------
-    // The info thread's body for the current item.
-    void ProcessInfo();
+    // ---- Called from the window's parts ----------------------------------------
     void ShowInfoControls(bool show);
-    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
     void RevealInFinder();
     void RevealInFinder(const fw::FolderItemPtr& item);
     // Writes the catalog under Busy; only the save thread calls it.
     void SaveData();
     void ShowFolder(const VeilnestPtr& item);
     void HideFolder(const VeilnestPtr& item);
-
-private:
-    friend class InfoPanel;
-    friend class SaveThread;
-    // Tests' one way to state that has no face on screen.
-    friend struct MainWindowProbe;
 
     // ---- Opening, activation, menus ----------------------------------------------
     void EnableControls(bool active);
@@ -283,7 +289,4 @@ protected:
     bool CancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
     void Resizing() override { Event_Resizing(); }
     void Resized() override { Event_Resized(); }
-
-public:
-    void EnableMenuItems() override { Event_EnableMenuItems(); }
 };

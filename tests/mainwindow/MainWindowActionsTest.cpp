@@ -498,7 +498,7 @@ TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
     // A request that doesn't go out only beeps.
     deliver = false;
     fw::testing::ResetBeepCount();
-    window->_MENUFileReveal_Action();
+    Probe::MenuReveal(*window);
     EXPECT_EQ(requests(), QStringList{"misc/actv "});
     EXPECT_EQ(fw::testing::BeepCount(), 1);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
@@ -519,7 +519,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     Open({QStringLiteral("note.txt")});
     const QList<QUrl> folder{QUrl::fromLocalFile(scratch.Path())};
 
-    window->_MENUFileReveal_Action();
+    Probe::MenuReveal(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, folder);
     EXPECT_EQ(fw::testing::ModalCount(), 0) << "the folder stood in for the file manager";
@@ -528,7 +528,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     openerWorks = false;
     QStringList texts;
     AnswerOk(&texts);
-    window->_MENUFileReveal_Action();
+    Probe::MenuReveal(*window);
     EXPECT_TRUE(opened.isEmpty()) << "the file manager's answer comes later";
     ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == 1; }, 5000));
     EXPECT_EQ(opened, folder);

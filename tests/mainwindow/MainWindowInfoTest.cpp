@@ -215,7 +215,7 @@ protected:
     // walk at the stat `hold` holds.
     void StartLateComputation(fw::testing::ManualClock& clock, HeldStat& hold) {
         ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-        window->_MenuFileUpdateInfo_Action();
+        Probe::MenuUpdateInfo(*window);
         ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
         clock.Advance(1100);
         Probe::Processing(*window).Release();
@@ -242,7 +242,7 @@ protected:
     // The Option key held while a computation runs changes no row.
     void ExpectOptionKeyLeftAlone(const char* folders) {
         fw::testing::KeyboardScope option(Qt::AltModifier);
-        window->CursorTimer_Action();
+        Probe::CursorTimerTick(*window);
         EXPECT_FALSE(Probe::OptionPressed(*window));
         EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), folders);
     }
@@ -438,7 +438,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     // The computation waits for another one (the test holds the semaphore)
     // for more than 60 ticks, so it shows its progress as soon as it runs.
     ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     EXPECT_FALSE(CalcText().Visible());
     clock.Advance(1100);
@@ -454,7 +454,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     ExpectStoppedAtFirstLevel("3", "1");
 
     // The next request computes the item again, to the end.
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(WaitProcessed());
     EXPECT_EQ(item().FoldersText, "3 (+ 46 nested folders)");
 }
@@ -463,11 +463,11 @@ TEST_F(MainWindowInfoTest, ACancelReachesTheRunningComputationNotTheWaitingOne) 
     MakeBigTree(QStringLiteral("Big"));
     Open(QStringLiteral("Big"));
     ASSERT_TRUE(WaitProcessed());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
     const auto running = Probe::Computation(*window);
-    window->_MenuFileUpdateInfo_Action();  // waits for the running one
-    window->CancelCalcButton_Action();
+    Probe::MenuUpdateInfo(*window);  // waits for the running one
+    Probe::CancelCalc(*window);
     EXPECT_TRUE(running->Cancelled());
     ASSERT_TRUE(WaitProcessed());  // the waiting one ran to the end
     EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
@@ -499,7 +499,7 @@ TEST_F(MainWindowInfoTest, TriangleOpensAndClosesThePanel) {
 
     // Item Info opens it again and fills it from the cache.
     FolderInfo().Data = InfoCanvas::Rows();
-    EXPECT_FALSE(window->_MENUFileGetInfo_Action());
+    EXPECT_FALSE(Probe::MenuGetInfo(*window));
     EXPECT_TRUE(InfoTriangle().Value());
     EXPECT_EQ(Hideandshow().Text(), MainWindowTexts::kHideinfolabel());
     EXPECT_TRUE(InfoGroup().Visible());
@@ -513,7 +513,7 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
     // The selection and the activation each asked for a computation; once
     // they are done, one more runs alone.
     ASSERT_TRUE(WaitProcessed());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
     fw::testing::Click(InfoTriangle());
     EXPECT_FALSE(InfoGroup().Visible());
@@ -535,7 +535,7 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
     ASSERT_TRUE(WaitProcessed());
     {
         fw::testing::KeyboardScope option(Qt::AltModifier);
-        window->CursorTimer_Action();
+        Probe::CursorTimerTick(*window);
         EXPECT_TRUE(Probe::OptionPressed(*window));
         EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "3 (+ 6 nested folders)");
         EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 10 in nested folders)");
@@ -551,7 +551,7 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
         EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "3 (+ 6 nested folders)");
         EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 10 in nested folders)");
     }
-    window->CursorTimer_Action();
+    Probe::CursorTimerTick(*window);
     EXPECT_FALSE(Probe::OptionPressed(*window));
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2 (+ 6 nested folders)");
     EXPECT_FALSE(CalcText().Visible());
@@ -581,11 +581,11 @@ TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
             // Option adds its line above the one that stays.
             {
                 fw::testing::KeyboardScope option(Qt::AltModifier);
-                window->CursorTimer_Action();
+                Probe::CursorTimerTick(*window);
                 EXPECT_TRUE(CalcText().Visible());
                 EXPECT_EQ(CalcText().Text(), MainWindowTexts::kInvisibleIncluded() + QLatin1Char('\n') + MainWindowTexts::kNeedUpdate());
             }
-            window->CursorTimer_Action();
+            Probe::CursorTimerTick(*window);
             EXPECT_TRUE(CalcText().Visible());
             EXPECT_EQ(CalcText().Text(), MainWindowTexts::kNeedUpdate());
         }
@@ -599,7 +599,7 @@ TEST_F(MainWindowInfoTest, AComputationWhoseItemWasDeselectedWhileItWaitedDoesNo
     MakeTree();
     Open(QStringLiteral("Tree"), false);
     ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     Probe::Current(*window) = std::make_shared<Veilnest>(nullptr);
     Probe::UpdateFolderInfos(*window, false);
@@ -630,7 +630,7 @@ TEST_F(MainWindowInfoTest, ABirthTimeOfZeroIsNoDateAndLeavesTheCreatedRowEmpty) 
 
     Open(QStringLiteral("note.txt"), false);
     item().CreationDate = QStringLiteral("known before");
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Row(MainWindowTexts::kCreated()), "");
     EXPECT_EQ(item().CreationDate, "known before") << "the cache keeps what it knew";
@@ -692,7 +692,7 @@ TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
     EXPECT_EQ(item().FoldersText, "2");
     EXPECT_EQ(item().FoldersLongText, longFolders) << "the cancelled walk wrote nothing";
 
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(WaitProcessed());
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2 (+ 6 nested folders)");
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 9 in nested folders)");
@@ -709,7 +709,7 @@ TEST_F(MainWindowInfoTest, AWalkThatTakesLongShowsItsProgressWhileItRuns) {
     ASSERT_TRUE(WaitProcessed());
 
     HeldStat hold("held");
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(hold.WaitHeld());
     EXPECT_FALSE(CancelCalcButton().Visible());
     clock.Advance(1100);

@@ -109,7 +109,7 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryButtonInTurnAndShowsItsFocusRing) 
     }
 
     // While a long count shows its progress, its cancel button comes next.
-    window->ShowInfoControls(true);
+    Probe::ShowInfoControls(*window, true);
     const int plainCancel = RingPixels(CancelCalcButton());
     ASSERT_TRUE(TabTo("InfoTriangle"));
     Key(Qt::Key_Tab);

@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(list.Cell(i, 0), rows[i].title) << i;
         EXPECT_EQ(list.Cell(i, 1), rows[i].status) << i;
-        EXPECT_EQ(window->FoldersList_DrawButton(i), rows[i].button) << i;
+        EXPECT_EQ(list.RowHasButton(i), rows[i].button) << i;
         ASSERT_NE(list.BigIcon(i), nullptr) << i;
         EXPECT_EQ(list.BigIcon(i)->Width(), 32) << i;
     }
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     ASSERT_TRUE(QFile::rename(scratch.FilePath("Projects"), scratch.FilePath(".Projects")));
     Probe::UpdateListItem(*window, 0);
     EXPECT_EQ(list.Cell(0, 1), "Invisible");
-    EXPECT_FALSE(window->FoldersList_DrawButton(0));
+    EXPECT_FALSE(list.RowHasButton(0));
     Probe::UpdateListItem(*window, 7);  // outside the list: nothing
     EXPECT_EQ(list.ListCount(), 3);
 }
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
         return GraphicModule::ScalePict(p, 32, 32, true, false, QString())->Image();
     };
 
-    window->HideFolder(photo);
+    Probe::HideFolder(*window, photo);
     Probe::UpdateListItem(*window, 1);
     ASSERT_FALSE(photo->FolderVisible());
     // The same pixels, not drawn again: hiding doesn't change what the icon shows.
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
 
     // Shown under a numbered name, the item is known by its contents: text.
     ASSERT_TRUE(QFile(scratch.FilePath("photo.png")).open(QIODevice::WriteOnly));
-    window->ShowFolder(photo);
+    Probe::ShowFolder(*window, photo);
     Probe::UpdateListItem(*window, 1);
     ASSERT_EQ(photo->Folder()->Name(), QStringLiteral("photo.png 2"));
     const fw::PicturePtr now = IconGetter().ThumbNail(photo->Folder(), true);
