@@ -33,6 +33,8 @@ void scrambleKey(const char* in, qsizetype n, char* out, bool yields);
 // Whether the code runs in a cooperative thread, where a yield may switch.
 bool inThread();
 [[noreturn]] void damaged(const QString& what);
+// damaged() for a field of `n` bytes that runs past the end of its block.
+[[noreturn]] void fieldPastEnd(qint64 n);
 [[noreturn]] void ioFailure(const QString& what, const QByteArray& path, int error);
 
 // Walks big-endian fields through [pos, end) of a block in memory; a field
@@ -55,7 +57,7 @@ public:
         return p - mData;
     }
     char* take(qint64 n) {
-        if (n < 0 || n > left()) damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n));
+        if (n < 0 || n > left()) fieldPastEnd(n);
         char* p = mData + mPos;
         mPos += n;
         return p;
