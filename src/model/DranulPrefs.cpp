@@ -69,29 +69,38 @@ QByteArray checkedName(const QString& text, const char* what) {
     return bytes;
 }
 
-// The Mac OS Roman bytes of a key. Callers use ASCII keys, hundreds of
-// thousands of them per catalog: those are narrowed into `buffer` (room for
-// kMaxNameBytes) without a heap allocation, anything else into `converted`.
-QByteArrayView keyBytes(const QString& key, char* buffer, QByteArray& converted) {
-    if (key.size() <= kMaxNameBytes) {
-        const QChar* from = key.constData();
+}  // namespace
+
+// Callers use ASCII keys, hundreds of thousands of them per catalog: those
+// need no heap allocation.
+QByteArrayView DranulPrefs::Key::bytes(char* buffer, QByteArray& converted) const {
+    if (!mText) {
+        char seen = 0;
+        for (const char c : mLatin1) seen = char(seen | c);
+        if ((seen & 0x80) == 0) return QByteArrayView(mLatin1.data(), mLatin1.size());
+        converted = fw::Encoding::ToMacRoman(QString(mLatin1));
+        return converted;
+    }
+    if (mText->size() <= kMaxNameBytes) {
+        const QChar* from = mText->constData();
         char16_t seen = 0;
-        for (qsizetype i = 0; i < key.size(); ++i) {
+        for (qsizetype i = 0; i < mText->size(); ++i) {
             seen |= from[i].unicode();
             buffer[i] = char(from[i].unicode());
         }
-        if (seen < 0x80) return QByteArrayView(buffer, key.size());
+        if (seen < 0x80) return QByteArrayView(buffer, mText->size());
     }
-    converted = fw::Encoding::ToMacRoman(key);
+    converted = fw::Encoding::ToMacRoman(*mText);
     return converted;
 }
-
-}  // namespace
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version)
     : mVersion(checkedName(version, "section name")), mFile(file) {
     readFromFile(mVersion, false);
 }
+
+DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing)
+    : mVersion(checkedName(version, "section name")), mFile(file), mChanged(true) {}
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, const QString& olderVersion)
     : DranulPrefs(file, version) {
@@ -121,6 +130,10 @@ void DranulPrefs::clearValues() {
     mRecords.clear();
     mBytes.clear();
     mArrays.clear();
+    mLeft.clear();
+    mGiven.clear();
+    mHeld.clear();
+    mSource.reset();
     mHashes.clear();
     mIndex = {};
     mIndexed = 0;
@@ -132,23 +145,22 @@ void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) 
     // A file that is missing or can't be read holds no values, like an absent
     // section; damage in what was read raises, and so does something that is
     // no file at all (a FIFO, a device, a folder), which is never opened.
-    ReadFile file;
-    if (const int error = file.open(mFile.NativePath())) {
+    auto file = std::make_shared<ReadFile>();
+    if (const int error = file->open(mFile.NativePath())) {
         if (isNotAFile(error)) notAFile(mFile.NativePath());
         return;
     }
-    const qint64 length = file.size();
+    const qint64 length = file->size();
     if (length < 4) return;
     try {
-        const auto directory = readDirectory(file, length);
+        const auto directory = readDirectory(*file, length);
         if (!directory) {
-            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file.path()));
+            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file->path()));
         }
         for (const DirectoryEntry& entry : *directory) {
             if (!fw::TextEquals(entry.name, section)) continue;
-            mBytes = QByteArray(entry.end - entry.start, Qt::Uninitialized);
-            readAt(file, entry.start, mBytes.data(), mBytes.size());
-            readRecords(olderStringForm);
+            SectionReader reader(*file, entry.start, entry.end);
+            readRecords(reader, olderStringForm);
             break;
         }
     } catch (const fw::UnsupportedFormatException&) {
@@ -157,43 +169,65 @@ void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) 
     } catch (const fw::IOException&) {
         clearValues();
     }
+    if (!mLeft.empty()) mSource = std::move(file);
 }
 
-// Reads the records held in mBytes, unscrambling keys and strings in place.
-void DranulPrefs::readRecords(bool olderStringForm) {
-    char* const data = mBytes.data();
-    Cursor cursor(data, 0, mBytes.size());
-    while (cursor.left() > 0) {
-        const qint64 keyLength = cursor.u8();
-        const qint64 keyAt = cursor.text(keyLength);
-        const quint8 type = cursor.u8();
+// Reads the records of a section, unscrambling keys and strings into mBytes;
+// long strings stay where they are but for their first bytes.
+void DranulPrefs::readRecords(SectionReader& reader, bool olderStringForm) {
+    while (reader.left() > 0) {
         Record value;
+        const qint64 keyLength = reader.u8();
+        {
+            const char* stored = reader.take(keyLength);
+            scrambleKey(stored, qsizetype(keyLength), reserveBytes(qsizetype(keyLength), value.keyAt));
+        }
+        value.keyLength = quint8(keyLength);
+        const quint8 type = reader.u8();
         switch (type) {
         case kInteger:
             value.kind = Kind::Integer;
-            value.payload = quint32(cursor.i32());
+            value.payload = quint32(reader.i32());
             break;
         case kDouble:
         case kDate:
             value.kind = type == kDouble ? Kind::Double : Kind::Date;
-            value.payload = cursor.u64();
+            value.payload = reader.u64();
             break;
         case kString: {
-            const qint64 count = olderStringForm ? qint64(cursor.u16()) : qint64(quint32(cursor.i32()));
+            const qint64 count = olderStringForm ? qint64(reader.u16()) : qint64(quint32(reader.i32()));
             value.kind = Kind::String;
-            value.payload = (quint64(cursor.text(count)) << 32) | quint64(count);
+            if (count < kLeftInFileFrom) {
+                const char* stored = reader.take(count);
+                quint32 at;
+                scrambleKey(stored, qsizetype(count), reserveBytes(qsizetype(count), at));
+                value.payload = (quint64(at) << 32) | quint64(count);
+                break;
+            }
+            Left left;
+            left.offset = reader.pos();
+            left.length = count;
+            left.headLength = quint32(kHeadBytes);
+            const char* head = reader.peek(kHeadBytes);
+            scrambleKey(head, qsizetype(kHeadBytes), reserveBytes(qsizetype(kHeadBytes), left.headAt));
+            reader.skip(count);
+            value.where = Where::File;
+            value.payload = mLeft.size();
+            mLeft.push_back(left);
             break;
         }
         case kBoolean:
             value.kind = Kind::Boolean;
-            value.payload = cursor.u8() != 0 ? 1 : 0;
+            value.payload = reader.u8() != 0 ? 1 : 0;
             break;
         case kIntegerArray: {
-            // A view of the rest of the section: the array checks its bound against it.
-            fw::BinaryStream stream(QByteArray::fromRawData(data + cursor.pos(), cursor.left()));
+            // The bound and the elements it claims, as far as the section holds
+            // them: the array checks its bound against what it is given.
+            const qint64 count = qint64(qFromBigEndian<qint32>(reader.peek(4))) + 1;
+            const qint64 n = count < 0 ? 4 : std::min(reader.left(), 4 + 4 * count);
+            fw::BinaryStream stream(QByteArray(reader.take(n), qsizetype(n)));
             PrefsIntArray array;
             array.read(stream);
-            cursor.take(stream.Position());
             value.kind = Kind::IntegerArray;
             value.payload = mArrays.size();
             mArrays.push_back(std::move(array));
@@ -203,20 +237,48 @@ void DranulPrefs::readRecords(bool olderStringForm) {
             damaged(QStringLiteral("unknown type code %1").arg(type));
         }
         // A later record of the same key replaces the value when the index takes it in.
-        value.keyAt = quint32(keyAt);
-        value.keyLength = quint8(keyLength);
         mRecords.push_back(value);
-        mHashes.push_back(hashOf(QByteArrayView(data + keyAt, keyLength)));
+        mHashes.push_back(hashOf(keyOf(value)));
         fw::Yield();
     }
 }
 
 QByteArrayView DranulPrefs::keyOf(const Record& record) const {
-    return QByteArrayView(mBytes.constData() + record.keyAt, record.keyLength);
+    return QByteArrayView(mBytes.data() + record.keyAt, record.keyLength);
+}
+
+qint64 DranulPrefs::lengthOf(const Record& record) const {
+    switch (record.where) {
+    case Where::Bytes: return qint64(record.payload & 0xFFFFFFFFu);
+    case Where::File: return mLeft[record.payload].length;
+    case Where::Given: return mGiven[record.payload].size();
+    case Where::Held: return mHeld[record.payload].size();
+    }
+    return 0;
 }
 
 QByteArray DranulPrefs::stringOf(const Record& record) const {
-    return QByteArray(mBytes.constData() + (record.payload >> 32), qsizetype(record.payload & 0xFFFFFFFFu));
+    switch (record.where) {
+    case Where::Bytes:
+        return QByteArray(mBytes.data() + (record.payload >> 32), qsizetype(record.payload & 0xFFFFFFFFu));
+    case Where::File: return storedOf(record).read();
+    case Where::Given: return mGiven[record.payload];
+    case Where::Held: return mHeld[record.payload].read();
+    }
+    return {};
+}
+
+StoredBytes DranulPrefs::storedOf(const Record& record) const {
+    switch (record.where) {
+    case Where::Bytes: return StoredBytes(stringOf(record));
+    case Where::File: {
+        const Left& left = mLeft[record.payload];
+        return StoredBytes(mSource, left.offset, left.length);
+    }
+    case Where::Given: return StoredBytes(mGiven[record.payload]);
+    case Where::Held: return mHeld[record.payload];
+    }
+    return {};
 }
 
 // The slot that holds `key`, or the free slot where it belongs. Each slot
@@ -253,6 +315,7 @@ void DranulPrefs::rebuildIndex() const {
             Record& first = mRecords[quint32(mIndex[slot]) - 1];
             if (keyOf(first) != keyOf(mRecords[i])) continue;
             first.kind = mRecords[i].kind;
+            first.where = mRecords[i].where;
             first.payload = mRecords[i].payload;
             repeated.push_back(i);
             break;
@@ -295,6 +358,7 @@ void DranulPrefs::indexPending() const {
         if (mIndex[slot] != 0) {
             Record& first = mRecords[quint32(mIndex[slot]) - 1];
             first.kind = record.kind;
+            first.where = record.where;
             first.payload = record.payload;
             continue;
         }
@@ -309,18 +373,20 @@ void DranulPrefs::indexPending() const {
 
 char* DranulPrefs::reserveBytes(qsizetype n, quint32& at) {
     // Offsets are 32 bits wide; a file can't hold more than 2 GiB anyway.
-    if (mBytes.size() + n > qsizetype(UINT_MAX)) {
+    if (mBytes.size() + size_t(n) > UINT_MAX) {
         throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
     }
     at = quint32(mBytes.size());
-    mBytes.resize(mBytes.size() + n);
+    mBytes.resize(mBytes.size() + size_t(n));
     return mBytes.data() + at;
 }
 
 quint32 DranulPrefs::appendBytes(QByteArrayView bytes) {
-    quint32 at;
-    char* to = reserveBytes(bytes.size(), at);
-    if (!bytes.isEmpty()) std::memcpy(to, bytes.data(), size_t(bytes.size()));
+    if (mBytes.size() + size_t(bytes.size()) > UINT_MAX) {
+        throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+    }
+    const quint32 at = quint32(mBytes.size());
+    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
     return at;
 }
 
@@ -334,11 +400,11 @@ quint32 DranulPrefs::appendText(const QString& text) {
     return at;
 }
 
-const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
+const DranulPrefs::Record* DranulPrefs::find(const Key& key) const {
     if (mRecords.empty()) return nullptr;
     std::array<char, kMaxNameBytes> buffer;
     QByteArray converted;
-    const QByteArrayView bytes = keyBytes(key, buffer.data(), converted);
+    const QByteArrayView bytes = key.bytes(buffer.data(), converted);
     if (bytes.size() > kMaxNameBytes) return nullptr;  // no key that long is stored
     indexPending();
     const quint32 hash = hashOf(bytes);
@@ -360,56 +426,77 @@ const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
     return &mRecords[quint32(entry) - 1];
 }
 
-void DranulPrefs::forEachRecord(const std::function<void(const RecordView&)>& visit) const {
-    indexPending();  // a key repeated in the file is one key
-    for (const Record& record : mRecords) {
-        RecordView view{keyOf(record), record.kind, {}, 0};
-        switch (record.kind) {
-        case Kind::String:
-            view.bytes = QByteArrayView(mBytes.constData() + (record.payload >> 32),
-                                        qsizetype(record.payload & 0xFFFFFFFFu));
-            break;
-        case Kind::IntegerArray: break;
-        default: view.bits = record.payload; break;
+DranulPrefs::RecordView DranulPrefs::viewOf(size_t position) const {
+    const Record& record = mRecords[position];
+    RecordView view{keyOf(record), record.kind, {}, 0, false, 0, position};
+    switch (record.kind) {
+    case Kind::String:
+        view.size = lengthOf(record);
+        if (record.where == Where::Bytes) {
+            view.bytes = QByteArrayView(mBytes.data() + (record.payload >> 32), qsizetype(view.size));
+        } else if (record.where == Where::Given) {
+            view.bytes = mGiven[record.payload];
+        } else if (record.where == Where::Held && !mHeld[record.payload].inFile()) {
+            if (mHeld[record.payload].mPlace) view.bytes = mHeld[record.payload].mPlace->bytes;
+        } else {
+            view.inFile = true;
         }
-        visit(view);
+        break;
+    case Kind::IntegerArray: break;
+    default: view.bits = record.payload; break;
     }
+    return view;
 }
 
-qint32 DranulPrefs::getIntValue(const QString& key) const {
+void DranulPrefs::forEachRecord(const std::function<void(const RecordView&)>& visit) const {
+    indexPending();  // a key repeated in the file is one key
+    for (size_t i = 0; i < mRecords.size(); ++i) visit(viewOf(i));
+}
+
+
+QByteArray DranulPrefs::stringOf(const RecordView& record) const {
+    if (record.kind != Kind::String) return {};
+    if (!record.inFile) return record.bytes.toByteArray();
+    indexPending();
+    return record.position < mRecords.size() ? stringOf(mRecords[record.position]) : QByteArray();
+}
+
+qint32 DranulPrefs::getIntValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Integer ? qint32(quint32(r->payload)) : 0;
 }
 
-QByteArray DranulPrefs::getStrValue(const QString& key) const {
+QByteArray DranulPrefs::getStrValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::String ? stringOf(*r) : QByteArray();
 }
 
-QByteArray DranulPrefs::getBytesValue(const QString& key) const {
+StoredBytes DranulPrefs::getStoredValue(const Key& key, QByteArray* head) const {
     const Record* r = find(key);
-    if (!r || r->kind != Kind::String) return QByteArray();
-    const qsizetype length = qsizetype(r->payload & 0xFFFFFFFFu);
-    if (length == 0) return QByteArray();
-    // Another reference to the block, narrowed to the value.
-    QByteArray block = mBytes;
-    QByteArray::DataPointer slice = std::move(block.data_ptr());
-    slice.ptr += r->payload >> 32;
-    slice.size = length;
-    return QByteArray(std::move(slice));
+    if (head) head->clear();
+    if (!r || r->kind != Kind::String) return {};
+    if (head) {
+        if (r->where == Where::File) {
+            const Left& left = mLeft[r->payload];
+            *head = QByteArray(mBytes.data() + left.headAt, qsizetype(left.headLength));
+        } else {
+            *head = stringOf(*r).left(kHeadBytes);
+        }
+    }
+    return storedOf(*r);
 }
 
-bool DranulPrefs::getBoolValue(const QString& key) const {
+bool DranulPrefs::getBoolValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Boolean && r->payload != 0;
 }
 
-double DranulPrefs::getDblValue(const QString& key) const {
+double DranulPrefs::getDblValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Double ? doubleOf(r->payload) : 0.0;
 }
 
-fw::Date DranulPrefs::getDateValue(const QString& key) const {
+fw::Date DranulPrefs::getDateValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Date ? fw::Date(doubleOf(r->payload)) : fw::Date();
 }
@@ -417,41 +504,57 @@ fw::Date DranulPrefs::getDateValue(const QString& key) const {
 // A key set again gets a record of its own until the next lookup or write
 // folds it into the first; its old string bytes stay unused in mBytes until
 // removeAllValues (callers set each key once per save).
-void DranulPrefs::set(const QString& key, Kind kind, quint64 payload) {
+void DranulPrefs::set(const Key& key, Kind kind, quint64 payload, Where where) {
     std::array<char, kMaxNameBytes> buffer;
     QByteArray converted;
-    const QByteArrayView bytes = keyBytes(key, buffer.data(), converted);
+    const QByteArrayView bytes = key.bytes(buffer.data(), converted);
     checkNameLength(bytes.size(), "key");
     Record record;
     record.keyAt = appendBytes(bytes);
     record.keyLength = quint8(bytes.size());
     record.kind = kind;
+    record.where = where;
     record.payload = payload;
     mRecords.push_back(record);
     mHashes.push_back(hashOf(bytes));
     mChanged = true;
 }
 
-void DranulPrefs::setValue(const QString& key, qint32 value) { set(key, Kind::Integer, quint32(value)); }
-void DranulPrefs::setValue(const QString& key, double value) { set(key, Kind::Double, bitsOf(value)); }
-void DranulPrefs::setValue(const QString& key, const fw::Date& value) { set(key, Kind::Date, bitsOf(value.TotalSeconds())); }
-void DranulPrefs::setValue(const QString& key, bool value) { set(key, Kind::Boolean, value ? 1 : 0); }
+void DranulPrefs::setValue(const Key& key, qint32 value) { set(key, Kind::Integer, quint32(value)); }
+void DranulPrefs::setValue(const Key& key, double value) { set(key, Kind::Double, bitsOf(value)); }
+void DranulPrefs::setValue(const Key& key, const fw::Date& value) { set(key, Kind::Date, bitsOf(value.TotalSeconds())); }
+void DranulPrefs::setValue(const Key& key, bool value) { set(key, Kind::Boolean, value ? 1 : 0); }
 
-void DranulPrefs::setValue(const QString& key, const PrefsIntArray& value) {
+void DranulPrefs::setValue(const Key& key, const PrefsIntArray& value) {
     mArrays.push_back(value);
     set(key, Kind::IntegerArray, mArrays.size() - 1);
 }
 
-void DranulPrefs::setValue(const QString& key, const QString& text) {
+void DranulPrefs::setValue(const Key& key, const QString& text) {
     const quint32 at = appendText(text);
-    setString(key, at, mBytes.size() - at);
+    setString(key, at, qsizetype(mBytes.size() - at));
 }
 
-void DranulPrefs::setValue(const QString& key, const QByteArray& bytes) {
-    setString(key, appendBytes(bytes), bytes.size());
+void DranulPrefs::setValue(const Key& key, const QByteArray& bytes) {
+    if (bytes.size() < kLeftInFileFrom) {
+        setString(key, appendBytes(bytes), bytes.size());
+        return;
+    }
+    // Shared, not copied: pictures are most of a catalog's bytes.
+    mGiven.push_back(bytes);
+    set(key, Kind::String, mGiven.size() - 1, Where::Given);
 }
 
-void DranulPrefs::setString(const QString& key, quint32 at, qsizetype length) {
+void DranulPrefs::setValue(const Key& key, const StoredBytes& bytes) {
+    if (bytes.isEmpty()) {
+        setString(key, appendBytes({}), 0);
+        return;
+    }
+    mHeld.push_back(bytes);
+    set(key, Kind::String, mHeld.size() - 1, Where::Held);
+}
+
+void DranulPrefs::setString(const Key& key, quint32 at, qsizetype length) {
     set(key, Kind::String, (quint64(at) << 32) | quint64(length));
 }
 
@@ -500,20 +603,26 @@ void DranulPrefs::writeToFile() {
         }
     }
 
+    // The most the records can take: a value that can no longer be copied
+    // from its file is written empty.
     qint64 recordsSize = 0;
+    bool copiesFromFiles = false;
     for (const Record& r : mRecords) {
         recordsSize += 2 + r.keyLength;
         switch (r.kind) {
         case Kind::Integer: recordsSize += 4; break;
         case Kind::Double:
         case Kind::Date: recordsSize += 8; break;
-        case Kind::String: recordsSize += 4 + qint64(r.payload & 0xFFFFFFFFu); break;
+        case Kind::String:
+            recordsSize += 4 + lengthOf(r);
+            copiesFromFiles |= r.where == Where::File || (r.where == Where::Held && mHeld[r.payload].inFile());
+            break;
         case Kind::Boolean: recordsSize += 1; break;
         case Kind::IntegerArray: recordsSize += 4 + 4 * qint64(mArrays[r.payload].arr.size()); break;
         }
     }
-    const qint64 end = carried.size() + recordsSize;
-    if (end > INT_MAX) throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(end));
+    const qint64 most = carried.size() + recordsSize;
+    if (most > INT_MAX) throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(most));
 
     // A locked file can't be replaced; it stays unlocked afterwards.
     if (mFile.Locked() && !mFile.SetLocked(false)) {
@@ -521,10 +630,18 @@ void DranulPrefs::writeToFile() {
                                   .arg(mFile.NativePath(), QString::fromLocal8Bit(std::strerror(mFile.LastErrorCode()))),
                               mFile.LastErrorCode());
     }
-    replaceFile(mFile.NativePath(), mFileMode, [&](Writer& w) {
+    // Values copied from a file, with where they now lie in the new one.
+    struct Moved {
+        const Record* record;
+        qint64 offset;
+    };
+    std::vector<Moved> moved;
+    bool allMoved = true;
+    StoredReader stored;
+    const std::shared_ptr<const ReadFile> written = replaceFile(mFile.NativePath(), mFileMode, [&](Writer& w) {
         // No records and no other section: a directory would end at offset 0,
         // which no reader accepts. An empty file reads back as the empty store it is.
-        if (end == 0) return;
+        if (most == 0) return;
         w.bytes(carried);
         for (const Record& r : mRecords) {
             w.name(keyOf(r));
@@ -533,7 +650,38 @@ void DranulPrefs::writeToFile() {
             case Kind::Double: w.u8(kDouble); w.u64(r.payload); break;
             case Kind::Date: w.u8(kDate); w.u64(r.payload); break;
             case Kind::String: {
-                const QByteArrayView bytes(mBytes.constData() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
+                // Stored bytes go over as they are stored.
+                const Left* left = r.where == Where::File ? &mLeft[r.payload] : nullptr;
+                const StoredBytes::Place* place =
+                    r.where == Where::Held && mHeld[r.payload].inFile() ? mHeld[r.payload].mPlace.get() : nullptr;
+                if (left || place) {
+                    const ReadFile& from = left ? *mSource : *place->file;
+                    const qint64 at = left ? left->offset : place->offset;
+                    const qint64 length = left ? left->length : place->length;
+                    char* to = w.take(5 + length);
+                    to[0] = char(kString);
+                    qToBigEndian(qint32(length), to + 1);
+                    if (stored.read(from, at, to + 5, length)) {
+                        moved.push_back({&r, w.written() - length});
+                    } else {
+                        w.giveBack(5 + length);
+                        w.u8(kString);
+                        w.i32(0);
+                        allMoved = false;
+                    }
+                    break;
+                }
+                QByteArrayView bytes;
+                switch (r.where) {
+                case Where::Bytes:
+                    bytes = QByteArrayView(mBytes.data() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
+                    break;
+                case Where::Given: bytes = mGiven[r.payload]; break;
+                case Where::Held:
+                    if (mHeld[r.payload].mPlace) bytes = mHeld[r.payload].mPlace->bytes;
+                    break;
+                case Where::File: break;
+                }
                 w.u8(kString);
                 w.i32(qint32(quint32(bytes.size())));
                 w.scrambled(bytes);
@@ -551,7 +699,8 @@ void DranulPrefs::writeToFile() {
             }
             fw::Yield();
         }
-        if (w.written() != end) throw fw::IOException(QStringLiteral("The records took other sizes than planned"));
+        const qint64 end = w.written();
+        if (end > most) throw fw::IOException(QStringLiteral("The records took more bytes than planned"));
 
         qint64 sectionEnd = 0;
         for (const DirectoryEntry& entry : others) {
@@ -560,10 +709,24 @@ void DranulPrefs::writeToFile() {
             w.i32(qint32(sectionEnd));
             fw::Yield();
         }
-        if (recordsSize > 0) {
+        if (end > carried.size()) {
             w.name(mVersion);
             w.i32(qint32(end));
         }
-    });
+    }, copiesFromFiles);
     mChanged = false;
+
+    // What was copied is read from the new file from now on, and the old one
+    // is let go once nothing else refers to it.
+    if (!written) return;
+    for (const Moved& m : moved) {
+        if (m.record->where == Where::Held) {
+            StoredBytes::Place& place = *mHeld[m.record->payload].mPlace;
+            place.file = written;
+            place.offset = m.offset;
+        } else if (allMoved) {
+            mLeft[m.record->payload].offset = m.offset;
+        }
+    }
+    if (allMoved && mSource) mSource = written;
 }

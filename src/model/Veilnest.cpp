@@ -164,6 +164,30 @@ void Veilnest::SetFolderModificationDate(const std::optional<fw::Date>& date) {
     mFolderModificationDate = fw::Date(date->TotalSeconds());
 }
 
+Veilnest::StateToSave Veilnest::CurrentStateToSave() {
+    StateToSave state;
+    // The title's look for the item; the three getters after it would find
+    // an item that exists just the same, and only reset the look-up count.
+    const fw::FolderItemPtr f = ExistingFolder();
+    if (!f) {
+        // Out of reach, each getter keeps its cached value and makes its own
+        // look on the shared schedule, as when called one by one.
+        state.title = mFolderTitle;
+        state.visible = FolderVisible();
+        state.created = FolderCreationDate();
+        state.modified = FolderModificationDate();
+        return state;
+    }
+    const QString name = f->Name();
+    const bool dotted = beginsWithDot(name);
+    mFolderTitle = dotted ? name.mid(1) : name;
+    mFolderVisible = !dotted && f->Visible();
+    const auto [created, modified] = f->CreationAndModificationDates();
+    takeDate(mFolderCreationDate, created);
+    takeDate(mFolderModificationDate, modified);
+    return {mFolderTitle, mFolderVisible, mFolderCreationDate, mFolderModificationDate};
+}
+
 bool Veilnest::InfoProcessed() {
     if (const fw::FolderItemPtr f = ExistingFolder()) {
         // Only dates cached before are compared: a record that never knew its

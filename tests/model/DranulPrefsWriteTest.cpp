@@ -5,6 +5,8 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/Testing.h"
 #include "framework/core/Thread.h"
+#include "framework/core/Yield.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -212,6 +214,103 @@ TEST_F(DranulPrefsWrite, StoreReleasedByAnUnwindingErrorWritesNothing) {
         },
         std::runtime_error);
     EXPECT_EQ(load(path()), fileOf({{"520", recInt("KeyHowManyFolders", 2) + recInt("N", 3)}}));
+}
+
+// A value handed over as it is stored (a picture of the catalog read at
+// launch) goes into the new file as it lay in the old one, never unscrambled,
+// and is read from the new file from then on: the old one is let go.
+TEST_F(DranulPrefsWrite, StoredValuesAreCopiedAsStoredAndMoveToTheFileWritten) {
+    const QString otherPath = mScratch.FilePath(QStringLiteral("Other"));
+    QByteArray value(5000, '\0');
+    for (qsizetype i = 0; i < value.size(); ++i) value[i] = char(i * 13);
+    save(otherPath, fileOf({{"520", recString("Picture", value) + recInt("M", 7)}}));
+    StoredBytes stored;
+    {
+        DranulPrefs source(fw::FolderItem(otherPath), QStringLiteral("520"));
+        stored = source.getStoredValue(QStringLiteral("Picture"));
+    }
+    ASSERT_TRUE(stored.inFile());
+    EXPECT_TRUE(fstest::OpenFiles().contains(otherPath)) << "the value's file stays open while the value lives";
+    {
+        DranulPrefs target(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+        target.setValue(QStringLiteral("Copy"), stored);
+        target.setValue(QStringLiteral("N"), 1);
+        target.writeToFile();
+    }
+    EXPECT_EQ(load(path()), fileOf({{"520", recString("Copy", value) + recInt("N", 1)}}));
+    EXPECT_FALSE(fstest::OpenFiles().contains(otherPath)) << "moved to the file written";
+    ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(otherPath, "not a key/value file"));
+    ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(path(), "not a key/value file either"));
+    EXPECT_EQ(stored.read(), value) << "read from the file as this process wrote it";
+    stored = StoredBytes();
+    EXPECT_FALSE(fstest::OpenFiles().join(u'\n').contains(QStringLiteral("(deleted)")));
+}
+
+// Another program cut the file short after it was read: what it no longer
+// holds is written as an empty value, and the rest as it was.
+TEST_F(DranulPrefsWrite, AStoredValueItsFileNoLongerHoldsIsWrittenEmpty) {
+    const QString otherPath = mScratch.FilePath(QStringLiteral("Other"));
+    save(otherPath, fileOf({{"520", recString("Picture", QByteArray(3000, 'p')) + recString("Mask", QByteArray(900, 'm'))}}));
+    StoredBytes picture;
+    StoredBytes mask;
+    {
+        DranulPrefs source(fw::FolderItem(otherPath), QStringLiteral("520"));
+        picture = source.getStoredValue(QStringLiteral("Picture"));
+        mask = source.getStoredValue(QStringLiteral("Mask"));
+    }
+    ASSERT_EQ(::truncate(QFile::encodeName(otherPath).constData(), 3100), 0);
+    {
+        DranulPrefs target(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+        target.setValue(QStringLiteral("Picture"), picture);
+        target.setValue(QStringLiteral("Mask"), mask);
+        target.setValue(QStringLiteral("N"), 1);
+        target.writeToFile();
+    }
+    EXPECT_EQ(load(path()), fileOf({{"520", recString("Picture", QByteArray(3000, 'p')) + recString("Mask", QByteArray()) +
+                                                recInt("N", 1)}}));
+}
+
+// The window keeps its turns while a store is written or read on a thread,
+// which gives way after every record; a long value is swapped in one piece
+// rather than with a switch after every byte.
+TEST_F(DranulPrefsWrite, AWriteAndAReadGiveWayPerRecordNotPerByte) {
+    const fw::testing::TimeSliceScope everyYield(std::chrono::nanoseconds(0));
+    constexpr int kRecords = 300;
+    int turns = 0;
+    int turnsOfTheWrite = 0;
+    int turnsOfTheRead = 0;
+    bool done = false;
+    auto others = std::make_shared<fw::Thread>([&] {
+        while (!done) {
+            ++turns;
+            fw::Yield();
+        }
+    });
+    auto worker = std::make_shared<fw::Thread>([&] {
+        int start = turns;
+        {
+            DranulPrefs prefs(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+            prefs.setValue(QStringLiteral("Long"), QByteArray(1 << 20, 'x'));
+            for (int i = 0; i < kRecords; ++i) prefs.setValue(QStringLiteral("N%1").arg(i), QStringLiteral("value %1").arg(i));
+            prefs.writeToFile();
+        }
+        turnsOfTheWrite = turns - start;
+        start = turns;
+        {
+            DranulPrefs prefs(file(), QStringLiteral("520"));
+            EXPECT_EQ(prefs.getStrValue(QStringLiteral("Long")).size(), 1 << 20);
+        }
+        turnsOfTheRead = turns - start;
+        done = true;
+    });
+    others->Start();
+    worker->Start();
+    ASSERT_TRUE(worker->WaitUntilNotRunning(60000));
+    ASSERT_TRUE(others->WaitUntilNotRunning(5000));
+    EXPECT_GE(turnsOfTheWrite, kRecords);
+    EXPECT_LT(turnsOfTheWrite, 4 * kRecords);
+    EXPECT_GE(turnsOfTheRead, kRecords);
+    EXPECT_LT(turnsOfTheRead, 4 * kRecords);
 }
 
 TEST_F(DranulPrefsWrite, PermissionsAreKeptOrSet) {

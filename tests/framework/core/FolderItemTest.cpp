@@ -228,6 +228,26 @@ TEST_F(FolderItemTest, DatesAndLength) {
     EXPECT_LE(created, fw::Date().TotalSeconds() + 1);
 }
 
+// One look at the item gives both dates exactly as the two getters do: for a
+// file, a folder, a link (followed), a dangling link and nothing at all.
+TEST_F(FolderItemTest, BothDatesFromOneLookAreTheTwoDates) {
+    Make("file", "x");
+    ASSERT_TRUE(QDir().mkdir(Path("folder")));
+    const QDateTime when(QDate(1999, 12, 31), QTime(23, 59, 58), QTimeZone::utc());
+    const struct timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native(Path("file")).constData(), times, 0), 0);
+    ASSERT_EQ(::symlink(native(Path("file")).constData(), native(Path("link")).constData()), 0);
+    ASSERT_EQ(::symlink(native(Path("gone")).constData(), native(Path("dangling")).constData()), 0);
+    for (const char* name : {"file", "folder", "link", "dangling", "missing"}) {
+        const FolderItem item(Path(QString::fromLatin1(name)));
+        const auto [created, modified] = item.CreationAndModificationDates();
+        EXPECT_EQ(created.TotalSeconds(), item.CreationDate().TotalSeconds()) << name;
+        EXPECT_EQ(modified.TotalSeconds(), item.ModificationDate().TotalSeconds()) << name;
+    }
+    EXPECT_DOUBLE_EQ(FolderItem(Path("link")).CreationAndModificationDates().second.TotalSeconds(),
+                     fw::Date::FromDateTime(when).TotalSeconds() + 0.25);
+}
+
 TEST_F(FolderItemTest, LockedIsTheImmutableAttribute) {
     FolderItem item = Make("Notes");
     fstest::ImmutableGuard guard(Path("Notes"));
