@@ -75,9 +75,17 @@ QByteArray checkedName(const QString& text, const char* what) {
 // need no heap allocation.
 QByteArrayView DranulPrefs::Key::bytes(char* buffer, QByteArray& converted) const {
     if (!mText) {
-        char seen = 0;
-        for (const char c : mLatin1) seen = char(seen | c);
-        if ((seen & 0x80) == 0) return QByteArrayView(mLatin1.data(), mLatin1.size());
+        const char* p = mLatin1.data();
+        const qsizetype n = mLatin1.size();
+        quint64 seen = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            seen |= w;
+        }
+        for (; i < n; ++i) seen |= quint64(static_cast<unsigned char>(p[i]));
+        if ((seen & 0x8080808080808080ull) == 0) return QByteArrayView(p, n);
         converted = fw::Encoding::ToMacRoman(QString(mLatin1));
         return converted;
     }

@@ -188,6 +188,14 @@ void Writer::put(const char* data, qint64 n) {
         done += w;
     }
     mWritten += n;
+    // The disk takes what is written while the rest is being made, so the
+    // flush at the end waits only for the last stretch. This only starts the
+    // writing: what is durable is still decided by that one flush.
+    constexpr qint64 kStretch = 2 * 1024 * 1024;
+    if (mWritten - mStarted >= kStretch) {
+        ::sync_file_range(mFd, mStarted, mWritten - mStarted, SYNC_FILE_RANGE_WRITE);
+        mStarted = mWritten;
+    }
 }
 
 std::shared_ptr<const ReadFile> replaceFile(const QString& path, std::optional<mode_t> mode,

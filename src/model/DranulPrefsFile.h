@@ -192,6 +192,7 @@ private:
     std::vector<char> mBuffer;
     qint64 mUsed = 0;
     qint64 mWritten = 0;
+    qint64 mStarted = 0;  // what the disk was asked to take so far
 };
 
 // Has `content` write a new file beside `path` and renames it over `path`, so

@@ -161,6 +161,8 @@ protected:
 private:
     // Folder() when it gives an item that exists, else nullptr.
     fw::FolderItemPtr ExistingFolder();
+    // CurrentStateToSave of the item f, which exists, with its dates.
+    StateToSave stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified);
     // 9 or 10, after a change that didn't take.
     qint32 NotChangedResult() const;
     // Folder() for a hide or a show, which looks for a missing item at once.

@@ -132,13 +132,14 @@ TEST_F(VeilnestTest, TitleAndVisibleStateFollowTheDotAndTheFlag) {
 
 // What a save stores of an item is what the four getters give, called one
 // after the other, and the look-up count moves as it would: for an item in
-// reach (shown, hidden, named with two dots), one out of reach, and a record
-// that never had one.
+// reach (shown, hidden, named with two dots), one out of reach, a link that
+// leads nowhere, and a record that never had one.
 TEST_F(VeilnestTest, TheStateASaveStoresIsWhatTheGettersGive) {
+    enum Kind { File, Gone, DanglingLink };
     const struct {
         const char* name;
-        bool gone;
-    } cases[] = {{"Notes", false}, {".Notes", false}, {"..Notes", false}, {"Notes", true}, {nullptr, false}};
+        Kind kind;
+    } cases[] = {{"Notes", File}, {".Notes", File}, {"..Notes", File}, {"Notes", Gone}, {"Notes", DanglingLink}, {nullptr, File}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "no item");
         testsupport::ScratchFolder sub;
@@ -149,8 +150,11 @@ TEST_F(VeilnestTest, TheStateASaveStoresIsWhatTheGettersGive) {
             ASSERT_TRUE(WriteFile(path, "x"));
             byGetters = std::make_unique<Veilnest>(itemAt(path));
             forSave = std::make_unique<Veilnest>(itemAt(path));
-            if (c.gone) {
+            if (c.kind != File) {
                 ASSERT_TRUE(QFile::remove(path));
+            }
+            if (c.kind == DanglingLink) {
+                ASSERT_TRUE(QFile::link(sub.FilePath(QStringLiteral("nowhere")), path));
             }
         } else {
             byGetters = std::make_unique<Veilnest>();
@@ -158,6 +162,7 @@ TEST_F(VeilnestTest, TheStateASaveStoresIsWhatTheGettersGive) {
         }
         for (const qint32 attempts : {0, 3, 9}) {
             Veilnest::Attempts = attempts;
+            byGetters->FolderMissing = forSave->FolderMissing = true;
             const QString title = byGetters->FolderTitle();
             const bool visible = byGetters->FolderVisible();
             const auto created = byGetters->FolderCreationDate();
@@ -170,6 +175,7 @@ TEST_F(VeilnestTest, TheStateASaveStoresIsWhatTheGettersGive) {
             EXPECT_EQ(state.created, created) << attempts;
             EXPECT_EQ(state.modified, modified) << attempts;
             EXPECT_EQ(Veilnest::Attempts, attemptsAfterGetters) << attempts;
+            EXPECT_EQ(forSave->FolderMissing, byGetters->FolderMissing) << attempts;
             EXPECT_EQ(forSave->FolderTitle(), title) << "kept as the getters keep it";
         }
     }

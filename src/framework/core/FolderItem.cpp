@@ -170,11 +170,11 @@ Date FolderItem::ModificationDate() const {
     return dateFromTimespec(st.st_mtim);
 }
 
-std::pair<Date, Date> FolderItem::CreationAndModificationDates() const {
+std::optional<std::pair<Date, Date>> FolderItem::CreationAndModificationDates() const {
     const std::optional<plat::ItemTimes> times = plat::TimesOf(mPath);
-    if (!times) return {Date(0), Date(0)};
+    if (!times) return std::nullopt;
     const Date modified = dateFromMs(times->modifiedMs);
-    return {times->bornMs ? birthDate(*times->bornMs) : modified, modified};
+    return std::pair(times->bornMs ? birthDate(*times->bornMs) : modified, modified);
 }
 
 qint64 FolderItem::Length() const {

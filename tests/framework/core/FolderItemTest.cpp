@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -229,7 +231,8 @@ TEST_F(FolderItemTest, DatesAndLength) {
 }
 
 // One look at the item gives both dates exactly as the two getters do: for a
-// file, a folder, a link (followed), a dangling link and nothing at all.
+// file, a folder and a link (followed); a dangling link and nothing at all
+// give none, where both getters give Date(0).
 TEST_F(FolderItemTest, BothDatesFromOneLookAreTheTwoDates) {
     Make("file", "x");
     ASSERT_TRUE(QDir().mkdir(Path("folder")));
@@ -240,11 +243,12 @@ TEST_F(FolderItemTest, BothDatesFromOneLookAreTheTwoDates) {
     ASSERT_EQ(::symlink(native(Path("gone")).constData(), native(Path("dangling")).constData()), 0);
     for (const char* name : {"file", "folder", "link", "dangling", "missing"}) {
         const FolderItem item(Path(QString::fromLatin1(name)));
-        const auto [created, modified] = item.CreationAndModificationDates();
-        EXPECT_EQ(created.TotalSeconds(), item.CreationDate().TotalSeconds()) << name;
-        EXPECT_EQ(modified.TotalSeconds(), item.ModificationDate().TotalSeconds()) << name;
+        const auto dates = item.CreationAndModificationDates();
+        EXPECT_EQ(dates.has_value(), std::strcmp(name, "dangling") != 0 && std::strcmp(name, "missing") != 0) << name;
+        EXPECT_EQ(dates ? dates->first.TotalSeconds() : 0, item.CreationDate().TotalSeconds()) << name;
+        EXPECT_EQ(dates ? dates->second.TotalSeconds() : 0, item.ModificationDate().TotalSeconds()) << name;
     }
-    EXPECT_DOUBLE_EQ(FolderItem(Path("link")).CreationAndModificationDates().second.TotalSeconds(),
+    EXPECT_DOUBLE_EQ(FolderItem(Path("link")).CreationAndModificationDates()->second.TotalSeconds(),
                      fw::Date::FromDateTime(when).TotalSeconds() + 0.25);
 }
 
