@@ -190,14 +190,23 @@ double timedSave(double* cpuMs = nullptr) {
 }
 
 // What a save must at least do: the same bytes written beside the target,
-// flushed to disk and renamed over it.
+// flushed to disk and renamed over it. They are written 128 KiB at a time, as
+// a program writes a file through a buffer: here one write of the whole file
+// now and then spends most of a second in the kernel, which would make the
+// anchor say more about the machine than about the save.
 double timedPlainWrite(const QByteArray& bytes, double* cpuMs = nullptr) {
     const QByteArray target = QFile::encodeName(catalogPath() + QStringLiteral(".plain"));
     const QByteArray temporary = target + ".tmp";
     const long long start = monotonicNs();
     const long long cpuStart = cpuNs();
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0) std::abort();
+    if (fd < 0) std::abort();
+    constexpr qsizetype kChunk = 128 * 1024;
+    for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
+        const qsizetype n = std::min(kChunk, bytes.size() - at);
+        if (::write(fd, bytes.constData() + at, size_t(n)) != n) std::abort();
+    }
+    if (::fsync(fd) != 0) std::abort();
     ::close(fd);
     if (::rename(temporary.constData(), target.constData()) != 0) std::abort();
     if (cpuMs) *cpuMs = double(cpuNs() - cpuStart) / 1e6;

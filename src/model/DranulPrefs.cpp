@@ -108,7 +108,8 @@ DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version)
 }
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing)
-    : mVersion(checkedName(version, "section name")), mFile(file), mChanged(true) {}
+    : mVersion(checkedName(version, "section name")), mFile(file), mEncoded(std::make_unique<Encoded>()),
+      mChanged(true) {}
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, const QString& olderVersion)
     : DranulPrefs(file, version) {
@@ -135,6 +136,7 @@ DranulPrefs::~DranulPrefs() {
 }
 
 void DranulPrefs::clearValues() {
+    if (mEncoded) mEncoded = std::make_unique<Encoded>();
     mRecords.clear();
     mBytes.clear();
     mArrays.clear();
@@ -352,6 +354,7 @@ void DranulPrefs::rebuildIndex() const {
 // that is there already takes the later value and keeps its place, as a key
 // repeated in a file or set twice does; its later record goes.
 void DranulPrefs::indexPending() const {
+    materialize();
     const size_t count = mRecords.size();
     if (mIndexed == count) return;
     if (mIndex.size() < 2 * count) {
@@ -517,6 +520,11 @@ void DranulPrefs::set(const Key& key, Kind kind, quint64 payload, Where where) {
     QByteArray converted;
     const QByteArrayView bytes = key.bytes(buffer.data(), converted);
     checkNameLength(bytes.size(), "key");
+    mChanged = true;
+    if (mEncoded) {
+        encode(bytes, kind, payload, where);
+        return;
+    }
     Record record;
     record.keyAt = appendBytes(bytes);
     record.keyLength = quint8(bytes.size());
@@ -525,7 +533,6 @@ void DranulPrefs::set(const Key& key, Kind kind, quint64 payload, Where where) {
     record.payload = payload;
     mRecords.push_back(record);
     mHashes.push_back(hashOf(bytes));
-    mChanged = true;
 }
 
 void DranulPrefs::setValue(const Key& key, qint32 value) { set(key, Kind::Integer, quint32(value)); }
@@ -566,6 +573,179 @@ void DranulPrefs::setString(const Key& key, quint32 at, qsizetype length) {
     set(key, Kind::String, (quint64(at) << 32) | quint64(length));
 }
 
+DranulPrefs::RecordView DranulPrefs::lastSet() const {
+    return mEncoded ? mEncoded->last : viewOf(mRecords.size() - 1);
+}
+
+// A value of a Replacing store, put in the form it is written. A string
+// given in mBytes goes in scrambled and leaves mBytes; a long one stays where
+// it is until the write.
+void DranulPrefs::encode(QByteArrayView key, Kind kind, quint64 payload, Where where) {
+    Encoded& e = *mEncoded;
+    std::vector<char>& out = e.bytes;
+    if (out.size() > UINT_MAX - 1024) throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+    e.keyAts.push_back(quint32(out.size()));
+    e.hashes.push_back(hashOf(key));
+    const auto put = [&out](const char* p, size_t n) { out.insert(out.end(), p, p + n); };
+    const auto putScrambled = [&out](QByteArrayView bytes) {
+        const size_t at = out.size();
+        out.resize(at + size_t(bytes.size()));
+        scrambleKey(bytes.data(), bytes.size(), out.data() + at);
+    };
+    out.push_back(char(key.size()));
+    putScrambled(key);
+    e.lastKey.assign(key.begin(), key.end());
+    e.last = RecordView{QByteArrayView(e.lastKey.data(), key.size()), kind, {}, 0, false, 0, e.keyAts.size() - 1};
+    char number[8];
+    switch (kind) {
+    case Kind::Integer:
+        out.push_back(char(kInteger));
+        qToBigEndian(qint32(quint32(payload)), number);
+        put(number, 4);
+        e.last.bits = payload;
+        break;
+    case Kind::Double:
+    case Kind::Date:
+        out.push_back(char(kind == Kind::Double ? kDouble : kDate));
+        qToBigEndian(payload, number);
+        put(number, 8);
+        e.last.bits = payload;
+        break;
+    case Kind::Boolean:
+        out.push_back(char(kBoolean));
+        out.push_back(char(payload != 0 ? 1 : 0));
+        e.last.bits = payload != 0 ? 1 : 0;
+        break;
+    case Kind::IntegerArray: {
+        out.push_back(char(kIntegerArray));
+        fw::BinaryStream stream;
+        mArrays[payload].write(stream);
+        const QByteArray bytes = stream.Data();
+        put(bytes.constData(), size_t(bytes.size()));
+        break;
+    }
+    case Kind::String: {
+        out.push_back(char(kString));
+        QByteArrayView bytes;
+        qint64 length = 0;
+        switch (where) {
+        case Where::Bytes:
+            length = qint64(payload & 0xFFFFFFFFu);
+            bytes = QByteArrayView(mBytes.data() + (payload >> 32), qsizetype(length));
+            break;
+        case Where::Given:
+            bytes = mGiven[payload];
+            length = bytes.size();
+            break;
+        case Where::Held:
+            length = mHeld[payload].size();
+            if (!mHeld[payload].inFile() && mHeld[payload].mPlace) bytes = mHeld[payload].mPlace->bytes;
+            break;
+        case Where::File: break;  // never given
+        }
+        qToBigEndian(qint32(quint32(length)), number);
+        put(number, 4);
+        e.last.size = length;
+        if (where == Where::Bytes) {
+            e.lastBytes.assign(bytes.begin(), bytes.end());
+            e.last.bytes = QByteArrayView(e.lastBytes.data(), bytes.size());
+            putScrambled(bytes);
+            mBytes.resize(size_t(payload >> 32));  // it lives on scrambled only
+        } else {
+            e.splices.push_back({out.size(), where, size_t(payload)});
+            e.last.bytes = bytes;
+            e.last.inFile = where == Where::Held && mHeld[payload].inFile();
+        }
+        break;
+    }
+    }
+    if (out.size() > UINT_MAX) throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+}
+
+// Whether a key was set twice. The hashes are sorted by their bits, a pass
+// that runs through memory in order, rather than placed at random in a table
+// far bigger than the cache.
+bool DranulPrefs::encodedKeysRepeat() const {
+    const Encoded& e = *mEncoded;
+    const size_t count = e.hashes.size();
+    std::vector<quint64> sorted(count);
+    std::vector<quint64> other(count);
+    for (size_t i = 0; i < count; ++i) sorted[i] = (quint64(e.hashes[i]) << 32) | i;
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t starts[257] = {};
+        for (const quint64 v : sorted) ++starts[((v >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+        for (const quint64 v : sorted) other[starts[(v >> shift) & 0xFF]++] = v;
+        sorted.swap(other);
+    }
+    const auto keyAt = [&e](quint64 v) {
+        const quint32 at = e.keyAts[size_t(quint32(v))];
+        return QByteArrayView(e.bytes.data() + at + 1, quint8(e.bytes[at]));
+    };
+    for (size_t i = 1; i < count; ++i) {
+        for (size_t j = i; j > 0 && (sorted[j - 1] >> 32) == (sorted[i] >> 32); --j) {
+            if (keyAt(sorted[j - 1]) == keyAt(sorted[i])) return true;  // scrambled alike: the same key
+        }
+    }
+    return false;
+}
+
+// Makes a Replacing store an ordinary one: its records are read back from
+// the form they were encoded in.
+void DranulPrefs::materialize() const {
+    if (!mEncoded) return;
+    const std::unique_ptr<Encoded> e = std::move(mEncoded);
+    auto splice = e->splices.cbegin();
+    size_t array = 0;
+    for (size_t i = 0; i < e->keyAts.size(); ++i) {
+        const char* p = e->bytes.data() + e->keyAts[i];
+        Record record;
+        record.keyLength = quint8(*p++);
+        record.keyAt = quint32(mBytes.size());
+        mBytes.resize(mBytes.size() + record.keyLength);
+        scrambleKey(p, record.keyLength, mBytes.data() + record.keyAt);
+        p += record.keyLength;
+        switch (quint8(*p++)) {
+        case kInteger:
+            record.kind = Kind::Integer;
+            record.payload = quint32(qFromBigEndian<qint32>(p));
+            break;
+        case kDouble:
+        case kDate:
+            record.kind = quint8(p[-1]) == kDouble ? Kind::Double : Kind::Date;
+            record.payload = qFromBigEndian<quint64>(p);
+            break;
+        case kBoolean:
+            record.kind = Kind::Boolean;
+            record.payload = *p != 0 ? 1 : 0;
+            break;
+        case kIntegerArray:
+            record.kind = Kind::IntegerArray;
+            record.payload = array++;
+            break;
+        default: {  // kString
+            record.kind = Kind::String;
+            const quint32 length = quint32(qFromBigEndian<qint32>(p));
+            p += 4;
+            const size_t at = size_t(p - e->bytes.data());
+            if (splice != e->splices.cend() && splice->at == at) {
+                record.where = splice->where;
+                record.payload = splice->index;
+                ++splice;
+                break;
+            }
+            const size_t from = mBytes.size();
+            mBytes.resize(from + length);
+            scrambleKey(p, length, mBytes.data() + from);
+            record.payload = (quint64(from) << 32) | length;
+            break;
+        }
+        }
+        mHashes.push_back(e->hashes[i]);
+        mRecords.push_back(record);
+    }
+}
+
 void DranulPrefs::removeAllValues() {
     clearValues();
     mChanged = true;
@@ -575,7 +755,9 @@ void DranulPrefs::removeAllValues() {
 // too short for a record, and every old copy of this one, drop out), this section's
 // records, then the directory.
 void DranulPrefs::writeToFile() {
-    indexPending();  // a key set twice is written once
+    // A key set twice is written once, with the later value where it was first set.
+    if (mEncoded && encodedKeysRepeat()) materialize();
+    if (!mEncoded) indexPending();
     std::vector<DirectoryEntry> others;
     QByteArray carried;  // their bytes, back to back
     // A link is refused before anything is read or unlocked through it.
@@ -615,16 +797,27 @@ void DranulPrefs::writeToFile() {
     // from its file is written empty.
     qint64 recordsSize = 0;
     bool copiesFromFiles = false;
+    const auto stringLength = [&](Where where, quint64 payload) {
+        copiesFromFiles |= where == Where::File || (where == Where::Held && mHeld[payload].inFile());
+        switch (where) {
+        case Where::Bytes: return qint64(payload & 0xFFFFFFFFu);
+        case Where::File: return mLeft[payload].length;
+        case Where::Given: return qint64(mGiven[payload].size());
+        case Where::Held: return mHeld[payload].size();
+        }
+        return qint64(0);
+    };
+    if (mEncoded) {
+        recordsSize = qint64(mEncoded->bytes.size());
+        for (const Encoded::Splice& splice : mEncoded->splices) recordsSize += stringLength(splice.where, splice.index);
+    }
     for (const Record& r : mRecords) {
         recordsSize += 2 + r.keyLength;
         switch (r.kind) {
         case Kind::Integer: recordsSize += 4; break;
         case Kind::Double:
         case Kind::Date: recordsSize += 8; break;
-        case Kind::String:
-            recordsSize += 4 + lengthOf(r);
-            copiesFromFiles |= r.where == Where::File || (r.where == Where::Held && mHeld[r.payload].inFile());
-            break;
+        case Kind::String: recordsSize += 4 + stringLength(r.where, r.payload); break;
         case Kind::Boolean: recordsSize += 1; break;
         case Kind::IntegerArray: recordsSize += 4 + 4 * qint64(mArrays[r.payload].arr.size()); break;
         }
@@ -640,61 +833,82 @@ void DranulPrefs::writeToFile() {
     }
     // Values copied from a file, with where they now lie in the new one.
     struct Moved {
-        const Record* record;
+        Where where;
+        quint64 index;
         qint64 offset;
     };
     std::vector<Moved> moved;
     bool allMoved = true;
     StoredReader stored;
     const std::shared_ptr<const ReadFile> written = replaceFile(mFile.NativePath(), mFileMode, [&](Writer& w) {
+        // A string value past its type code: its count and its bytes. Stored
+        // bytes go over as they are stored.
+        const auto putString = [&](Where where, quint64 payload) {
+            const Left* left = where == Where::File ? &mLeft[payload] : nullptr;
+            const StoredBytes::Place* place =
+                where == Where::Held && mHeld[payload].inFile() ? mHeld[payload].mPlace.get() : nullptr;
+            if (left || place) {
+                const ReadFile& from = left ? *mSource : *place->file;
+                const qint64 length = left ? left->length : place->length;
+                char* to = w.take(4 + length);
+                qToBigEndian(qint32(length), to);
+                if (stored.read(from, left ? left->offset : place->offset, to + 4, length)) {
+                    moved.push_back({where, payload, w.written() - length});
+                } else {
+                    w.giveBack(4 + length);
+                    w.i32(0);
+                    allMoved = false;
+                }
+                return;
+            }
+            QByteArrayView bytes;
+            switch (where) {
+            case Where::Bytes:
+                bytes = QByteArrayView(mBytes.data() + (payload >> 32), qsizetype(payload & 0xFFFFFFFFu));
+                break;
+            case Where::Given: bytes = mGiven[payload]; break;
+            case Where::Held:
+                if (mHeld[payload].mPlace) bytes = mHeld[payload].mPlace->bytes;
+                break;
+            case Where::File: break;
+            }
+            w.i32(qint32(quint32(bytes.size())));
+            w.scrambled(bytes);
+        };
+        // Bytes of a Replacing store's records, a stretch at a time.
+        const auto putEncoded = [&](size_t from, size_t to) {
+            constexpr size_t kStretch = 64 * 1024;
+            for (size_t at = from; at < to; at += kStretch) {
+                const size_t n = std::min(kStretch, to - at);
+                std::memcpy(w.take(qint64(n)), mEncoded->bytes.data() + at, n);
+                if (n == kStretch) fw::Yield();
+            }
+        };
+
         // No records and no other section: a directory would end at offset 0,
         // which no reader accepts. An empty file reads back as the empty store it is.
         if (most == 0) return;
         w.bytes(carried);
+        if (mEncoded) {
+            size_t done = 0;
+            for (const Encoded::Splice& splice : mEncoded->splices) {
+                putEncoded(done, splice.at - 4);
+                putString(splice.where, splice.index);
+                done = splice.at;
+                fw::Yield();
+            }
+            putEncoded(done, mEncoded->bytes.size());
+        }
         for (const Record& r : mRecords) {
             w.name(keyOf(r));
             switch (r.kind) {
             case Kind::Integer: w.u8(kInteger); w.i32(qint32(quint32(r.payload))); break;
             case Kind::Double: w.u8(kDouble); w.u64(r.payload); break;
             case Kind::Date: w.u8(kDate); w.u64(r.payload); break;
-            case Kind::String: {
-                // Stored bytes go over as they are stored.
-                const Left* left = r.where == Where::File ? &mLeft[r.payload] : nullptr;
-                const StoredBytes::Place* place =
-                    r.where == Where::Held && mHeld[r.payload].inFile() ? mHeld[r.payload].mPlace.get() : nullptr;
-                if (left || place) {
-                    const ReadFile& from = left ? *mSource : *place->file;
-                    const qint64 at = left ? left->offset : place->offset;
-                    const qint64 length = left ? left->length : place->length;
-                    char* to = w.take(5 + length);
-                    to[0] = char(kString);
-                    qToBigEndian(qint32(length), to + 1);
-                    if (stored.read(from, at, to + 5, length)) {
-                        moved.push_back({&r, w.written() - length});
-                    } else {
-                        w.giveBack(5 + length);
-                        w.u8(kString);
-                        w.i32(0);
-                        allMoved = false;
-                    }
-                    break;
-                }
-                QByteArrayView bytes;
-                switch (r.where) {
-                case Where::Bytes:
-                    bytes = QByteArrayView(mBytes.data() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
-                    break;
-                case Where::Given: bytes = mGiven[r.payload]; break;
-                case Where::Held:
-                    if (mHeld[r.payload].mPlace) bytes = mHeld[r.payload].mPlace->bytes;
-                    break;
-                case Where::File: break;
-                }
+            case Kind::String:
                 w.u8(kString);
-                w.i32(qint32(quint32(bytes.size())));
-                w.scrambled(bytes);
+                putString(r.where, r.payload);
                 break;
-            }
             case Kind::Boolean: w.u8(kBoolean); w.u8(r.payload != 0 ? 1 : 0); break;
             case Kind::IntegerArray: {
                 w.u8(kIntegerArray);
@@ -728,12 +942,12 @@ void DranulPrefs::writeToFile() {
     // is let go once nothing else refers to it.
     if (!written) return;
     for (const Moved& m : moved) {
-        if (m.record->where == Where::Held) {
-            StoredBytes::Place& place = *mHeld[m.record->payload].mPlace;
+        if (m.where == Where::Held) {
+            StoredBytes::Place& place = *mHeld[m.index].mPlace;
             place.file = written;
             place.offset = m.offset;
         } else if (allMoved) {
-            mLeft[m.record->payload].offset = m.offset;
+            mLeft[m.index].offset = m.offset;
         }
     }
     if (allMoved && mSource) mSource = written;

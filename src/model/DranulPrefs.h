@@ -80,7 +80,10 @@ public:
     DranulPrefs(const fw::FolderItem& file, const QString& version);
     // A store that replaces section `version` of `file` with the values it is
     // given: it starts empty and changed, as one that read the section and
-    // removed all its values, without reading it.
+    // removed all its values, without reading it. It keeps each value in the
+    // form it is written as it is set, and writes those bytes as they are;
+    // the first read of it, or a key found set twice when it is written,
+    // makes it an ordinary store again.
     struct Replacing {};
     DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing);
     // As above; when that section is empty, imports `olderVersion` (written by
@@ -113,7 +116,7 @@ public:
     double getDblValue(const Key& key) const;
     fw::Date getDateValue(const Key& key) const;
 
-    bool isEmpty() const { return mRecords.empty(); }
+    bool isEmpty() const { return mEncoded ? mEncoded->keyAts.empty() : mRecords.empty(); }
 
     // One record as a pass over all of them sees it.
     struct RecordView {
@@ -137,7 +140,7 @@ public:
     QByteArray stringOf(const RecordView& record) const;
     // The record the last setValue made, as forEachRecord shows it (before a
     // later record of its key is folded into it); only right after that call.
-    RecordView lastSet() const { return viewOf(mRecords.size() - 1); }
+    RecordView lastSet() const;
 
     // Keys are converted to Mac OS Roman and may hold at most 255 bytes
     // (fw::OutOfBoundsException otherwise). Every call marks the store changed.
@@ -193,6 +196,27 @@ private:
         quint32 headLength = 0;
     };
 
+    // The records of a Replacing store as they are written, but for the
+    // bytes of long values, which go in where `splices` say.
+    struct Encoded {
+        struct Splice {
+            size_t at;  // where the value's bytes go, just after its count
+            Where where;
+            size_t index;
+        };
+        std::vector<char> bytes;
+        std::vector<Splice> splices;
+        std::vector<quint32> keyAts;  // where each record begins
+        std::vector<quint32> hashes;  // of each record's key
+        // The record set last, as lastSet shows it.
+        std::vector<char> lastKey;
+        std::vector<char> lastBytes;
+        RecordView last{};
+    };
+
+    void encode(QByteArrayView key, Kind kind, quint64 payload, Where where);
+    bool encodedKeysRepeat() const;
+    void materialize() const;
     void readFromFile(const QByteArray& section, bool olderStringForm);
     void readRecords(prefsfile::SectionReader& reader, bool olderStringForm);
     void clearValues();
@@ -220,11 +244,13 @@ private:
     // a repeated key into its first record, so it is mutable.
     mutable std::deque<Record> mRecords;
     mutable std::vector<quint32> mHashes;  // of each record's key
-    std::vector<char> mBytes;  // keys and strings, unscrambled
+    mutable std::vector<char> mBytes;  // keys and strings, unscrambled
     std::vector<PrefsIntArray> mArrays;
     std::vector<Left> mLeft;
     std::vector<QByteArray> mGiven;
     std::vector<StoredBytes> mHeld;
+    // While a Replacing store is only given values.
+    mutable std::unique_ptr<Encoded> mEncoded;
     // The file read, while values were left in it.
     std::shared_ptr<const prefsfile::ReadFile> mSource;
     // Open addressing: the key's hash << 32 | (1 + position in mRecords); 0 when free.

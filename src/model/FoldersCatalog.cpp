@@ -401,6 +401,7 @@ private:
     static constexpr qsizetype kBlock = 8192;
 
     void put(QByteArrayView bytes) {
+        if (bytes.isEmpty()) return;
         if (mUsed + bytes.size() > kBlock) {
             flush();
             if (bytes.size() > kBlock) {
