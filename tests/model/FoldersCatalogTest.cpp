@@ -661,13 +661,22 @@ TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIc
     FM::GetFoldersInfo();
     ASSERT_EQ(state->sf.size(), 1u);
     Veilnest& item = *state->sf[0];
+    const auto storedIcon = [] {
+        return DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520")).getStrValue(QStringLiteral("KeyFolderPict1"));
+    };
+    // Its header is sound, so the damage shows only once the picture is drawn;
+    // a save before that copies the bytes as they are.
+    EXPECT_TRUE(item.FolderXImage->IsDeferred());
+    EXPECT_TRUE(item.FolderXImageDimmed->IsDeferred());
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(storedIcon(), damaged);
+    EXPECT_TRUE(item.FolderXImage->IsDeferred()) << "a save decodes nothing";
+
     EXPECT_EQ(item.FolderXImage->ToImage(), fresh->FolderXImage->ToImage());
     EXPECT_EQ(item.FolderXImageDimmed->Image(), fresh->FolderXImageDimmed->Image());
     // What could not be read is not lost at the next save.
     ASSERT_TRUE(FM::SetFoldersInfo());
-    EXPECT_EQ(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
-                  .getStrValue(QStringLiteral("KeyFolderPict1")),
-              damaged);
+    EXPECT_EQ(storedIcon(), damaged);
 }
 
 TEST_F(FoldersCatalogTest, SaveWaitsForTheListToBeReleased) {
