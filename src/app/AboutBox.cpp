@@ -2,11 +2,18 @@
 
 #include "app/CreditsWindow.h"
 #include "app/MakerSite.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/DesktopApplication.h"
 #include "model/BundlePictures.h"
 
 #include <QColor>
+
+namespace {
+
+VEILNEST_LOCALISED(AboutBox, kTITLE, "About Veilnest")
+
+}  // namespace
 
 std::shared_ptr<AboutBox> AboutBox::Instance() {
     static fw::SingleWindow<AboutBox> single;

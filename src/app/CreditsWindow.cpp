@@ -1,7 +1,10 @@
 #include "app/CreditsWindow.h"
 
+#include "app/CreditsWindowTexts.h"
 #include "controls/DrawTextUtils.h"
 #include "framework/core/Graphics.h"
+
+using namespace CreditsWindowTexts;
 
 namespace {
 

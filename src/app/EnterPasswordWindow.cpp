@@ -2,6 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "app/Locales.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Text.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/Desktop.h"
@@ -10,6 +11,9 @@
 #include "model/LaunchPassword.h"
 
 namespace {
+
+VEILNEST_LOCALISED(EnterPasswordWindow, kEnterNewPassword, "Please enter the new password:")
+VEILNEST_LOCALISED(EnterPasswordWindow, kReenter, "Please re-enter the password:")
 
 // What the catalog keeps of a password just typed: its hash, even when the
 // text happens to look like a hash; an empty password stays empty, which

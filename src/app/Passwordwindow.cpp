@@ -3,6 +3,7 @@
 #include "app/AlertClass.h"
 #include "app/AppIcon.h"
 #include "app/Locales.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
 #include "model/AppState.h"
 #include "model/BundlePictures.h"
@@ -13,6 +14,14 @@ namespace {
 constexpr int kAttempts = 3;
 constexpr int kShakeSteps = 10;
 constexpr int kShakeStepMs = 10;
+
+VEILNEST_LOCALISED(Passwordwindow, kEnterPassword, "Please enter the password:")
+VEILNEST_LOCALISED(Passwordwindow, kExplainincorrect1, "Sorry, the password you entered is incorrect.")
+VEILNEST_LOCALISED(Passwordwindow, kExplainIncorrect2, "The program will now quit.")
+VEILNEST_LOCALISED(Passwordwindow, kUnreadablePassword, "The stored password can't be read.")
+VEILNEST_LOCALISED(Passwordwindow, kExplainUnreadable,
+                   "To start again without it, remove the list of items as the section \u201CThe launch "
+                   "password\u201D of the README explains. The program will now quit.")
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "controls/DBCModule.h"
 #include "controls/WindowMenuHandlers.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/Window.h"
 
@@ -11,6 +12,13 @@ using DBCModule::Ensure;
 using DBCModule::Require;
 using DBCModule::Wrapped;
 
+namespace {
+
+VEILNEST_LOCALISED(WindowMenuItem, kMinimizeWindow, "Minimize")
+VEILNEST_LOCALISED(WindowMenuItem, kZoomWindow, "Zoom")
+VEILNEST_LOCALISED(WindowMenuItem, kBringAllToFront, "Bring All To Front")
+
+}  // namespace
 
 WindowMenuItem::WindowMenuItem() {
     Wrapped("WindowMenuItem.Constructor", [&] {

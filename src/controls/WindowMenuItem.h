@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "controls/NotifyingMenuItem.h"
 
 #include <QString>
@@ -40,11 +39,6 @@ public:
 
     // A window item's text: the title's first 31 characters.
     static QString ItemText(const QString& title);
-
-    static VEILNEST_LOCALISED(WindowMenuItem, kMinimizeWindow, "Minimize")
-    static VEILNEST_LOCALISED(WindowMenuItem, kZoomWindow, "Zoom")
-    static VEILNEST_LOCALISED(WindowMenuItem, kBringAllToFront, "Bring All To Front")
-    static VEILNEST_LOCALISED(WindowMenuItem, kIconizeWindow, "Iconize")
 
 protected:
     struct Listing {

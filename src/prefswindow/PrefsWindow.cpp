@@ -3,8 +3,11 @@
 #include "app/App.h"
 #include "framework/ui/Desktop.h"
 #include "model/BundlePictures.h"
+#include "prefswindow/PrefsWindowTexts.h"
 
 #include <QColor>
+
+using namespace PrefsWindowTexts;
 
 PrefsWindow::PrefsWindow()
     : MenuWindow(Kind::Document),
