@@ -12,13 +12,10 @@ using DBCModule::Ensure;
 using DBCModule::Require;
 using DBCModule::Wrapped;
 
-namespace {
-
-VEILNEST_LOCALISED(WindowMenuItem, kMinimizeWindow, "Minimize")
-VEILNEST_LOCALISED(WindowMenuItem, kZoomWindow, "Zoom")
-VEILNEST_LOCALISED(WindowMenuItem, kBringAllToFront, "Bring All To Front")
-
-}  // namespace
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kMinimizeWindow, "Minimize")
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kZoomWindow, "Zoom")
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kBringAllToFront, "Bring All To Front")
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kIconizeWindow, "Iconize")
 
 WindowMenuItem::WindowMenuItem() {
     Wrapped("WindowMenuItem.Constructor", [&] {

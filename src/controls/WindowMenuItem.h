@@ -40,6 +40,12 @@ public:
     // A window item's text: the title's first 31 characters.
     static QString ItemText(const QString& title);
 
+    // The menu's item texts; no item of ours is ever made with the last.
+    static QString kMinimizeWindow();
+    static QString kZoomWindow();
+    static QString kBringAllToFront();
+    static QString kIconizeWindow();
+
 protected:
     struct Listing {
         fw::Window* window = nullptr;

@@ -120,6 +120,7 @@ const Shown kWindowTexts[] = {
     {"WindowMenuItem.kMinimizeWindow", [] { return QStringList{WindowMenuItem().WindowMinimizeWindow()->Text()}; }},
     {"WindowMenuItem.kZoomWindow", [] { return QStringList{WindowMenuItem().WindowZoomWindow()->Text()}; }},
     {"WindowMenuItem.kBringAllToFront", [] { return QStringList{WindowMenuItem().WindowBringAllToFront()->Text()}; }},
+    {"WindowMenuItem.kIconizeWindow", Said(WindowMenuItem::kIconizeWindow)},
 };
 
 }  // namespace
