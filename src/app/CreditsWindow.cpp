@@ -2,8 +2,11 @@
 
 #include "controls/DrawTextUtils.h"
 #include "framework/core/Graphics.h"
+#include "framework/ui/Place.h"
 
 namespace {
+
+using namespace fw::lock;
 
 constexpr int kTextSize = 13;
 
@@ -36,17 +39,12 @@ CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*t
     SetSize(300, 352);
     SetResizable(false);
 
-    CreditCanvas.SetName(QStringLiteral("CreditCanvas"));
-    CreditCanvas.SetBounds(20, 6, 260, 297);
-    CreditCanvas.SetLocks(true, true, true, true);
+    fw::Place(CreditCanvas, "CreditCanvas", 20, 6, 260, 297, L | T | R | B);
     CreditCanvas.SetAcceptFocus(false);
     CreditCanvas.OnPaint = [this](fw::Graphics& g) { CreditCanvas_Paint(g); };
 
-    okButton.SetName(QStringLiteral("okButton"));
-    okButton.SetBounds(200, 315, 80, 20);
+    fw::Place(okButton, "okButton", 200, 315, 80, 20, [this] { okButton_Action(); }, L | B);
     okButton.SetDefault(true);
-    okButton.SetLocks(true, false, false, true);
-    okButton.OnAction = [this] { okButton_Action(); };
 }
 
 CreditsWindow::~CreditsWindow() = default;

@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/InfoPanel.h"
-#include "mainwindow/Placement.h"
 
 #include "app/Locales.h"
 #include "controls/ButtonList.h"
@@ -13,6 +12,7 @@
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PagePanel.h"
+#include "framework/ui/Place.h"
 #include "framework/ui/StaticText.h"
 #include "model/BundlePictures.h"
 #include "model/Veilnest.h"
@@ -22,7 +22,11 @@
 
 namespace {
 
-using namespace mainwindow;
+using fw::Place;
+// The right-hand panel is locked to the window's right edge, so everything on
+// it moves right with it: those controls are locked right here, whatever
+// side they keep towards the panel or the info group.
+using namespace fw::lock;
 
 constexpr int kWidth = 650;
 constexpr int kHeight = 480;
