@@ -21,6 +21,7 @@
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
 #include "platform/DirectorySize.h"
+#include "support/MainWindowProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +167,7 @@ Sample InfoComputation(bench::OpenMainWindow& open) {
     wake.start(1);
     const double cpu = SelfCpuMs();
     const long long start = MonotonicNs();
-    open.window->_MenuFileUpdateInfo_Action();
+    MainWindowProbe::MenuUpdateInfo(*open.window);
     while (!(item->InfoProcessed() && fw::testing::RunningThreadCount() == 0)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (MonotonicNs() - start > 600'000'000'000LL) {

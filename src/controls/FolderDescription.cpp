@@ -4,6 +4,7 @@
 #include "controls/IconOverlay.h"
 #include "controls/NotifyTimer.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Accessible.h"
 #include "framework/ui/DragTracker.h"
 #include "model/GraphicModule.h"
@@ -21,6 +22,12 @@ constexpr QRgb kInfoBlue = 0x3075D8;
 constexpr int kInfoTextSize = 10;
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+VEILNEST_LOCALISED(FolderDescription, kNoItems, "No Items")
+VEILNEST_LOCALISED(FolderDescription, kItem, "Item")
+VEILNEST_LOCALISED(FolderDescription, kItems, "Items")
+VEILNEST_LOCALISED(FolderDescription, kStatusNotFoundFile, "The file is missing.")
+VEILNEST_LOCALISED(FolderDescription, kStatusNotFoundFolder, "The folder is missing.")
 
 }  // namespace
 

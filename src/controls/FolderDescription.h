@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "controls/NotificableInterface.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/Canvas.h"
@@ -93,12 +92,6 @@ public:
     std::function<void()> OnAction;
     std::function<void()> OnDraggedOut;
     std::function<void()> OnAnimationComplete;
-
-    static VEILNEST_LOCALISED(FolderDescription, kNoItems, "No Items")
-    static VEILNEST_LOCALISED(FolderDescription, kItem, "Item")
-    static VEILNEST_LOCALISED(FolderDescription, kItems, "Items")
-    static VEILNEST_LOCALISED(FolderDescription, kStatusNotFoundFile, "The file is missing.")
-    static VEILNEST_LOCALISED(FolderDescription, kStatusNotFoundFolder, "The folder is missing.")
 
     // The cross-fade's step period.
     static constexpr int kAnimationPeriod = 80;

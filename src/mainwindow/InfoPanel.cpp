@@ -23,6 +23,7 @@
 #include "framework/ui/StaticText.h"
 #include "mainwindow/InfoThread.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/BundlePictures.h"
 #include "model/MyFolderNotification.h"
 #include "model/Veilnest.h"
@@ -57,7 +58,7 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     InfoTriangle->SetValue(true);
     InfoTriangle->OnAction = [this] { w.InfoTriangle_Action(); };
 
-    Hideandshow = &w.Make<fw::StaticText>(MainWindow::kShowinfolabel());
+    Hideandshow = &w.Make<fw::StaticText>(MainWindowTexts::kShowinfolabel());
     Place(*Hideandshow, "Hideandshow", 330, 270, 185, 20, T | R);
     Hideandshow->SetPanel(&page, 0);
     Hideandshow->SetTextAlign(fw::StaticText::Alignment::Left);
@@ -72,7 +73,7 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     Separator1 = &w.Make<fw::Separator>(InfoGroup);
     Place(*Separator1, "Separator1", 319, 296, 310, 5, T | R);
 
-    CalcText = &w.Make<fw::StaticText>(MainWindow::kNeedUpdate(), InfoGroup);
+    CalcText = &w.Make<fw::StaticText>(MainWindowTexts::kNeedUpdate(), InfoGroup);
     Place(*CalcText, "CalcText", 322, 452, 307, 22, R | B);
     CalcText->SetTextFont(QStringLiteral("SmallSystem"));
     CalcText->SetTextAlign(fw::StaticText::Alignment::Center);
@@ -174,25 +175,25 @@ void InfoPanel::ResetInfo(bool dir) {
     ++InfoTable;
     TooManyFolders = false;
     FolderInfo->Data = InfoCanvas::Rows();
-    const QString none = MainWindow::kNoInfoAvailable();
+    const QString none = MainWindowTexts::kNoInfoAvailable();
     InfoCanvas::Rows& data = FolderInfo->Data;
     data.SetValue(QStringLiteral("Sep1"), QStringLiteral("-"));
-    data.SetValue(MainWindow::kCreated(), none);
-    data.SetValue(MainWindow::kModified(), none);
+    data.SetValue(MainWindowTexts::kCreated(), none);
+    data.SetValue(MainWindowTexts::kModified(), none);
     if (dir) {
         data.SetValue(QStringLiteral("Sep2"), QStringLiteral("-"));
-        data.SetValue(MainWindow::kenclosedfolders(), none);
-        data.SetValue(MainWindow::kenclosedfiles(), none);
+        data.SetValue(MainWindowTexts::kenclosedfolders(), none);
+        data.SetValue(MainWindowTexts::kenclosedfiles(), none);
     }
     data.SetValue(QStringLiteral("Sep3"), QStringLiteral("-"));
-    data.SetValue(MainWindow::kSize(), none);
-    data.SetValue(MainWindow::kWhere(), none);
+    data.SetValue(MainWindowTexts::kSize(), none);
+    data.SetValue(MainWindowTexts::kWhere(), none);
 }
 
 void InfoPanel::UpdateFolderInfos(bool show) {
     // The label and the group follow the triangle even when the settings set
     // it at launch to the value it already had, which raises no Action.
-    Hideandshow->SetText(InfoTriangle->Value() ? MainWindow::kHideinfolabel() : MainWindow::kShowinfolabel());
+    Hideandshow->SetText(InfoTriangle->Value() ? MainWindowTexts::kHideinfolabel() : MainWindowTexts::kShowinfolabel());
     InfoGroup->SetVisible(InfoTriangle->Value());
 
     w.Initing = true;
@@ -224,15 +225,15 @@ void InfoPanel::UpdateFolderInfos(bool show) {
             if (item->InfoProcessed() || w.FolderMissing) {
                 ResetInfo(item->FolderDirectory);
                 InfoCanvas::Rows& data = FolderInfo->Data;
-                data.SetValue(MainWindow::kCreated(), item->CreationDate);
-                data.SetValue(MainWindow::kModified(), item->ModificationDate);
+                data.SetValue(MainWindowTexts::kCreated(), item->CreationDate);
+                data.SetValue(MainWindowTexts::kModified(), item->ModificationDate);
                 if (item->FolderDirectory) {
-                    data.SetValue(MainWindow::kenclosedfolders(),
+                    data.SetValue(MainWindowTexts::kenclosedfolders(),
                                   OptionPressed ? item->FoldersLongText : item->FoldersText);
-                    data.SetValue(MainWindow::kenclosedfiles(), OptionPressed ? item->FilesLongText : item->FilesText);
+                    data.SetValue(MainWindowTexts::kenclosedfiles(), OptionPressed ? item->FilesLongText : item->FilesText);
                 }
-                data.SetValue(MainWindow::kSize(), item->FolderSizeText());
-                data.SetValue(MainWindow::kWhere(), item->FolderPath);
+                data.SetValue(MainWindowTexts::kSize(), item->FolderSizeText());
+                data.SetValue(MainWindowTexts::kWhere(), item->FolderPath);
             } else {
                 // Until the computation gets to it, the table says nothing
                 // rather than showing the item shown before under this one's
@@ -256,10 +257,10 @@ void InfoPanel::ShowInfoControls(bool show) {
     CalcArrows->SetVisible(show);
     CancelCalcButton->SetVisible(show);
     if (show) {
-        CalcText->SetText(MainWindow::KUpdateSize());
+        CalcText->SetText(MainWindowTexts::KUpdateSize());
         CalcText->SetTextAlign(fw::StaticText::Alignment::Right);
     } else {
-        CalcText->SetText(MainWindow::kNeedUpdate());
+        CalcText->SetText(MainWindowTexts::kNeedUpdate());
         CalcText->SetTextAlign(fw::StaticText::Alignment::Left);
     }
     if (QWidget* widget = w.Widget()) widget->update();
@@ -284,10 +285,10 @@ void InfoPanel::CancelCalcButton_Action() { CancelComputation(); }
 void InfoPanel::InfoTriangle_Action() {
     if (!InfoTriangle->Value()) {
         CancelComputation();
-        Hideandshow->SetText(MainWindow::kShowinfolabel());
+        Hideandshow->SetText(MainWindowTexts::kShowinfolabel());
         InfoGroup->SetVisible(false);
     } else {
-        Hideandshow->SetText(MainWindow::kHideinfolabel());
+        Hideandshow->SetText(MainWindowTexts::kHideinfolabel());
         InfoGroup->SetVisible(true);
         UpdateFolderInfos(true);
     }
@@ -343,17 +344,17 @@ void InfoPanel::CursorTimer_Action() {
     if (option == OptionPressed) return;
     OptionPressed = option;
     if (option) {
-        QString text = MainWindow::kInvisibleIncluded();
-        if (ShowInfoText) text += QLatin1Char('\n') + MainWindow::kNeedUpdate();
+        QString text = MainWindowTexts::kInvisibleIncluded();
+        if (ShowInfoText) text += QLatin1Char('\n') + MainWindowTexts::kNeedUpdate();
         CalcText->SetText(text);
         CalcText->SetVisible(true);
-        SetCountRow(*FolderInfo, MainWindow::kenclosedfolders(), item.FoldersLongText);
-        SetCountRow(*FolderInfo, MainWindow::kenclosedfiles(), item.FilesLongText);
+        SetCountRow(*FolderInfo, MainWindowTexts::kenclosedfolders(), item.FoldersLongText);
+        SetCountRow(*FolderInfo, MainWindowTexts::kenclosedfiles(), item.FilesLongText);
     } else {
-        CalcText->SetText(MainWindow::kNeedUpdate());
+        CalcText->SetText(MainWindowTexts::kNeedUpdate());
         CalcText->SetVisible(ShowInfoText);
-        SetCountRow(*FolderInfo, MainWindow::kenclosedfolders(), item.FoldersText);
-        SetCountRow(*FolderInfo, MainWindow::kenclosedfiles(), item.FilesText);
+        SetCountRow(*FolderInfo, MainWindowTexts::kenclosedfolders(), item.FoldersText);
+        SetCountRow(*FolderInfo, MainWindowTexts::kenclosedfiles(), item.FilesText);
     }
     RenderTable();
 }

@@ -11,6 +11,7 @@
 #include "framework/core/Semaphore.h"
 #include "framework/core/Yield.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/Veilnest.h"
 #include "platform/DirectorySize.h"
 
@@ -33,7 +34,7 @@ QString DateText(const fw::Date& date) {
 // "3 (+ 12 nested folders)", "5 (+ 40 in nested folders)".
 QString CountText(std::int64_t firstLevel, std::int64_t nested, const QString& in) {
     return QString::number(firstLevel) + QStringLiteral(" (+ ") + QString::number(nested) + in +
-           MainWindow::kInSubfolders() + QLatin1Char(')');
+           MainWindowTexts::kInSubfolders() + QLatin1Char(')');
 }
 
 }  // namespace
@@ -100,25 +101,25 @@ void InfoPanel::ProcessInfo() {
         ResetInfo(file->Directory());
         table = InfoTable;
         const fw::FolderItemPtr parent = file->Parent();
-        setRow(MainWindow::kWhere(), parent ? parent->AbsolutePath() : QString());
+        setRow(MainWindowTexts::kWhere(), parent ? parent->AbsolutePath() : QString());
 
         const fw::Date created = file->CreationDate();
         if (created.TotalSeconds() > 0) {
             item->CreationDate = DateText(created);
             item->SetFolderCreationDate(created);
-            setRow(MainWindow::kCreated(), item->CreationDate);
+            setRow(MainWindowTexts::kCreated(), item->CreationDate);
         }
         const fw::Date modified = file->ModificationDate();
         if (modified.TotalSeconds() > 0) {
             item->ModificationDate = DateText(modified);
             item->SetFolderModificationDate(modified);
-            setRow(MainWindow::kModified(), item->ModificationDate);
+            setRow(MainWindowTexts::kModified(), item->ModificationDate);
         }
 
         if (!file->Directory()) {
             const std::int64_t length = plat::PhysicalFileLength(file->AbsolutePath());
             item->FolderSize = static_cast<double>(std::max<std::int64_t>(0, length));
-            setRow(MainWindow::kSize(), item->FolderSizeText());
+            setRow(MainWindowTexts::kSize(), item->FolderSizeText());
             redraw();
             return;
         }
@@ -143,8 +144,8 @@ void InfoPanel::ProcessInfo() {
         if (haveTop) {
             item->FoldersText = QString::number(visibleFolders1);
             item->FilesText = QString::number(visibleFiles1);
-            setRow(MainWindow::kenclosedfolders(), item->FoldersText);
-            setRow(MainWindow::kenclosedfiles(), item->FilesText);
+            setRow(MainWindowTexts::kenclosedfolders(), item->FoldersText);
+            setRow(MainWindowTexts::kenclosedfiles(), item->FilesText);
             redraw();
         }
 
@@ -156,7 +157,7 @@ void InfoPanel::ProcessInfo() {
         // The size of everything below. A redraw may give way, and a cancel
         // made then keeps the rest from being written.
         item->FolderSize = static_cast<double>(r.physicalSize);
-        setRow(MainWindow::kSize(), item->FolderSizeText());
+        setRow(MainWindowTexts::kSize(), item->FolderSizeText());
         redraw();
         if (walk->Cancelled()) return;
 
@@ -164,8 +165,8 @@ void InfoPanel::ProcessInfo() {
         const std::int64_t nestedFolders = r.shownFolderCount - visibleFolders1;
         item->FoldersText = CountText(visibleFolders1, nestedFolders, QString());
         item->FilesText = CountText(visibleFiles1, r.shownFilesCount - visibleFiles1, QStringLiteral(" in"));
-        setRow(MainWindow::kenclosedfolders(), item->FoldersText);
-        setRow(MainWindow::kenclosedfiles(), item->FilesText);
+        setRow(MainWindowTexts::kenclosedfolders(), item->FoldersText);
+        setRow(MainWindowTexts::kenclosedfiles(), item->FilesText);
         if (current()) TooManyFolders = nestedFolders > 300;
         redraw();
         if (walk->Cancelled()) return;
@@ -174,8 +175,8 @@ void InfoPanel::ProcessInfo() {
         item->FoldersLongText = CountText(folders1, r.folderCount - folders1, QString());
         item->FilesLongText = CountText(files1, r.filesCount - files1, QStringLiteral(" in"));
         if (OptionPressed) {
-            setRow(MainWindow::kenclosedfolders(), item->FoldersLongText);
-            setRow(MainWindow::kenclosedfiles(), item->FilesLongText);
+            setRow(MainWindowTexts::kenclosedfolders(), item->FoldersLongText);
+            setRow(MainWindowTexts::kenclosedfiles(), item->FilesLongText);
         }
         item->SetInfoProcessed(true);
         redraw();

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/InfoPanel.h"
+#include "mainwindow/MainWindowTexts.h"
 
 #include "app/Locales.h"
 #include "controls/ButtonList.h"
@@ -19,6 +20,8 @@
 #include "updatecheck/VersionCheckEventNotificator.h"
 
 #include <QColor>
+
+using namespace MainWindowTexts;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "controls/ChooseFolderItems.h"
 #include "controls/DelegatedWindow.h"
 #include "framework/core/FolderItem.h"
@@ -43,11 +42,12 @@ class VersionCheckEventNotificator;
 //   MainWindowInfoEvents.cpp   the info panel's handlers, handed to InfoPanel
 //   InfoPanel*.cpp             the item info panel (its own class)
 //
-// What other parts of the program use is public: the event and menu
-// handlers, InitWin and HandOverState (the application), ProcessInfo (the
-// info thread), AddFolderItems (the open dialog), SaveData (the save
-// thread), the texts; the controls are reachable by their names
-// (ControlByName). The window's state is its own.
+// Public is what other parts of the program call: the application's steps,
+// ProcessInfo (the info thread), AddFolderItems (the open dialog) and the
+// menu bar's enabling. The handlers, the construction steps and the state
+// are the window's own; InfoPanel and SaveThread are friends, and tests find
+// the controls by their names (ControlByName) and the rest through
+// MainWindowProbe.
 class MainWindow : public DelegatedWindow, public ChooseFolderItemsParent {
 public:
     using VeilnestPtr = std::shared_ptr<Veilnest>;
@@ -72,6 +72,20 @@ public:
     // cancel-close step is deciding (and maybe hiding every item), a close
     // waits for a pass to end, or it closes itself after the hiding.
     bool ClosingUnderWay() const;
+
+    // ---- For other objects ---------------------------------------------------------
+    // The info thread's body for the current item.
+    void ProcessInfo();
+    // The items chosen in the open dialog.
+    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
+    // The menu bar's enabling pass, when this window is in front.
+    void EnableMenuItems() override { Event_EnableMenuItems(); }
+
+private:
+    friend class InfoPanel;
+    friend class SaveThread;
+    // Tests' way to what has no face on screen and to the handlers no control reaches.
+    friend struct MainWindowProbe;
 
     // ---- Construction (MainWindow.cpp) ----------------------------------------
     void Layout();
@@ -130,109 +144,14 @@ public:
     bool _MENUFileGetInfo_Action();
     bool _MenuFileUpdateInfo_Action();
 
-    // ---- Called from other objects --------------------------------------------
-    // The info thread's body for the current item.
-    void ProcessInfo();
+    // ---- Called from the window's parts ----------------------------------------
     void ShowInfoControls(bool show);
-    void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override;
     void RevealInFinder();
     void RevealInFinder(const fw::FolderItemPtr& item);
     // Writes the catalog under Busy; only the save thread calls it.
     void SaveData();
     void ShowFolder(const VeilnestPtr& item);
     void HideFolder(const VeilnestPtr& item);
-
-    // ---- Texts ---------------------------------------------------------------
-    static VEILNEST_LOCALISED(MainWindow, kTitle, "Veilnest")
-    static VEILNEST_LOCALISED(MainWindow, kEmptyListPrompt,
-                              "Choose the files and folders you want to hide using the \u2018+\u2019 button or "
-                              "dragging them on the list.")
-    static VEILNEST_LOCALISED(MainWindow, kInvisible, "Invisible")
-    static VEILNEST_LOCALISED(MainWindow, kVisible, "Visible")
-    static VEILNEST_LOCALISED(MainWindow, kRequirePasswordCheckbox, "Require password")
-    static VEILNEST_LOCALISED(MainWindow, kShowinfolabel, "Show item info")
-    static VEILNEST_LOCALISED(MainWindow, kHideinfolabel, "Hide item info")
-    static VEILNEST_LOCALISED(MainWindow, kNeedUpdate, "The info may need update.")
-    static VEILNEST_LOCALISED(MainWindow, kFoldersListHeadingFolder, "Items")
-    static VEILNEST_LOCALISED(MainWindow, kFoldersListHeadingStatus, "Status")
-    static VEILNEST_LOCALISED(MainWindow, kListStatusVisible, "Visible")
-    static VEILNEST_LOCALISED(MainWindow, kListStatusInvisible, "Invisible")
-    static VEILNEST_LOCALISED(MainWindow, kMacAliasRecordErrorExplain1, "Cannot find the item ")
-    static VEILNEST_LOCALISED(MainWindow, kMacAliasRecordErrorExplain2,
-                              "Either the item could be in a non available disk or it does not exist anymore. You "
-                              "can remove it using the \u2018-\u2019 button.")
-    static VEILNEST_LOCALISED(MainWindow, KFolderExistsExplain1,
-                              "Sorry, cannot hide this item because a hidden item with the same name already exists.")
-    static VEILNEST_LOCALISED(MainWindow, KFolderExistsExplain2,
-                              "Please rename this item in the Finder or select another item, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kPermissionsAlertBoxExplain1,
-                              "Sorry, you are not allowed to change the visible status of this item because its "
-                              "parent folder has some permission limitations.")
-    static VEILNEST_LOCALISED(MainWindow, kPermissionsAlertBoxExplain2, "Remove those limitations and then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kLockedAlertBoxExplain1,
-                              "Sorry, you cannot change the visible status of this item because it is locked")
-    static VEILNEST_LOCALISED(MainWindow, kLockedAlertBoxExplain2, "Remove the lock and then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kRootFolderAlertBoxExplain1,
-                              "Sorry, you cannot change the visible status of this item because it is contained at "
-                              "the first (root) level of the startup disk.")
-    static VEILNEST_LOCALISED(MainWindow, kRootFolderAlertBoxExplain2,
-                              "Please move the item that you want to hide inside your Home folder.")
-    static VEILNEST_LOCALISED(MainWindow, kHideappfoldererroralertexplanation1,
-                              "Sorry, you can't hide a folder containing the Veilnest application.")
-    static VEILNEST_LOCALISED(MainWindow, kHideappfoldererroralertexplanation2,
-                              "Please, either remove this folder from the list or move the Veilnest application out "
-                              "of this folder.")
-    static VEILNEST_LOCALISED(MainWindow, kSelectFolderPrompt, "Pick an item")
-    static VEILNEST_LOCALISED(MainWindow, kappfolderselectederroralertexplanation1,
-                              "Sorry, you can't choose a folder containing the Veilnest application.")
-    static VEILNEST_LOCALISED(MainWindow, kFolderSelectedErrorAlertExplanation1,
-                              "Sorry, you can't choose the system folder or one of its reserved folders.")
-    static VEILNEST_LOCALISED(MainWindow, kInListfolderselectederroralertexplanation1,
-                              "This item is already in the list.")
-    static VEILNEST_LOCALISED(MainWindow, kAppSelectedErrorAlertExplanation, "Sorry, you can't choose an application.")
-    static VEILNEST_LOCALISED(MainWindow, kFolderSelectedErrorAlertExplanation2, "Please choose another item to hide.")
-    static VEILNEST_LOCALISED(MainWindow, KRemoveMissingFolderAlert,
-                              "Are you sure you want to remove this missing hidden item?")
-    static VEILNEST_LOCALISED(MainWindow, kRemoveMissingFolderExplanation, "This action cannot be undone.")
-    static VEILNEST_LOCALISED(MainWindow, KRemove, "Remove")
-    static VEILNEST_LOCALISED(MainWindow, KRemoveHiddenFolderAlert, "You can't remove a hidden item.")
-    static VEILNEST_LOCALISED(MainWindow, kRemoveHiddenFolderExplanation,
-                              "You must make this item visible before removing it.")
-    static VEILNEST_LOCALISED(MainWindow, kCreated, "Created:")
-    static VEILNEST_LOCALISED(MainWindow, kModified, "Modified:")
-    static VEILNEST_LOCALISED(MainWindow, kenclosedfolders, "Enclosed folders:")
-    static VEILNEST_LOCALISED(MainWindow, kenclosedfiles, "Enclosed files:")
-    static VEILNEST_LOCALISED(MainWindow, kSize, "Size:")
-    static VEILNEST_LOCALISED(MainWindow, kWhere, "Where:")
-    static VEILNEST_LOCALISED(MainWindow, kNoInfoAvailable, "")
-    static VEILNEST_LOCALISED(MainWindow, kInSubfolders, " nested folders")
-    static VEILNEST_LOCALISED(MainWindow, KUpdateSize, "Calculating folder size...")
-    static VEILNEST_LOCALISED(MainWindow, kInvisibleIncluded, "Invisible folders and files included.")
-
-    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain1,
-                              "Sorry, cannot hide this item because its name is too long to take the leading dot "
-                              "that hides it.")
-    static VEILNEST_LOCALISED(MainWindow, kNameTooLongExplain2,
-                              "Please give this item a shorter name in the file manager, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kLineBreakExplain1,
-                              "Sorry, cannot hide this item because its name holds a line break, which the "
-                              "folder's list of hidden items can't hold.")
-    static VEILNEST_LOCALISED(MainWindow, kRenameInFileManagerExplain2,
-                              "Please rename it in the file manager, then try again.")
-    static VEILNEST_LOCALISED(MainWindow, kNameNotTextExplain1,
-                              "Sorry, cannot change the visible status of this item because its name is not valid "
-                              "UTF-8 text, so it could be mistaken for another item.")
-    static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
-                              "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
-                              "mistaken for another item.")
-    // What assistive technology calls the add button, which shows only its '+'.
-    static VEILNEST_LOCALISED(MainWindow, kAddItems, "Add Items")
-
-private:
-    friend class InfoPanel;
-    friend class SaveThread;
-    // Tests' one way to state that has no face on screen.
-    friend struct MainWindowProbe;
 
     // ---- Opening, activation, menus ----------------------------------------------
     void EnableControls(bool active);
@@ -370,7 +289,4 @@ protected:
     bool CancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
     void Resizing() override { Event_Resizing(); }
     void Resized() override { Event_Resized(); }
-
-public:
-    void EnableMenuItems() override { Event_EnableMenuItems(); }
 };

@@ -17,6 +17,7 @@
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/InfoPanel.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "mainwindow/SaveThread.h"
 #include "model/AppSettings.h"
 #include "model/FoldersCatalog.h"
@@ -27,6 +28,8 @@
 #include <QMetaObject>
 
 #include <sys/stat.h>
+
+using namespace MainWindowTexts;
 
 namespace {
 

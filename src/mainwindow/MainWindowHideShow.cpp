@@ -12,6 +12,7 @@
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Yield.h"
 #include "framework/ui/MessageDialog.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/Veilnest.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+
+using namespace MainWindowTexts;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "framework/core/Yield.h"
 #include "mainwindow/InfoPanel.h"
 #include "framework/ui/PagePanel.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/GraphicModule.h"
 #include "model/MyFolderNotification.h"
 #include "model/Veilnest.h"
@@ -16,6 +17,8 @@
 
 #include <optional>
 #include <vector>
+
+using namespace MainWindowTexts;
 
 namespace {
 

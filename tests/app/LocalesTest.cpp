@@ -1,6 +1,7 @@
 #include "app/FileTypes.h"
 #include "app/Locales.h"
 #include "framework/core/Locale.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -68,6 +69,21 @@ TEST_F(LocalesTest, ATranslationFileReplacesTextsByKeyAndLeavesTheRest) {
     // A table that can't be read leaves the one in use.
     EXPECT_FALSE(fw::Locale::LoadTableFile(dir.FilePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(Locales::kCancel(), QStringLiteral("Annulla"));
+}
+
+// The main window's texts are written in one source of their own; a
+// translation still finds each under "MainWindow.<name>".
+TEST_F(LocalesTest, TheMainWindowsTextsAreTranslatedUnderTheWindowsKeys) {
+    fw::Locale::InstallTable({{QStringLiteral("MainWindow.kTitle"), QStringLiteral("Velonido")},
+                              {QStringLiteral("MainWindow.kAddItems"), QStringLiteral("Aggiungi")},
+                              {QStringLiteral("MainWindow.kWhere"), QStringLiteral("Dove:")}});
+    EXPECT_EQ(MainWindowTexts::kTitle(), QStringLiteral("Velonido"));
+    EXPECT_EQ(MainWindowTexts::kAddItems(), QStringLiteral("Aggiungi"));
+    EXPECT_EQ(MainWindowTexts::kWhere(), QStringLiteral("Dove:"));
+    EXPECT_EQ(MainWindowTexts::kSize(), QStringLiteral("Size:"));
+    EXPECT_EQ(MainWindowTexts::kEmptyListPrompt(),
+              QStringLiteral("Choose the files and folders you want to hide using the \u2018+\u2019 button or "
+                             "dragging them on the list."));
 }
 
 TEST_F(LocalesTest, TranslationsAreFoundForTheUserLanguageInTheDataFolders) {

@@ -3,6 +3,7 @@
 #include "controls/FolderDescription.h"
 #include "controls/IconOverlay.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Keyboard.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -244,6 +246,20 @@ TEST_F(FolderDescriptionTest, InfoLineFollowsTheRecord) {
             EXPECT_EQ(MaskAt(preview->InfoX, preview->InfoY), 0xFDFDFDu);
         }
     }
+}
+
+TEST_F(FolderDescriptionTest, InfoLineIsTranslatedUnderThePreviewsKeys) {
+    const auto english = qScopeGuard([] { fw::Locale::InstallTable({}); });
+    fw::Locale::InstallTable({{QStringLiteral("FolderDescription.kItems"), QStringLiteral("elementi")},
+                              {QStringLiteral("FolderDescription.kStatusNotFoundFile"), QStringLiteral("Manca.")}});
+    auto record = std::make_shared<FakeRecord>(QStringLiteral("Item"), true);
+    record->count = 4;
+    preview->SetVeilnest(record);
+    EXPECT_EQ(preview->Info(), QStringLiteral("4 elementi"));
+    auto file = std::make_shared<FakeRecord>(QStringLiteral("Item"), false);
+    file->FolderMissing = file->NoticeMissingFolder = true;
+    preview->SetVeilnest(file);
+    EXPECT_EQ(preview->Info(), QStringLiteral("Manca."));
 }
 
 TEST_F(FolderDescriptionTest, MissingReportedItemShowsTheQuestionMarkDimmedWhenHidden) {

@@ -5,6 +5,7 @@
 
 #include "app/Locales.h"
 #include "framework/ui/Accessible.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
 #include "prefswindow/PrefButton.h"
 #include "prefswindow/PrefBackground.h"
@@ -121,7 +122,7 @@ TEST_F(AccessibilityTest, EveryControlAReaderCanReachOrUseInBothWindowsHasAName)
     ASSERT_NO_FATAL_FAILURE(OpenWithItems());
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window->Widget());
     EXPECT_EQ(top->role(), QAccessible::Window);
-    EXPECT_EQ(NameOf(top), MainWindow::kTitle());
+    EXPECT_EQ(NameOf(top), MainWindowTexts::kTitle());
     EXPECT_EQ(NamelessUsableNodes(top), QStringList());
 
     // Both panes of the preferences are walked: the hidden one's controls
@@ -137,7 +138,7 @@ TEST_F(AccessibilityTest, TheListNamesItsRowsByTheirItemsAndTellsWhichIsSelected
     QAccessibleInterface* list = Of(FoldersList());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
-    EXPECT_EQ(NameOf(list), MainWindow::kFoldersListHeadingFolder());
+    EXPECT_EQ(NameOf(list), MainWindowTexts::kFoldersListHeadingFolder());
     ASSERT_EQ(list->childCount(), 3);
     const struct {
         const char* name;
@@ -201,7 +202,7 @@ TEST_F(AccessibilityTest, TheSwitchIsACheckBoxNamedVisibleThatFollowsTheItem) {
     QAccessibleInterface* toggle = Of(SwitchButton());
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
-    EXPECT_EQ(NameOf(toggle), MainWindow::kVisible());
+    EXPECT_EQ(NameOf(toggle), MainWindowTexts::kVisible());
     const auto labels = toggle->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front().first, Of(EmbossedText2()));
@@ -233,8 +234,8 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     const struct {
         PictButton& button;
         QString name;
-    } buttons[] = {{AddButton(), MainWindow::kAddItems()},
-                   {RemoveButton(), MainWindow::KRemove()},
+    } buttons[] = {{AddButton(), MainWindowTexts::kAddItems()},
+                   {RemoveButton(), MainWindowTexts::KRemove()},
                    {CancelCalcButton(), Locales::kCancel()}};
     for (const auto& b : buttons) {
         QAccessibleInterface* node = Of(b.button);
@@ -255,16 +256,16 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     QAccessibleInterface* table = Of(FolderInfo());
     const QStringList lines = TextOf(table).split(QLatin1Char('\n'));
     EXPECT_EQ(lines.size(), 6) << TextOf(table).toStdString();
-    EXPECT_TRUE(lines.contains(MainWindow::kWhere() + QLatin1Char(' ') + scratch.Path())) << TextOf(table).toStdString();
-    EXPECT_TRUE(lines.value(0).startsWith(MainWindow::kCreated())) << TextOf(table).toStdString();
+    EXPECT_TRUE(lines.contains(MainWindowTexts::kWhere() + QLatin1Char(' ') + scratch.Path())) << TextOf(table).toStdString();
+    EXPECT_TRUE(lines.value(0).startsWith(MainWindowTexts::kCreated())) << TextOf(table).toStdString();
 
     // The triangle is named by the words beside it and says whether the info shows.
     QAccessibleInterface* triangle = Of(InfoTriangle());
-    EXPECT_EQ(NameOf(triangle), MainWindow::kHideinfolabel());
+    EXPECT_EQ(NameOf(triangle), MainWindowTexts::kHideinfolabel());
     EXPECT_TRUE(triangle->state().expanded);
     Do(triangle, QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !InfoTriangle().Value(); }, 2000));
-    EXPECT_EQ(NameOf(triangle), MainWindow::kShowinfolabel());
+    EXPECT_EQ(NameOf(triangle), MainWindowTexts::kShowinfolabel());
     EXPECT_TRUE(triangle->state().collapsed);
     EXPECT_FALSE(InfoGroup().Visible());
 

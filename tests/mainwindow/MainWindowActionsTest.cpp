@@ -16,6 +16,7 @@
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "mainwindow/SaveThread.h"
 #include "model/AEFinder.h"
 #include "model/DranulPrefs.h"
@@ -143,12 +144,12 @@ TEST_F(MainWindowActionsTest, ARefusalIsExplainedAndTheSwitchStays) {
         QStringList texts;
     } cases[] = {
         {QStringLiteral("Letters"), kRemoveItem,
-         {QStringLiteral("Cannot find the item \u201cLetters\u201d."), MainWindow::kMacAliasRecordErrorExplain2()}},
-        {longName, kNothing, {MainWindow::kNameTooLongExplain1(), MainWindow::kNameTooLongExplain2()}},
+         {QStringLiteral("Cannot find the item \u201cLetters\u201d."), MainWindowTexts::kMacAliasRecordErrorExplain2()}},
+        {longName, kNothing, {MainWindowTexts::kNameTooLongExplain1(), MainWindowTexts::kNameTooLongExplain2()}},
         {QStringLiteral("two\nlines"), kNothing,
-         {MainWindow::kLineBreakExplain1(), MainWindow::kRenameInFileManagerExplain2()}},
+         {MainWindowTexts::kLineBreakExplain1(), MainWindowTexts::kRenameInFileManagerExplain2()}},
         // Its path also reads as the name of the item beside it, "bad\xff".
-        {lookAlike, kAddNotUtf8, {MainWindow::kNameNotTextExplain1(), MainWindow::kRenameInFileManagerExplain2()}},
+        {lookAlike, kAddNotUtf8, {MainWindowTexts::kNameNotTextExplain1(), MainWindowTexts::kRenameInFileManagerExplain2()}},
         // The flag can't be written: a .hidden that is a link is never written through.
         {QStringLiteral("note.txt"), kLinkTheList,
          {QStringLiteral("Sorry, some unexpected error prevented changing the visible status of this item.")}},
@@ -264,7 +265,7 @@ TEST_F(MainWindowActionsTest, HidingAllTriesARefusedSelectedItemAgainAndEndsWith
         });
     }
     Probe::HideFolders(*window);
-    EXPECT_EQ(messages, QStringList(2, MainWindow::KFolderExistsExplain1())) << "once in the pass, once at its end";
+    EXPECT_EQ(messages, QStringList(2, MainWindowTexts::KFolderExistsExplain1())) << "once in the pass, once at its end";
     EXPECT_TRUE(SwitchButton().Value()) << "the refused item stays visible";
     EXPECT_EQ(Status(0), "Visible");
     EXPECT_TRUE(QDir(Path(QStringLiteral("Letters"))).exists());
@@ -364,10 +365,10 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
         QString reason;
     } cases[] = {
         {QUrl::fromLocalFile(Path(QStringLiteral("Letters"))),
-         MainWindow::kInListfolderselectederroralertexplanation1()},
-        {QUrl::fromLocalFile(Path(QStringLiteral("Tool.app"))), MainWindow::kAppSelectedErrorAlertExplanation()},
+         MainWindowTexts::kInListfolderselectederroralertexplanation1()},
+        {QUrl::fromLocalFile(Path(QStringLiteral("Tool.app"))), MainWindowTexts::kAppSelectedErrorAlertExplanation()},
         {QUrl::fromEncoded("file://" + QFile::encodeName(scratch.Path()).toPercentEncoding("/") + "/bad%FF"),
-         MainWindow::kNameNotTextSelectedErrorAlertExplanation()},
+         MainWindowTexts::kNameNotTextSelectedErrorAlertExplanation()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toString().toStdString());
@@ -375,7 +376,7 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
         AnswerOk(&texts);
         Drop(FoldersList().Viewport(), {c.url});
         EXPECT_TRUE(texts.contains(c.reason)) << texts.join(" | ").toStdString();
-        EXPECT_TRUE(texts.contains(MainWindow::kFolderSelectedErrorAlertExplanation2()));
+        EXPECT_TRUE(texts.contains(MainWindowTexts::kFolderSelectedErrorAlertExplanation2()));
         EXPECT_EQ(FoldersList().ListCount(), 2);
         EXPECT_EQ(Probe::Save(*window), nullptr) << "nothing added, nothing saved";
     }
@@ -425,8 +426,8 @@ TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
     QStringList texts;
     AnswerOk(&texts);
     fw::testing::Click(RemoveButton());
-    EXPECT_TRUE(texts.contains(MainWindow::KRemoveHiddenFolderAlert()));
-    EXPECT_TRUE(texts.contains(MainWindow::kRemoveHiddenFolderExplanation()));
+    EXPECT_TRUE(texts.contains(MainWindowTexts::KRemoveHiddenFolderAlert()));
+    EXPECT_TRUE(texts.contains(MainWindowTexts::kRemoveHiddenFolderExplanation()));
     EXPECT_EQ(FoldersList().ListCount(), 1);
 
     // A hidden item that is gone asks. Return and Escape both choose
@@ -440,8 +441,8 @@ TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
             fw::testing::PressKey(modal.widget, key);
         });
         fw::testing::Click(RemoveButton());
-        EXPECT_TRUE(texts.contains(MainWindow::KRemoveMissingFolderAlert())) << name;
-        EXPECT_TRUE(texts.contains(MainWindow::kRemoveMissingFolderExplanation())) << name;
+        EXPECT_TRUE(texts.contains(MainWindowTexts::KRemoveMissingFolderAlert())) << name;
+        EXPECT_TRUE(texts.contains(MainWindowTexts::kRemoveMissingFolderExplanation())) << name;
         EXPECT_EQ(FoldersList().ListCount(), 1) << name;
     }
     AnswerOk(&texts, QStringLiteral("Remove"));
@@ -497,7 +498,7 @@ TEST_F(MainWindowActionsTest, RevealAndOpenGoToTheFileManager) {
     // A request that doesn't go out only beeps.
     deliver = false;
     fw::testing::ResetBeepCount();
-    window->_MENUFileReveal_Action();
+    Probe::MenuReveal(*window);
     EXPECT_EQ(requests(), QStringList{"misc/actv "});
     EXPECT_EQ(fw::testing::BeepCount(), 1);
     EXPECT_EQ(fw::testing::ModalCount(), 0);
@@ -518,7 +519,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     Open({QStringLiteral("note.txt")});
     const QList<QUrl> folder{QUrl::fromLocalFile(scratch.Path())};
 
-    window->_MENUFileReveal_Action();
+    Probe::MenuReveal(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, folder);
     EXPECT_EQ(fw::testing::ModalCount(), 0) << "the folder stood in for the file manager";
@@ -527,7 +528,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     openerWorks = false;
     QStringList texts;
     AnswerOk(&texts);
-    window->_MENUFileReveal_Action();
+    Probe::MenuReveal(*window);
     EXPECT_TRUE(opened.isEmpty()) << "the file manager's answer comes later";
     ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == 1; }, 5000));
     EXPECT_EQ(opened, folder);

@@ -10,6 +10,7 @@
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/StaticText.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/Veilnest.h"
 #include "platform/DirectorySize.h"
 #include "support/TestEnvironment.h"
@@ -214,7 +215,7 @@ protected:
     // walk at the stat `hold` holds.
     void StartLateComputation(fw::testing::ManualClock& clock, HeldStat& hold) {
         ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-        window->_MenuFileUpdateInfo_Action();
+        Probe::MenuUpdateInfo(*window);
         ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
         clock.Advance(1100);
         Probe::Processing(*window).Release();
@@ -229,21 +230,21 @@ protected:
     void ExpectStoppedAtFirstLevel(const char* folders, const char* files) {
         EXPECT_EQ(Probe::Computation(*window), nullptr);
         EXPECT_FALSE(item().InfoProcessed());
-        EXPECT_EQ(Row(MainWindow::kSize()), "");
-        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), folders);
-        EXPECT_EQ(Row(MainWindow::kenclosedfiles()), files);
+        EXPECT_EQ(Row(MainWindowTexts::kSize()), "");
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), folders);
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), files);
         EXPECT_FALSE(CalcText().Visible());
         EXPECT_FALSE(CancelCalcButton().Visible());
-        EXPECT_EQ(CalcText().Text(), MainWindow::kNeedUpdate());
+        EXPECT_EQ(CalcText().Text(), MainWindowTexts::kNeedUpdate());
         EXPECT_EQ(Probe::Processing(*window).Count(), 1);
     }
 
     // The Option key held while a computation runs changes no row.
     void ExpectOptionKeyLeftAlone(const char* folders) {
         fw::testing::KeyboardScope option(Qt::AltModifier);
-        window->CursorTimer_Action();
+        Probe::CursorTimerTick(*window);
         EXPECT_FALSE(Probe::OptionPressed(*window));
-        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), folders);
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), folders);
     }
 
 };
@@ -253,15 +254,15 @@ TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
     Open(QStringLiteral("Tree"));
     ASSERT_TRUE(WaitProcessed());
 
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 8 in nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 8 in nested folders)");
     EXPECT_EQ(item().FoldersLongText, "3 (+ 6 nested folders)");
     EXPECT_EQ(item().FilesLongText, "1 (+ 10 in nested folders)");
     EXPECT_EQ(item().FolderSize, static_cast<double>(size));
-    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
-    EXPECT_EQ(Row(MainWindow::kWhere()), scratch.Path());
-    EXPECT_FALSE(Row(MainWindow::kCreated()).isEmpty());
-    EXPECT_EQ(Row(MainWindow::kModified()), item().ModificationDate);
+    EXPECT_EQ(Row(MainWindowTexts::kSize()), item().FolderSizeText());
+    EXPECT_EQ(Row(MainWindowTexts::kWhere()), scratch.Path());
+    EXPECT_FALSE(Row(MainWindowTexts::kCreated()).isEmpty());
+    EXPECT_EQ(Row(MainWindowTexts::kModified()), item().ModificationDate);
     EXPECT_EQ(FolderInfo().Data.Keys().size(), 9);
     EXPECT_EQ(Probe::Processing(*window).Count(), 1);
     EXPECT_FALSE(Probe::TooManyFolders(*window));
@@ -270,8 +271,8 @@ TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
     FolderInfo().Data = InfoCanvas::Rows();
     Probe::UpdateFolderInfos(*window, true);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 8 in nested folders)");
-    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 8 in nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kSize()), item().FolderSizeText());
 
     // The table's picture shows the values: it was rebuilt after they came.
     EXPECT_GT(FolderInfo().CachedPicture()->Height(), 60);
@@ -403,9 +404,9 @@ TEST_F(MainWindowInfoTest, EveryFigureOfEveryKindOfTree) {
         EXPECT_EQ(item().FilesLongText.toStdString(), c.filesLong);
         EXPECT_EQ(item().FolderSize, static_cast<double>(size));
         EXPECT_EQ(Probe::TooManyFolders(*window), c.tooMany);
-        EXPECT_EQ(Row(MainWindow::kenclosedfolders()).toStdString(), c.folders);
-        EXPECT_EQ(Row(MainWindow::kenclosedfiles()).toStdString(), c.files);
-        EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()).toStdString(), c.folders);
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()).toStdString(), c.files);
+        EXPECT_EQ(Row(MainWindowTexts::kSize()), item().FolderSizeText());
         EXPECT_FALSE(CalcText().Visible());
         window->Close();
         window.reset();
@@ -437,7 +438,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     // The computation waits for another one (the test holds the semaphore)
     // for more than 60 ticks, so it shows its progress as soon as it runs.
     ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     EXPECT_FALSE(CalcText().Visible());
     clock.Advance(1100);
@@ -445,7 +446,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
     EXPECT_TRUE(CalcText().Visible());
     EXPECT_TRUE(CancelCalcButton().Visible());
-    EXPECT_EQ(CalcText().Text(), MainWindow::KUpdateSize());
+    EXPECT_EQ(CalcText().Text(), MainWindowTexts::KUpdateSize());
     EXPECT_TRUE(Probe::ShowInfoText(*window));
 
     fw::testing::Click(CancelCalcButton());
@@ -453,7 +454,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     ExpectStoppedAtFirstLevel("3", "1");
 
     // The next request computes the item again, to the end.
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(WaitProcessed());
     EXPECT_EQ(item().FoldersText, "3 (+ 46 nested folders)");
 }
@@ -462,11 +463,11 @@ TEST_F(MainWindowInfoTest, ACancelReachesTheRunningComputationNotTheWaitingOne) 
     MakeBigTree(QStringLiteral("Big"));
     Open(QStringLiteral("Big"));
     ASSERT_TRUE(WaitProcessed());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
     const auto running = Probe::Computation(*window);
-    window->_MenuFileUpdateInfo_Action();  // waits for the running one
-    window->CancelCalcButton_Action();
+    Probe::MenuUpdateInfo(*window);  // waits for the running one
+    Probe::CancelCalc(*window);
     EXPECT_TRUE(running->Cancelled());
     ASSERT_TRUE(WaitProcessed());  // the waiting one ran to the end
     EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
@@ -481,28 +482,28 @@ TEST_F(MainWindowInfoTest, AChangeInTheFolderCountsItAgain) {
     MakeFile(Path(QStringLiteral("Tree/new")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item().FilesText == "2 (+ 8 in nested folders)"; }, 10000));
     ASSERT_TRUE(WaitProcessed());
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "2 (+ 8 in nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "2 (+ 8 in nested folders)");
 }
 
 TEST_F(MainWindowInfoTest, TriangleOpensAndClosesThePanel) {
     MakeTree();
     Open(QStringLiteral("Tree"));
     ASSERT_TRUE(WaitProcessed());
-    EXPECT_EQ(Hideandshow().Text(), MainWindow::kHideinfolabel());
+    EXPECT_EQ(Hideandshow().Text(), MainWindowTexts::kHideinfolabel());
     EXPECT_TRUE(InfoGroup().Visible());
 
     fw::testing::Click(InfoTriangle());
     EXPECT_FALSE(InfoTriangle().Value());
-    EXPECT_EQ(Hideandshow().Text(), MainWindow::kShowinfolabel());
+    EXPECT_EQ(Hideandshow().Text(), MainWindowTexts::kShowinfolabel());
     EXPECT_FALSE(InfoGroup().Visible());
 
     // Item Info opens it again and fills it from the cache.
     FolderInfo().Data = InfoCanvas::Rows();
-    EXPECT_FALSE(window->_MENUFileGetInfo_Action());
+    EXPECT_FALSE(Probe::MenuGetInfo(*window));
     EXPECT_TRUE(InfoTriangle().Value());
-    EXPECT_EQ(Hideandshow().Text(), MainWindow::kHideinfolabel());
+    EXPECT_EQ(Hideandshow().Text(), MainWindowTexts::kHideinfolabel());
     EXPECT_TRUE(InfoGroup().Visible());
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2 (+ 6 nested folders)");
     EXPECT_EQ(fw::testing::RunningThreadCount(), 0);
 }
 
@@ -512,7 +513,7 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
     // The selection and the activation each asked for a computation; once
     // they are done, one more runs alone.
     ASSERT_TRUE(WaitProcessed());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
     fw::testing::Click(InfoTriangle());
     EXPECT_FALSE(InfoGroup().Visible());
@@ -522,7 +523,7 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
 
     fw::testing::Click(InfoTriangle());
     ASSERT_TRUE(WaitProcessed());
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "0 (+ 6000 in nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "0 (+ 6000 in nested folders)");
 }
 
 TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
@@ -534,12 +535,12 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
     ASSERT_TRUE(WaitProcessed());
     {
         fw::testing::KeyboardScope option(Qt::AltModifier);
-        window->CursorTimer_Action();
+        Probe::CursorTimerTick(*window);
         EXPECT_TRUE(Probe::OptionPressed(*window));
-        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3 (+ 6 nested folders)");
-        EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 10 in nested folders)");
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "3 (+ 6 nested folders)");
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 10 in nested folders)");
         EXPECT_TRUE(CalcText().Visible());
-        EXPECT_EQ(CalcText().Text(), MainWindow::kInvisibleIncluded());
+        EXPECT_EQ(CalcText().Text(), MainWindowTexts::kInvisibleIncluded());
 
         // Closed and opened again with Option held, the panel is filled from
         // the cache with the counts that include invisible items.
@@ -547,12 +548,12 @@ TEST_F(MainWindowInfoTest, OptionKeyShowsTheCountsWithInvisibleItems) {
         fw::testing::Click(InfoTriangle());
         ASSERT_TRUE(InfoGroup().Visible());
         EXPECT_EQ(fw::testing::RunningThreadCount(), 0) << "nothing is counted again";
-        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3 (+ 6 nested folders)");
-        EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 10 in nested folders)");
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "3 (+ 6 nested folders)");
+        EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 10 in nested folders)");
     }
-    window->CursorTimer_Action();
+    Probe::CursorTimerTick(*window);
     EXPECT_FALSE(Probe::OptionPressed(*window));
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2 (+ 6 nested folders)");
     EXPECT_FALSE(CalcText().Visible());
 }
 
@@ -580,13 +581,13 @@ TEST_F(MainWindowInfoTest, MoreThan300NestedFoldersAreNotRecountedOnRefresh) {
             // Option adds its line above the one that stays.
             {
                 fw::testing::KeyboardScope option(Qt::AltModifier);
-                window->CursorTimer_Action();
+                Probe::CursorTimerTick(*window);
                 EXPECT_TRUE(CalcText().Visible());
-                EXPECT_EQ(CalcText().Text(), MainWindow::kInvisibleIncluded() + QLatin1Char('\n') + MainWindow::kNeedUpdate());
+                EXPECT_EQ(CalcText().Text(), MainWindowTexts::kInvisibleIncluded() + QLatin1Char('\n') + MainWindowTexts::kNeedUpdate());
             }
-            window->CursorTimer_Action();
+            Probe::CursorTimerTick(*window);
             EXPECT_TRUE(CalcText().Visible());
-            EXPECT_EQ(CalcText().Text(), MainWindow::kNeedUpdate());
+            EXPECT_EQ(CalcText().Text(), MainWindowTexts::kNeedUpdate());
         }
         ASSERT_TRUE(WaitIdle());
         window->Close();
@@ -598,7 +599,7 @@ TEST_F(MainWindowInfoTest, AComputationWhoseItemWasDeselectedWhileItWaitedDoesNo
     MakeTree();
     Open(QStringLiteral("Tree"), false);
     ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     Probe::Current(*window) = std::make_shared<Veilnest>(nullptr);
     Probe::UpdateFolderInfos(*window, false);
@@ -616,7 +617,7 @@ TEST_F(MainWindowInfoTest, AFileIsNeverMarkedProcessed) {
     EXPECT_FALSE(item().InfoProcessed());
     EXPECT_EQ(FolderInfo().Data.Keys().size(), 6);
     EXPECT_EQ(item().FolderSize, static_cast<double>(plat::PhysicalFileLength(Path(QStringLiteral("note.txt")))));
-    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+    EXPECT_EQ(Row(MainWindowTexts::kSize()), item().FolderSizeText());
     Probe::UpdateFolderInfos(*window, true);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 1);  // computed again
     ASSERT_TRUE(WaitIdle());
@@ -629,12 +630,12 @@ TEST_F(MainWindowInfoTest, ABirthTimeOfZeroIsNoDateAndLeavesTheCreatedRowEmpty) 
 
     Open(QStringLiteral("note.txt"), false);
     item().CreationDate = QStringLiteral("known before");
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Row(MainWindow::kCreated()), "");
+    EXPECT_EQ(Row(MainWindowTexts::kCreated()), "");
     EXPECT_EQ(item().CreationDate, "known before") << "the cache keeps what it knew";
-    EXPECT_FALSE(Row(MainWindow::kModified()).isEmpty());
-    EXPECT_EQ(Row(MainWindow::kModified()), item().ModificationDate);
+    EXPECT_FALSE(Row(MainWindowTexts::kModified()).isEmpty());
+    EXPECT_EQ(Row(MainWindowTexts::kModified()), item().ModificationDate);
 }
 
 // While the first-level count runs, the computation is already the running
@@ -660,9 +661,9 @@ TEST_F(MainWindowInfoTest, TheFirstLevelCountIsSeenAsTheRunningComputation) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Probe::Computation(*window), nullptr);
     EXPECT_FALSE(item().InfoProcessed());
-    EXPECT_EQ(Row(MainWindow::kSize()), "") << "no pass started";
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2") << "the first-level counts, whole";
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "2");
+    EXPECT_EQ(Row(MainWindowTexts::kSize()), "") << "no pass started";
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2") << "the first-level counts, whole";
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "2");
     EXPECT_FALSE(CalcText().Visible());
 }
 
@@ -678,9 +679,9 @@ TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
 
     HeldStat hold("held");
     StartLateComputation(clock, hold);
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2") << "the first-level counts show while the walk runs";
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1");
-    EXPECT_EQ(Row(MainWindow::kSize()), "");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2") << "the first-level counts show while the walk runs";
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1");
+    EXPECT_EQ(Row(MainWindowTexts::kSize()), "");
     ExpectOptionKeyLeftAlone("2");
 
     fw::testing::Click(CancelCalcButton());
@@ -691,11 +692,11 @@ TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
     EXPECT_EQ(item().FoldersText, "2");
     EXPECT_EQ(item().FoldersLongText, longFolders) << "the cancelled walk wrote nothing";
 
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(WaitProcessed());
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 9 in nested folders)");
-    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1 (+ 9 in nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kSize()), item().FolderSizeText());
 }
 
 // A walk that runs past a second brings up the progress and its cancel
@@ -708,13 +709,13 @@ TEST_F(MainWindowInfoTest, AWalkThatTakesLongShowsItsProgressWhileItRuns) {
     ASSERT_TRUE(WaitProcessed());
 
     HeldStat hold("held");
-    window->_MenuFileUpdateInfo_Action();
+    Probe::MenuUpdateInfo(*window);
     ASSERT_TRUE(hold.WaitHeld());
     EXPECT_FALSE(CancelCalcButton().Visible());
     clock.Advance(1100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 5000));
     EXPECT_TRUE(CalcText().Visible());
-    EXPECT_EQ(CalcText().Text(), MainWindow::KUpdateSize());
+    EXPECT_EQ(CalcText().Text(), MainWindowTexts::KUpdateSize());
 
     hold.Release();
     ASSERT_TRUE(WaitProcessed());
@@ -754,20 +755,20 @@ TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherIte
     stored->CreationDate = QStringLiteral("long ago");
     Probe::Current(*window) = stored;
     Probe::UpdateFolderInfos(*window, true);
-    ASSERT_EQ(Row(MainWindow::kWhere()), "/somewhere/else");
+    ASSERT_EQ(Row(MainWindowTexts::kWhere()), "/somewhere/else");
 
     Probe::Current(*window) = big;
     Probe::UpdateFolderInfos(*window, true);
-    EXPECT_NE(Row(MainWindow::kWhere()), "/somewhere/else");
-    EXPECT_NE(Row(MainWindow::kCreated()), "long ago");
+    EXPECT_NE(Row(MainWindowTexts::kWhere()), "/somewhere/else");
+    EXPECT_NE(Row(MainWindowTexts::kCreated()), "long ago");
     bool mixed = false;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        mixed = mixed || Row(MainWindow::kWhere()) == "/somewhere/else" || Row(MainWindow::kCreated()) == "long ago";
+        mixed = mixed || Row(MainWindowTexts::kWhere()) == "/somewhere/else" || Row(MainWindowTexts::kCreated()) == "long ago";
         return fw::testing::RunningThreadCount() == 0 && Probe::Computation(*window) == nullptr;
     }, 15000));
     EXPECT_FALSE(mixed);
-    EXPECT_EQ(Row(MainWindow::kWhere()), scratch.Path());
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "0 (+ 6000 in nested folders)");
+    EXPECT_EQ(Row(MainWindowTexts::kWhere()), scratch.Path());
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "0 (+ 6000 in nested folders)");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // step here is a key event.
 #include "support/MainWindowFixture.h"
 
+#include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
 #include "support/TestEnvironment.h"
 
@@ -108,7 +109,7 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryButtonInTurnAndShowsItsFocusRing) 
     }
 
     // While a long count shows its progress, its cancel button comes next.
-    window->ShowInfoControls(true);
+    Probe::ShowInfoControls(*window, true);
     const int plainCancel = RingPixels(CancelCalcButton());
     ASSERT_TRUE(TabTo("InfoTriangle"));
     Key(Qt::Key_Tab);
@@ -209,7 +210,7 @@ TEST_F(MainWindowKeyboardTest, DeleteRemovesAndSpaceRevealsTheSelectedRow) {
         modal.Click(QStringLiteral("OK"));
     });
     Key(Qt::Key_Delete);
-    EXPECT_TRUE(asked.contains(MainWindow::KRemoveHiddenFolderAlert())) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(MainWindowTexts::KRemoveHiddenFolderAlert())) << asked.toStdString();
     EXPECT_EQ(FoldersList().ListCount(), 3);
     ASSERT_NO_FATAL_FAILURE(BackInFront());
     ASSERT_EQ(Focused().toStdString(), "FoldersList");

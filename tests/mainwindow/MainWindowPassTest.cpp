@@ -8,6 +8,7 @@
 #include "controls/Switch.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/DisclosureTriangle.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Timer.h"
@@ -467,7 +468,7 @@ TEST_F(MainWindowPassTest, WhatTheUserDoesDuringADropKeepsTheListAndTheCatalogIn
     EXPECT_EQ(RowTitles(), expected);
     EXPECT_EQ(RecordTitles(), expected);
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(1))));
-    EXPECT_EQ(FoldersList().Cell(0, 1), MainWindow::kListStatusInvisible());
+    EXPECT_EQ(FoldersList().Cell(0, 1), MainWindowTexts::kListStatusInvisible());
     EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
     ASSERT_NO_FATAL_FAILURE(WaitForSave());
     EXPECT_EQ(testsupport::SavedTitles(), expected);

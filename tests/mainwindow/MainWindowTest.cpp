@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "mainwindow/MainWindowTexts.h"
 #include "support/FileSystemTestSupport.h"
 
 #include "controls/ButtonList.h"
@@ -134,7 +135,7 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(list.Cell(i, 0), rows[i].title) << i;
         EXPECT_EQ(list.Cell(i, 1), rows[i].status) << i;
-        EXPECT_EQ(window->FoldersList_DrawButton(i), rows[i].button) << i;
+        EXPECT_EQ(list.RowHasButton(i), rows[i].button) << i;
         ASSERT_NE(list.BigIcon(i), nullptr) << i;
         EXPECT_EQ(list.BigIcon(i)->Width(), 32) << i;
     }
@@ -142,7 +143,7 @@ TEST_F(MainWindowTest, RowsShowEachItemsTitleStatusAndIcon) {
     ASSERT_TRUE(QFile::rename(scratch.FilePath("Projects"), scratch.FilePath(".Projects")));
     Probe::UpdateListItem(*window, 0);
     EXPECT_EQ(list.Cell(0, 1), "Invisible");
-    EXPECT_FALSE(window->FoldersList_DrawButton(0));
+    EXPECT_FALSE(list.RowHasButton(0));
     Probe::UpdateListItem(*window, 7);  // outside the list: nothing
     EXPECT_EQ(list.ListCount(), 3);
 }
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
         return GraphicModule::ScalePict(p, 32, 32, true, false, QString())->Image();
     };
 
-    window->HideFolder(photo);
+    Probe::HideFolder(*window, photo);
     Probe::UpdateListItem(*window, 1);
     ASSERT_FALSE(photo->FolderVisible());
     // The same pixels, not drawn again: hiding doesn't change what the icon shows.
@@ -205,7 +206,7 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsAnItemsIconsUntilItsTypeChangesAndTh
 
     // Shown under a numbered name, the item is known by its contents: text.
     ASSERT_TRUE(QFile(scratch.FilePath("photo.png")).open(QIODevice::WriteOnly));
-    window->ShowFolder(photo);
+    Probe::ShowFolder(*window, photo);
     Probe::UpdateListItem(*window, 1);
     ASSERT_EQ(photo->Folder()->Name(), QStringLiteral("photo.png 2"));
     const fw::PicturePtr now = IconGetter().ThumbNail(photo->Folder(), true);
@@ -245,9 +246,9 @@ TEST_F(MainWindowTest, SelectingARowMakesItsItemCurrentInThePreviewAndTheWatcher
     EXPECT_EQ(Probe::Watcher(*window).Directory(), nullptr);
     EXPECT_FALSE(foldericon().Visible());
     const InfoCanvas::Rows& table = FolderInfo().Data;
-    EXPECT_EQ(table.Keys(), (QStringList{QStringLiteral("Sep1"), MainWindow::kCreated(), MainWindow::kModified(),
-                                         QStringLiteral("Sep3"), MainWindow::kSize(), MainWindow::kWhere()}));
-    for (const QString& key : {MainWindow::kCreated(), MainWindow::kModified(), MainWindow::kSize(), MainWindow::kWhere()}) {
+    EXPECT_EQ(table.Keys(), (QStringList{QStringLiteral("Sep1"), MainWindowTexts::kCreated(), MainWindowTexts::kModified(),
+                                         QStringLiteral("Sep3"), MainWindowTexts::kSize(), MainWindowTexts::kWhere()}));
+    for (const QString& key : {MainWindowTexts::kCreated(), MainWindowTexts::kModified(), MainWindowTexts::kSize(), MainWindowTexts::kWhere()}) {
         EXPECT_EQ(table.Value(key), "") << key.toStdString();
     }
     EXPECT_FALSE(SwitchButton().Enabled());

@@ -18,8 +18,9 @@ class SaveThread;
 
 // The tests' one way into the main window's own state: what has no face on
 // screen (a lock held, a computation or a save running, the delayed action,
-// the window's flags) and the steps that no single user action reaches.
-// Controls are found by their names, not here.
+// the window's flags), the steps that no single user action reaches, and the
+// handlers a test calls where the user would choose a menu item or a timer
+// would fire. Controls are found by their names, not here.
 struct MainWindowProbe {
     // ---- The window's state ----
     // The current item; a test may put another one in its place, as a selection does.
@@ -54,4 +55,14 @@ struct MainWindowProbe {
     static void HideFolders(MainWindow& w) { w.HideFolders(); }
     static void ShowFolders(MainWindow& w) { w.ShowFolders(); }
     static void FolderError(MainWindow& w, qint32 code) { w.FolderError(code); }
+    static void HideFolder(MainWindow& w, const MainWindow::VeilnestPtr& item) { w.HideFolder(item); }
+    static void ShowFolder(MainWindow& w, const MainWindow::VeilnestPtr& item) { w.ShowFolder(item); }
+    static void ShowInfoControls(MainWindow& w, bool show) { w.ShowInfoControls(show); }
+
+    // ---- Handlers, as their menu item, timer or button calls them ----
+    static bool MenuReveal(MainWindow& w) { return w._MENUFileReveal_Action(); }
+    static bool MenuGetInfo(MainWindow& w) { return w._MENUFileGetInfo_Action(); }
+    static bool MenuUpdateInfo(MainWindow& w) { return w._MenuFileUpdateInfo_Action(); }
+    static void CursorTimerTick(MainWindow& w) { w.CursorTimer_Action(); }
+    static void CancelCalc(MainWindow& w) { w.CancelCalcButton_Action(); }
 };
