@@ -9,10 +9,7 @@
 
 #include <QColor>
 
-std::shared_ptr<AboutBox> AboutBox::Instance() {
-    static fw::SingleWindow<AboutBox> single;
-    return single.Get();
-}
+std::shared_ptr<AboutBox> AboutBox::Instance() { return fw::SingleWindow<AboutBox>::Shared(); }
 
 AboutBox::AboutBox()
     : fw::Window(Kind::MovableModal),

@@ -24,10 +24,7 @@ void DrawCentred(fw::Graphics& g, const QString& line, int y) {
 
 }  // namespace
 
-std::shared_ptr<CreditsWindow> CreditsWindow::Instance() {
-    static fw::SingleWindow<CreditsWindow> single;
-    return single.Get();
-}
+std::shared_ptr<CreditsWindow> CreditsWindow::Instance() { return fw::SingleWindow<CreditsWindow>::Shared(); }
 
 CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*this), okButton(*this, QStringLiteral("OK")) {
     SetTitle(QStringLiteral("Credits"));

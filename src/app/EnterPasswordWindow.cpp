@@ -20,8 +20,7 @@ QString KeptForm(const QString& typed) { return typed.isEmpty() ? QString() : La
 }  // namespace
 
 std::shared_ptr<EnterPasswordWindow> EnterPasswordWindow::Instance() {
-    static fw::SingleWindow<EnterPasswordWindow> single;
-    return single.Get();
+    return fw::SingleWindow<EnterPasswordWindow>::Shared();
 }
 
 EnterPasswordWindow::EnterPasswordWindow()

@@ -17,10 +17,7 @@ constexpr int kShakeStepMs = 10;
 
 }  // namespace
 
-std::shared_ptr<Passwordwindow> Passwordwindow::Instance() {
-    static fw::SingleWindow<Passwordwindow> single;
-    return single.Get();
-}
+std::shared_ptr<Passwordwindow> Passwordwindow::Instance() { return fw::SingleWindow<Passwordwindow>::Shared(); }
 
 Passwordwindow::Passwordwindow()
     : fw::Window(Kind::MovableModal),
