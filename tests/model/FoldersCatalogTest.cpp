@@ -609,8 +609,7 @@ TEST_F(FoldersCatalogTest, ACatalogEmptiedUnderALaunchCostsOnlyThePicturesNotRea
 
     ASSERT_TRUE(FM::SetFoldersInfo());
     AppState& after = relaunch();
-    FM::GetFoldersInfo();
-    EXPECT_FALSE(FM::LastLoadProblem());
+    EXPECT_FALSE(FM::GetFoldersInfo());
     ASSERT_EQ(after.sf.size(), 2u);
     EXPECT_EQ(after.sf[0]->FolderXImage->ToImage(), saved[0]->FolderXImage->ToImage());
     EXPECT_EQ(after.sf[1]->FolderTitle(), saved[1]->FolderTitle());
@@ -631,8 +630,7 @@ TEST_F(FoldersCatalogTest, ItemsOfLongPathsAndTitlesLoadWhole) {
     ASSERT_TRUE(FM::SetFoldersInfo());
 
     AppState& next = relaunch();
-    FM::GetFoldersInfo();
-    EXPECT_FALSE(FM::LastLoadProblem());
+    EXPECT_FALSE(FM::GetFoldersInfo());
     ASSERT_EQ(next.sf.size(), 1u);
     EXPECT_EQ(next.sf[0]->FolderPath, item->FolderPath);
     EXPECT_EQ(next.sf[0]->FolderTitle(), item->FolderTitle());
