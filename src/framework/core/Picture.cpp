@@ -90,16 +90,15 @@ struct Picture::Maker {
 
 Picture::Picture(int width, int height, int depth, qreal ratio) : mDepth(depth) {
     if (!(ratio > 0)) ratio = 1.0;
-    SetPixels(Filled(InPixels(QSize(width, height), ratio), Qt::white), ratio);
-    mSize = QSize(width, height);
+    SetPixels(Filled(InPixels(QSize(width, height), ratio), Qt::white), ratio, QSize(width, height));
 }
 
-Picture::Picture(Adopt, QImage image, int depth) : mDepth(depth) {
+Picture::Picture(Adopt, QImage image, int depth, QSize layout) : mDepth(depth) {
     const qreal ratio = image.isNull() ? 1.0 : image.devicePixelRatio();
-    SetPixels(std::move(image), ratio);
+    SetPixels(std::move(image), ratio, layout);
 }
 
-void Picture::SetPixels(QImage image, qreal ratio) const {
+void Picture::SetPixels(QImage image, qreal ratio, QSize layout) const {
     mImage = std::move(image);
     mRatio = ratio;
     if (mImage.isNull()) {
@@ -107,7 +106,9 @@ void Picture::SetPixels(QImage image, qreal ratio) const {
         return;
     }
     if (mImage.devicePixelRatio() != ratio) mImage.setDevicePixelRatio(ratio);
-    mSize = InLayout(mImage.size(), ratio);
+    // At a fractional ratio the pixels don't tell the size they were made for
+    // exactly; whoever knows it says so.
+    mSize = layout.isValid() ? layout : InLayout(mImage.size(), ratio);
 }
 
 Picture::~Picture() = default;
@@ -127,6 +128,7 @@ void Picture::MakeNow() const {
     const PicturePtr made = maker->Made();
     QImage image;
     qreal ratio = 1.0;
+    const QSize layout = made ? QSize(made->Width(), made->Height()) : mPendingSize;
     if (made) {
         ratio = made->DevicePixelRatio();
         if (!mTakesMask) {
@@ -140,11 +142,11 @@ void Picture::MakeNow() const {
     } else if (image.format() != QImage::Format_RGB32) {
         image = image.convertToFormat(QImage::Format_RGB32);
     }
-    SetPixels(std::move(image), ratio);
+    SetPixels(std::move(image), ratio, layout);
     // A mask asked for before is deferred on the same maker and takes its
     // pixels itself.
     if (!mTakesMask && !mMask && made && made->HasMask()) {
-        mMask = std::make_shared<Picture>(Adopt{}, made->mMask->Image(), mDepth);
+        mMask = std::make_shared<Picture>(Adopt{}, made->mMask->Image(), mDepth, layout);
     }
     if (!mKeptPNG.isEmpty()) mKeptKey = mImage.cacheKey();
 }
@@ -189,7 +191,7 @@ PicturePtr Picture::Copy() const {
         copy->mTakesMask = mTakesMask;
         copy->mPendingSize = mPendingSize;
     } else {
-        copy->SetPixels(mImage, mRatio);  // shared until one of them is written
+        copy->SetPixels(mImage, mRatio, mSize);  // shared until one of them is written
     }
     if (mMask) copy->mMask = mMask->Copy();
     return copy;
@@ -345,7 +347,7 @@ PicturePtr Picture::Mask() {
     Make();
     QImage black = Filled(mImage.size(), Qt::black);
     black.setDevicePixelRatio(mRatio);
-    mMask = std::make_shared<Picture>(Adopt{}, std::move(black), mDepth);
+    mMask = std::make_shared<Picture>(Adopt{}, std::move(black), mDepth, mSize);
     return mMask;
 }
 
@@ -378,7 +380,7 @@ void Picture::DrawOn(QPainter& painter, const QRect& dst, const QRect& src) cons
     // The part in this picture's pixels, and the pixels the destination
     // covers on the painter's device: where they match, the pixels are
     // copied one for one, so a picture of the screen's ratio stays sharp.
-    const QRect from = InPixels(src, mRatio);
+    const QRect from = src == QRect(QPoint(0, 0), mSize) ? whole.rect() : InPixels(src, mRatio);
     const qreal deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
     const QSize to = InPixels(dst.size(), deviceRatio);
     if (from.size() == to && IsOne(deviceRatio)) {

@@ -169,8 +169,8 @@ public:
         Adopt() = default;
     };
     // A picture of exactly these pixels (RGB32), without a fill first, at the
-    // image's ratio.
-    Picture(Adopt, QImage image, int depth);
+    // image's ratio; its size is `layout`, when given.
+    Picture(Adopt, QImage image, int depth, QSize layout = {});
 
 private:
     struct Maker;
@@ -184,8 +184,8 @@ private:
 
     // Pixels and mask are made on demand, also by const readers: making them
     // changes nothing a caller can tell apart.
-    // Takes `image` as the pixels, at `ratio`.
-    void SetPixels(QImage image, qreal ratio) const;
+    // Takes `image` as the pixels, at `ratio`, for a picture of `layout` when given.
+    void SetPixels(QImage image, qreal ratio, QSize layout = {}) const;
 
     mutable QImage mImage;
     // The size in layout pixels and the ratio, once the pixels are made.
