@@ -69,29 +69,47 @@ QByteArray checkedName(const QString& text, const char* what) {
     return bytes;
 }
 
-// The Mac OS Roman bytes of a key. Callers use ASCII keys, hundreds of
-// thousands of them per catalog: those are narrowed into `buffer` (room for
-// kMaxNameBytes) without a heap allocation, anything else into `converted`.
-QByteArrayView keyBytes(const QString& key, char* buffer, QByteArray& converted) {
-    if (key.size() <= kMaxNameBytes) {
-        const QChar* from = key.constData();
+}  // namespace
+
+// Callers use ASCII keys, hundreds of thousands of them per catalog: those
+// need no heap allocation.
+QByteArrayView DranulPrefs::Key::bytes(char* buffer, QByteArray& converted) const {
+    if (!mText) {
+        const char* p = mLatin1.data();
+        const qsizetype n = mLatin1.size();
+        quint64 seen = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            seen |= w;
+        }
+        for (; i < n; ++i) seen |= quint64(static_cast<unsigned char>(p[i]));
+        if ((seen & 0x8080808080808080ull) == 0) return QByteArrayView(p, n);
+        converted = fw::Encoding::ToMacRoman(QString(mLatin1));
+        return converted;
+    }
+    if (mText->size() <= kMaxNameBytes) {
+        const QChar* from = mText->constData();
         char16_t seen = 0;
-        for (qsizetype i = 0; i < key.size(); ++i) {
+        for (qsizetype i = 0; i < mText->size(); ++i) {
             seen |= from[i].unicode();
             buffer[i] = char(from[i].unicode());
         }
-        if (seen < 0x80) return QByteArrayView(buffer, key.size());
+        if (seen < 0x80) return QByteArrayView(buffer, mText->size());
     }
-    converted = fw::Encoding::ToMacRoman(key);
+    converted = fw::Encoding::ToMacRoman(*mText);
     return converted;
 }
-
-}  // namespace
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version)
     : mVersion(checkedName(version, "section name")), mFile(file) {
     readFromFile(mVersion, false);
 }
+
+DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing)
+    : mVersion(checkedName(version, "section name")), mFile(file), mEncoded(std::make_unique<Encoded>()),
+      mChanged(true) {}
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, const QString& olderVersion)
     : DranulPrefs(file, version) {
@@ -118,9 +136,14 @@ DranulPrefs::~DranulPrefs() {
 }
 
 void DranulPrefs::clearValues() {
+    if (mEncoded) mEncoded = std::make_unique<Encoded>();
     mRecords.clear();
     mBytes.clear();
     mArrays.clear();
+    mLeft.clear();
+    mGiven.clear();
+    mHeld.clear();
+    mSource.reset();
     mHashes.clear();
     mIndex = {};
     mIndexed = 0;
@@ -132,23 +155,22 @@ void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) 
     // A file that is missing or can't be read holds no values, like an absent
     // section; damage in what was read raises, and so does something that is
     // no file at all (a FIFO, a device, a folder), which is never opened.
-    ReadFile file;
-    if (const int error = file.open(mFile.NativePath())) {
+    auto file = std::make_shared<ReadFile>();
+    if (const int error = file->open(mFile.NativePath())) {
         if (isNotAFile(error)) notAFile(mFile.NativePath());
         return;
     }
-    const qint64 length = file.size();
+    const qint64 length = file->size();
     if (length < 4) return;
     try {
-        const auto directory = readDirectory(file, length);
+        const auto directory = readDirectory(*file, length);
         if (!directory) {
-            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file.path()));
+            throw fw::UnsupportedFormatException(QStringLiteral("%1 is not a key/value file").arg(file->path()));
         }
         for (const DirectoryEntry& entry : *directory) {
             if (!fw::TextEquals(entry.name, section)) continue;
-            mBytes = QByteArray(entry.end - entry.start, Qt::Uninitialized);
-            readAt(file, entry.start, mBytes.data(), mBytes.size());
-            readRecords(olderStringForm);
+            SectionReader reader(*file, entry.start, entry.end);
+            readRecords(reader, olderStringForm);
             break;
         }
     } catch (const fw::UnsupportedFormatException&) {
@@ -157,43 +179,65 @@ void DranulPrefs::readFromFile(const QByteArray& section, bool olderStringForm) 
     } catch (const fw::IOException&) {
         clearValues();
     }
+    if (!mLeft.empty()) mSource = std::move(file);
 }
 
-// Reads the records held in mBytes, unscrambling keys and strings in place.
-void DranulPrefs::readRecords(bool olderStringForm) {
-    char* const data = mBytes.data();
-    Cursor cursor(data, 0, mBytes.size());
-    while (cursor.left() > 0) {
-        const qint64 keyLength = cursor.u8();
-        const qint64 keyAt = cursor.text(keyLength);
-        const quint8 type = cursor.u8();
+// Reads the records of a section, unscrambling keys and strings into mBytes;
+// long strings stay where they are but for their first bytes.
+void DranulPrefs::readRecords(SectionReader& reader, bool olderStringForm) {
+    while (reader.left() > 0) {
         Record value;
+        const qint64 keyLength = reader.u8();
+        {
+            const char* stored = reader.take(keyLength);
+            scrambleKey(stored, qsizetype(keyLength), reserveBytes(qsizetype(keyLength), value.keyAt));
+        }
+        value.keyLength = quint8(keyLength);
+        const quint8 type = reader.u8();
         switch (type) {
         case kInteger:
             value.kind = Kind::Integer;
-            value.payload = quint32(cursor.i32());
+            value.payload = quint32(reader.i32());
             break;
         case kDouble:
         case kDate:
             value.kind = type == kDouble ? Kind::Double : Kind::Date;
-            value.payload = cursor.u64();
+            value.payload = reader.u64();
             break;
         case kString: {
-            const qint64 count = olderStringForm ? qint64(cursor.u16()) : qint64(quint32(cursor.i32()));
+            const qint64 count = olderStringForm ? qint64(reader.u16()) : qint64(quint32(reader.i32()));
             value.kind = Kind::String;
-            value.payload = (quint64(cursor.text(count)) << 32) | quint64(count);
+            if (count < kLeftInFileFrom) {
+                const char* stored = reader.take(count);
+                quint32 at;
+                scrambleKey(stored, qsizetype(count), reserveBytes(qsizetype(count), at));
+                value.payload = (quint64(at) << 32) | quint64(count);
+                break;
+            }
+            Left left;
+            left.offset = reader.pos();
+            left.length = count;
+            left.headLength = quint32(kHeadBytes);
+            const char* head = reader.peek(kHeadBytes);
+            scrambleKey(head, qsizetype(kHeadBytes), reserveBytes(qsizetype(kHeadBytes), left.headAt));
+            reader.skip(count);
+            value.where = Where::File;
+            value.payload = mLeft.size();
+            mLeft.push_back(left);
             break;
         }
         case kBoolean:
             value.kind = Kind::Boolean;
-            value.payload = cursor.u8() != 0 ? 1 : 0;
+            value.payload = reader.u8() != 0 ? 1 : 0;
             break;
         case kIntegerArray: {
-            // A view of the rest of the section: the array checks its bound against it.
-            fw::BinaryStream stream(QByteArray::fromRawData(data + cursor.pos(), cursor.left()));
+            // The bound and the elements it claims, as far as the section holds
+            // them: the array checks its bound against what it is given.
+            const qint64 count = qint64(qFromBigEndian<qint32>(reader.peek(4))) + 1;
+            const qint64 n = count < 0 ? 4 : std::min(reader.left(), 4 + 4 * count);
+            fw::BinaryStream stream(QByteArray(reader.take(n), qsizetype(n)));
             PrefsIntArray array;
             array.read(stream);
-            cursor.take(stream.Position());
             value.kind = Kind::IntegerArray;
             value.payload = mArrays.size();
             mArrays.push_back(std::move(array));
@@ -203,20 +247,48 @@ void DranulPrefs::readRecords(bool olderStringForm) {
             damaged(QStringLiteral("unknown type code %1").arg(type));
         }
         // A later record of the same key replaces the value when the index takes it in.
-        value.keyAt = quint32(keyAt);
-        value.keyLength = quint8(keyLength);
         mRecords.push_back(value);
-        mHashes.push_back(hashOf(QByteArrayView(data + keyAt, keyLength)));
+        mHashes.push_back(hashOf(keyOf(value)));
         fw::Yield();
     }
 }
 
 QByteArrayView DranulPrefs::keyOf(const Record& record) const {
-    return QByteArrayView(mBytes.constData() + record.keyAt, record.keyLength);
+    return QByteArrayView(mBytes.data() + record.keyAt, record.keyLength);
+}
+
+qint64 DranulPrefs::lengthOf(const Record& record) const {
+    switch (record.where) {
+    case Where::Bytes: return qint64(record.payload & 0xFFFFFFFFu);
+    case Where::File: return mLeft[record.payload].length;
+    case Where::Given: return mGiven[record.payload].size();
+    case Where::Held: return mHeld[record.payload].size();
+    }
+    return 0;
 }
 
 QByteArray DranulPrefs::stringOf(const Record& record) const {
-    return QByteArray(mBytes.constData() + (record.payload >> 32), qsizetype(record.payload & 0xFFFFFFFFu));
+    switch (record.where) {
+    case Where::Bytes:
+        return QByteArray(mBytes.data() + (record.payload >> 32), qsizetype(record.payload & 0xFFFFFFFFu));
+    case Where::File: return storedOf(record).read();
+    case Where::Given: return mGiven[record.payload];
+    case Where::Held: return mHeld[record.payload].read();
+    }
+    return {};
+}
+
+StoredBytes DranulPrefs::storedOf(const Record& record) const {
+    switch (record.where) {
+    case Where::Bytes: return StoredBytes(stringOf(record));
+    case Where::File: {
+        const Left& left = mLeft[record.payload];
+        return StoredBytes(mSource, left.offset, left.length);
+    }
+    case Where::Given: return StoredBytes(mGiven[record.payload]);
+    case Where::Held: return mHeld[record.payload];
+    }
+    return {};
 }
 
 // The slot that holds `key`, or the free slot where it belongs. Each slot
@@ -253,6 +325,7 @@ void DranulPrefs::rebuildIndex() const {
             Record& first = mRecords[quint32(mIndex[slot]) - 1];
             if (keyOf(first) != keyOf(mRecords[i])) continue;
             first.kind = mRecords[i].kind;
+            first.where = mRecords[i].where;
             first.payload = mRecords[i].payload;
             repeated.push_back(i);
             break;
@@ -281,6 +354,7 @@ void DranulPrefs::rebuildIndex() const {
 // that is there already takes the later value and keeps its place, as a key
 // repeated in a file or set twice does; its later record goes.
 void DranulPrefs::indexPending() const {
+    materialize();
     const size_t count = mRecords.size();
     if (mIndexed == count) return;
     if (mIndex.size() < 2 * count) {
@@ -295,6 +369,7 @@ void DranulPrefs::indexPending() const {
         if (mIndex[slot] != 0) {
             Record& first = mRecords[quint32(mIndex[slot]) - 1];
             first.kind = record.kind;
+            first.where = record.where;
             first.payload = record.payload;
             continue;
         }
@@ -309,18 +384,20 @@ void DranulPrefs::indexPending() const {
 
 char* DranulPrefs::reserveBytes(qsizetype n, quint32& at) {
     // Offsets are 32 bits wide; a file can't hold more than 2 GiB anyway.
-    if (mBytes.size() + n > qsizetype(UINT_MAX)) {
+    if (mBytes.size() + size_t(n) > UINT_MAX) {
         throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
     }
     at = quint32(mBytes.size());
-    mBytes.resize(mBytes.size() + n);
+    mBytes.resize(mBytes.size() + size_t(n));
     return mBytes.data() + at;
 }
 
 quint32 DranulPrefs::appendBytes(QByteArrayView bytes) {
-    quint32 at;
-    char* to = reserveBytes(bytes.size(), at);
-    if (!bytes.isEmpty()) std::memcpy(to, bytes.data(), size_t(bytes.size()));
+    if (mBytes.size() + size_t(bytes.size()) > UINT_MAX) {
+        throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+    }
+    const quint32 at = quint32(mBytes.size());
+    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
     return at;
 }
 
@@ -334,11 +411,11 @@ quint32 DranulPrefs::appendText(const QString& text) {
     return at;
 }
 
-const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
+const DranulPrefs::Record* DranulPrefs::find(const Key& key) const {
     if (mRecords.empty()) return nullptr;
     std::array<char, kMaxNameBytes> buffer;
     QByteArray converted;
-    const QByteArrayView bytes = keyBytes(key, buffer.data(), converted);
+    const QByteArrayView bytes = key.bytes(buffer.data(), converted);
     if (bytes.size() > kMaxNameBytes) return nullptr;  // no key that long is stored
     indexPending();
     const quint32 hash = hashOf(bytes);
@@ -360,56 +437,77 @@ const DranulPrefs::Record* DranulPrefs::find(const QString& key) const {
     return &mRecords[quint32(entry) - 1];
 }
 
-void DranulPrefs::forEachRecord(const std::function<void(const RecordView&)>& visit) const {
-    indexPending();  // a key repeated in the file is one key
-    for (const Record& record : mRecords) {
-        RecordView view{keyOf(record), record.kind, {}, 0};
-        switch (record.kind) {
-        case Kind::String:
-            view.bytes = QByteArrayView(mBytes.constData() + (record.payload >> 32),
-                                        qsizetype(record.payload & 0xFFFFFFFFu));
-            break;
-        case Kind::IntegerArray: break;
-        default: view.bits = record.payload; break;
+DranulPrefs::RecordView DranulPrefs::viewOf(size_t position) const {
+    const Record& record = mRecords[position];
+    RecordView view{keyOf(record), record.kind, {}, 0, false, 0, position};
+    switch (record.kind) {
+    case Kind::String:
+        view.size = lengthOf(record);
+        if (record.where == Where::Bytes) {
+            view.bytes = QByteArrayView(mBytes.data() + (record.payload >> 32), qsizetype(view.size));
+        } else if (record.where == Where::Given) {
+            view.bytes = mGiven[record.payload];
+        } else if (record.where == Where::Held && !mHeld[record.payload].inFile()) {
+            if (mHeld[record.payload].mPlace) view.bytes = mHeld[record.payload].mPlace->bytes;
+        } else {
+            view.inFile = true;
         }
-        visit(view);
+        break;
+    case Kind::IntegerArray: break;
+    default: view.bits = record.payload; break;
     }
+    return view;
 }
 
-qint32 DranulPrefs::getIntValue(const QString& key) const {
+void DranulPrefs::forEachRecord(const std::function<void(const RecordView&)>& visit) const {
+    indexPending();  // a key repeated in the file is one key
+    for (size_t i = 0; i < mRecords.size(); ++i) visit(viewOf(i));
+}
+
+
+QByteArray DranulPrefs::stringOf(const RecordView& record) const {
+    if (record.kind != Kind::String) return {};
+    if (!record.inFile) return record.bytes.toByteArray();
+    indexPending();
+    return record.position < mRecords.size() ? stringOf(mRecords[record.position]) : QByteArray();
+}
+
+qint32 DranulPrefs::getIntValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Integer ? qint32(quint32(r->payload)) : 0;
 }
 
-QByteArray DranulPrefs::getStrValue(const QString& key) const {
+QByteArray DranulPrefs::getStrValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::String ? stringOf(*r) : QByteArray();
 }
 
-QByteArray DranulPrefs::getBytesValue(const QString& key) const {
+StoredBytes DranulPrefs::getStoredValue(const Key& key, QByteArray* head) const {
     const Record* r = find(key);
-    if (!r || r->kind != Kind::String) return QByteArray();
-    const qsizetype length = qsizetype(r->payload & 0xFFFFFFFFu);
-    if (length == 0) return QByteArray();
-    // Another reference to the block, narrowed to the value.
-    QByteArray block = mBytes;
-    QByteArray::DataPointer slice = std::move(block.data_ptr());
-    slice.ptr += r->payload >> 32;
-    slice.size = length;
-    return QByteArray(std::move(slice));
+    if (head) head->clear();
+    if (!r || r->kind != Kind::String) return {};
+    if (head) {
+        if (r->where == Where::File) {
+            const Left& left = mLeft[r->payload];
+            *head = QByteArray(mBytes.data() + left.headAt, qsizetype(left.headLength));
+        } else {
+            *head = stringOf(*r).left(kHeadBytes);
+        }
+    }
+    return storedOf(*r);
 }
 
-bool DranulPrefs::getBoolValue(const QString& key) const {
+bool DranulPrefs::getBoolValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Boolean && r->payload != 0;
 }
 
-double DranulPrefs::getDblValue(const QString& key) const {
+double DranulPrefs::getDblValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Double ? doubleOf(r->payload) : 0.0;
 }
 
-fw::Date DranulPrefs::getDateValue(const QString& key) const {
+fw::Date DranulPrefs::getDateValue(const Key& key) const {
     const Record* r = find(key);
     return r && r->kind == Kind::Date ? fw::Date(doubleOf(r->payload)) : fw::Date();
 }
@@ -417,42 +515,235 @@ fw::Date DranulPrefs::getDateValue(const QString& key) const {
 // A key set again gets a record of its own until the next lookup or write
 // folds it into the first; its old string bytes stay unused in mBytes until
 // removeAllValues (callers set each key once per save).
-void DranulPrefs::set(const QString& key, Kind kind, quint64 payload) {
+void DranulPrefs::set(const Key& key, Kind kind, quint64 payload, Where where) {
     std::array<char, kMaxNameBytes> buffer;
     QByteArray converted;
-    const QByteArrayView bytes = keyBytes(key, buffer.data(), converted);
+    const QByteArrayView bytes = key.bytes(buffer.data(), converted);
     checkNameLength(bytes.size(), "key");
+    mChanged = true;
+    if (mEncoded) {
+        encode(bytes, kind, payload, where);
+        return;
+    }
     Record record;
     record.keyAt = appendBytes(bytes);
     record.keyLength = quint8(bytes.size());
     record.kind = kind;
+    record.where = where;
     record.payload = payload;
     mRecords.push_back(record);
     mHashes.push_back(hashOf(bytes));
-    mChanged = true;
 }
 
-void DranulPrefs::setValue(const QString& key, qint32 value) { set(key, Kind::Integer, quint32(value)); }
-void DranulPrefs::setValue(const QString& key, double value) { set(key, Kind::Double, bitsOf(value)); }
-void DranulPrefs::setValue(const QString& key, const fw::Date& value) { set(key, Kind::Date, bitsOf(value.TotalSeconds())); }
-void DranulPrefs::setValue(const QString& key, bool value) { set(key, Kind::Boolean, value ? 1 : 0); }
+void DranulPrefs::setValue(const Key& key, qint32 value) { set(key, Kind::Integer, quint32(value)); }
+void DranulPrefs::setValue(const Key& key, double value) { set(key, Kind::Double, bitsOf(value)); }
+void DranulPrefs::setValue(const Key& key, const fw::Date& value) { set(key, Kind::Date, bitsOf(value.TotalSeconds())); }
+void DranulPrefs::setValue(const Key& key, bool value) { set(key, Kind::Boolean, value ? 1 : 0); }
 
-void DranulPrefs::setValue(const QString& key, const PrefsIntArray& value) {
+void DranulPrefs::setValue(const Key& key, const PrefsIntArray& value) {
     mArrays.push_back(value);
     set(key, Kind::IntegerArray, mArrays.size() - 1);
 }
 
-void DranulPrefs::setValue(const QString& key, const QString& text) {
+void DranulPrefs::setValue(const Key& key, const QString& text) {
     const quint32 at = appendText(text);
-    setString(key, at, mBytes.size() - at);
+    setString(key, at, qsizetype(mBytes.size() - at));
 }
 
-void DranulPrefs::setValue(const QString& key, const QByteArray& bytes) {
-    setString(key, appendBytes(bytes), bytes.size());
+void DranulPrefs::setValue(const Key& key, const QByteArray& bytes) {
+    if (bytes.size() < kLeftInFileFrom) {
+        setString(key, appendBytes(bytes), bytes.size());
+        return;
+    }
+    // Shared, not copied: pictures are most of a catalog's bytes.
+    mGiven.push_back(bytes);
+    set(key, Kind::String, mGiven.size() - 1, Where::Given);
 }
 
-void DranulPrefs::setString(const QString& key, quint32 at, qsizetype length) {
+void DranulPrefs::setValue(const Key& key, const StoredBytes& bytes) {
+    if (bytes.isEmpty()) {
+        setString(key, appendBytes({}), 0);
+        return;
+    }
+    mHeld.push_back(bytes);
+    set(key, Kind::String, mHeld.size() - 1, Where::Held);
+}
+
+void DranulPrefs::setString(const Key& key, quint32 at, qsizetype length) {
     set(key, Kind::String, (quint64(at) << 32) | quint64(length));
+}
+
+DranulPrefs::RecordView DranulPrefs::lastSet() const {
+    return mEncoded ? mEncoded->last : viewOf(mRecords.size() - 1);
+}
+
+// A value of a Replacing store, put in the form it is written. A string
+// given in mBytes goes in scrambled and leaves mBytes; a long one stays where
+// it is until the write.
+void DranulPrefs::encode(QByteArrayView key, Kind kind, quint64 payload, Where where) {
+    Encoded& e = *mEncoded;
+    std::vector<char>& out = e.bytes;
+    if (out.size() > UINT_MAX - 1024) throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+    e.keyAts.push_back(quint32(out.size()));
+    e.hashes.push_back(hashOf(key));
+    const auto put = [&out](const char* p, size_t n) { out.insert(out.end(), p, p + n); };
+    const auto putScrambled = [&out](QByteArrayView bytes) {
+        const size_t at = out.size();
+        out.resize(at + size_t(bytes.size()));
+        scrambleKey(bytes.data(), bytes.size(), out.data() + at);
+    };
+    out.push_back(char(key.size()));
+    putScrambled(key);
+    e.lastKey.assign(key.begin(), key.end());
+    e.last = RecordView{QByteArrayView(e.lastKey.data(), key.size()), kind, {}, 0, false, 0, e.keyAts.size() - 1};
+    char number[8];
+    switch (kind) {
+    case Kind::Integer:
+        out.push_back(char(kInteger));
+        qToBigEndian(qint32(quint32(payload)), number);
+        put(number, 4);
+        e.last.bits = payload;
+        break;
+    case Kind::Double:
+    case Kind::Date:
+        out.push_back(char(kind == Kind::Double ? kDouble : kDate));
+        qToBigEndian(payload, number);
+        put(number, 8);
+        e.last.bits = payload;
+        break;
+    case Kind::Boolean:
+        out.push_back(char(kBoolean));
+        out.push_back(char(payload != 0 ? 1 : 0));
+        e.last.bits = payload != 0 ? 1 : 0;
+        break;
+    case Kind::IntegerArray: {
+        out.push_back(char(kIntegerArray));
+        fw::BinaryStream stream;
+        mArrays[payload].write(stream);
+        const QByteArray bytes = stream.Data();
+        put(bytes.constData(), size_t(bytes.size()));
+        break;
+    }
+    case Kind::String: {
+        out.push_back(char(kString));
+        QByteArrayView bytes;
+        qint64 length = 0;
+        switch (where) {
+        case Where::Bytes:
+            length = qint64(payload & 0xFFFFFFFFu);
+            bytes = QByteArrayView(mBytes.data() + (payload >> 32), qsizetype(length));
+            break;
+        case Where::Given:
+            bytes = mGiven[payload];
+            length = bytes.size();
+            break;
+        case Where::Held:
+            length = mHeld[payload].size();
+            if (!mHeld[payload].inFile() && mHeld[payload].mPlace) bytes = mHeld[payload].mPlace->bytes;
+            break;
+        case Where::File: break;  // never given
+        }
+        qToBigEndian(qint32(quint32(length)), number);
+        put(number, 4);
+        e.last.size = length;
+        if (where == Where::Bytes) {
+            e.lastBytes.assign(bytes.begin(), bytes.end());
+            e.last.bytes = QByteArrayView(e.lastBytes.data(), bytes.size());
+            putScrambled(bytes);
+            mBytes.resize(size_t(payload >> 32));  // it lives on scrambled only
+        } else {
+            e.splices.push_back({out.size(), where, size_t(payload)});
+            e.last.bytes = bytes;
+            e.last.inFile = where == Where::Held && mHeld[payload].inFile();
+        }
+        break;
+    }
+    }
+    if (out.size() > UINT_MAX) throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
+}
+
+// Whether a key was set twice. The hashes are sorted by their bits, a pass
+// that runs through memory in order, rather than placed at random in a table
+// far bigger than the cache.
+bool DranulPrefs::encodedKeysRepeat() const {
+    const Encoded& e = *mEncoded;
+    const size_t count = e.hashes.size();
+    std::vector<quint64> sorted(count);
+    std::vector<quint64> other(count);
+    for (size_t i = 0; i < count; ++i) sorted[i] = (quint64(e.hashes[i]) << 32) | i;
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t starts[257] = {};
+        for (const quint64 v : sorted) ++starts[((v >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+        for (const quint64 v : sorted) other[starts[(v >> shift) & 0xFF]++] = v;
+        sorted.swap(other);
+    }
+    const auto keyAt = [&e](quint64 v) {
+        const quint32 at = e.keyAts[size_t(quint32(v))];
+        return QByteArrayView(e.bytes.data() + at + 1, quint8(e.bytes[at]));
+    };
+    for (size_t i = 1; i < count; ++i) {
+        for (size_t j = i; j > 0 && (sorted[j - 1] >> 32) == (sorted[i] >> 32); --j) {
+            if (keyAt(sorted[j - 1]) == keyAt(sorted[i])) return true;  // scrambled alike: the same key
+        }
+    }
+    return false;
+}
+
+// Makes a Replacing store an ordinary one: its records are read back from
+// the form they were encoded in.
+void DranulPrefs::materialize() const {
+    if (!mEncoded) return;
+    const std::unique_ptr<Encoded> e = std::move(mEncoded);
+    auto splice = e->splices.cbegin();
+    size_t array = 0;
+    for (size_t i = 0; i < e->keyAts.size(); ++i) {
+        const char* p = e->bytes.data() + e->keyAts[i];
+        Record record;
+        record.keyLength = quint8(*p++);
+        record.keyAt = quint32(mBytes.size());
+        mBytes.resize(mBytes.size() + record.keyLength);
+        scrambleKey(p, record.keyLength, mBytes.data() + record.keyAt);
+        p += record.keyLength;
+        switch (quint8(*p++)) {
+        case kInteger:
+            record.kind = Kind::Integer;
+            record.payload = quint32(qFromBigEndian<qint32>(p));
+            break;
+        case kDouble:
+        case kDate:
+            record.kind = quint8(p[-1]) == kDouble ? Kind::Double : Kind::Date;
+            record.payload = qFromBigEndian<quint64>(p);
+            break;
+        case kBoolean:
+            record.kind = Kind::Boolean;
+            record.payload = *p != 0 ? 1 : 0;
+            break;
+        case kIntegerArray:
+            record.kind = Kind::IntegerArray;
+            record.payload = array++;
+            break;
+        default: {  // kString
+            record.kind = Kind::String;
+            const quint32 length = quint32(qFromBigEndian<qint32>(p));
+            p += 4;
+            const size_t at = size_t(p - e->bytes.data());
+            if (splice != e->splices.cend() && splice->at == at) {
+                record.where = splice->where;
+                record.payload = splice->index;
+                ++splice;
+                break;
+            }
+            const size_t from = mBytes.size();
+            mBytes.resize(from + length);
+            scrambleKey(p, length, mBytes.data() + from);
+            record.payload = (quint64(from) << 32) | length;
+            break;
+        }
+        }
+        mHashes.push_back(e->hashes[i]);
+        mRecords.push_back(record);
+    }
 }
 
 void DranulPrefs::removeAllValues() {
@@ -464,7 +755,9 @@ void DranulPrefs::removeAllValues() {
 // too short for a record, and every old copy of this one, drop out), this section's
 // records, then the directory.
 void DranulPrefs::writeToFile() {
-    indexPending();  // a key set twice is written once
+    // A key set twice is written once, with the later value where it was first set.
+    if (mEncoded && encodedKeysRepeat()) materialize();
+    if (!mEncoded) indexPending();
     std::vector<DirectoryEntry> others;
     QByteArray carried;  // their bytes, back to back
     // A link is refused before anything is read or unlocked through it.
@@ -500,20 +793,37 @@ void DranulPrefs::writeToFile() {
         }
     }
 
+    // The most the records can take: a value that can no longer be copied
+    // from its file is written empty.
     qint64 recordsSize = 0;
+    bool copiesFromFiles = false;
+    const auto stringLength = [&](Where where, quint64 payload) {
+        copiesFromFiles |= where == Where::File || (where == Where::Held && mHeld[payload].inFile());
+        switch (where) {
+        case Where::Bytes: return qint64(payload & 0xFFFFFFFFu);
+        case Where::File: return mLeft[payload].length;
+        case Where::Given: return qint64(mGiven[payload].size());
+        case Where::Held: return mHeld[payload].size();
+        }
+        return qint64(0);
+    };
+    if (mEncoded) {
+        recordsSize = qint64(mEncoded->bytes.size());
+        for (const Encoded::Splice& splice : mEncoded->splices) recordsSize += stringLength(splice.where, splice.index);
+    }
     for (const Record& r : mRecords) {
         recordsSize += 2 + r.keyLength;
         switch (r.kind) {
         case Kind::Integer: recordsSize += 4; break;
         case Kind::Double:
         case Kind::Date: recordsSize += 8; break;
-        case Kind::String: recordsSize += 4 + qint64(r.payload & 0xFFFFFFFFu); break;
+        case Kind::String: recordsSize += 4 + stringLength(r.where, r.payload); break;
         case Kind::Boolean: recordsSize += 1; break;
         case Kind::IntegerArray: recordsSize += 4 + 4 * qint64(mArrays[r.payload].arr.size()); break;
         }
     }
-    const qint64 end = carried.size() + recordsSize;
-    if (end > INT_MAX) throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(end));
+    const qint64 most = carried.size() + recordsSize;
+    if (most > INT_MAX) throw fw::IOException(QStringLiteral("%1 bytes are too many for one key/value file").arg(most));
 
     // A locked file can't be replaced; it stays unlocked afterwards.
     if (mFile.Locked() && !mFile.SetLocked(false)) {
@@ -521,24 +831,84 @@ void DranulPrefs::writeToFile() {
                                   .arg(mFile.NativePath(), QString::fromLocal8Bit(std::strerror(mFile.LastErrorCode()))),
                               mFile.LastErrorCode());
     }
-    replaceFile(mFile.NativePath(), mFileMode, [&](Writer& w) {
+    // Values copied from a file, with where they now lie in the new one.
+    struct Moved {
+        Where where;
+        quint64 index;
+        qint64 offset;
+    };
+    std::vector<Moved> moved;
+    bool allMoved = true;
+    StoredReader stored;
+    const std::shared_ptr<const ReadFile> written = replaceFile(mFile.NativePath(), mFileMode, [&](Writer& w) {
+        // A string value past its type code: its count and its bytes. Stored
+        // bytes go over as they are stored.
+        const auto putString = [&](Where where, quint64 payload) {
+            const Left* left = where == Where::File ? &mLeft[payload] : nullptr;
+            const StoredBytes::Place* place =
+                where == Where::Held && mHeld[payload].inFile() ? mHeld[payload].mPlace.get() : nullptr;
+            if (left || place) {
+                const ReadFile& from = left ? *mSource : *place->file;
+                const qint64 length = left ? left->length : place->length;
+                char* to = w.take(4 + length);
+                qToBigEndian(qint32(length), to);
+                if (stored.read(from, left ? left->offset : place->offset, to + 4, length)) {
+                    moved.push_back({where, payload, w.written() - length});
+                } else {
+                    w.giveBack(4 + length);
+                    w.i32(0);
+                    allMoved = false;
+                }
+                return;
+            }
+            QByteArrayView bytes;
+            switch (where) {
+            case Where::Bytes:
+                bytes = QByteArrayView(mBytes.data() + (payload >> 32), qsizetype(payload & 0xFFFFFFFFu));
+                break;
+            case Where::Given: bytes = mGiven[payload]; break;
+            case Where::Held:
+                if (mHeld[payload].mPlace) bytes = mHeld[payload].mPlace->bytes;
+                break;
+            case Where::File: break;
+            }
+            w.i32(qint32(quint32(bytes.size())));
+            w.scrambled(bytes);
+        };
+        // Bytes of a Replacing store's records, a stretch at a time.
+        const auto putEncoded = [&](size_t from, size_t to) {
+            constexpr size_t kStretch = 64 * 1024;
+            for (size_t at = from; at < to; at += kStretch) {
+                const size_t n = std::min(kStretch, to - at);
+                std::memcpy(w.take(qint64(n)), mEncoded->bytes.data() + at, n);
+                if (n == kStretch) fw::Yield();
+            }
+        };
+
         // No records and no other section: a directory would end at offset 0,
         // which no reader accepts. An empty file reads back as the empty store it is.
-        if (end == 0) return;
+        if (most == 0) return;
         w.bytes(carried);
+        if (mEncoded) {
+            size_t done = 0;
+            for (const Encoded::Splice& splice : mEncoded->splices) {
+                putEncoded(done, splice.at - 4);
+                putString(splice.where, splice.index);
+                done = splice.at;
+                fw::Yield();
+            }
+            putEncoded(done, mEncoded->bytes.size());
+        }
         for (const Record& r : mRecords) {
             w.name(keyOf(r));
             switch (r.kind) {
             case Kind::Integer: w.u8(kInteger); w.i32(qint32(quint32(r.payload))); break;
             case Kind::Double: w.u8(kDouble); w.u64(r.payload); break;
             case Kind::Date: w.u8(kDate); w.u64(r.payload); break;
-            case Kind::String: {
-                const QByteArrayView bytes(mBytes.constData() + (r.payload >> 32), qsizetype(r.payload & 0xFFFFFFFFu));
+            case Kind::String:
                 w.u8(kString);
-                w.i32(qint32(quint32(bytes.size())));
-                w.scrambled(bytes);
+                putString(r.where, r.payload);
                 break;
-            }
             case Kind::Boolean: w.u8(kBoolean); w.u8(r.payload != 0 ? 1 : 0); break;
             case Kind::IntegerArray: {
                 w.u8(kIntegerArray);
@@ -551,7 +921,8 @@ void DranulPrefs::writeToFile() {
             }
             fw::Yield();
         }
-        if (w.written() != end) throw fw::IOException(QStringLiteral("The records took other sizes than planned"));
+        const qint64 end = w.written();
+        if (end > most) throw fw::IOException(QStringLiteral("The records took more bytes than planned"));
 
         qint64 sectionEnd = 0;
         for (const DirectoryEntry& entry : others) {
@@ -560,10 +931,24 @@ void DranulPrefs::writeToFile() {
             w.i32(qint32(sectionEnd));
             fw::Yield();
         }
-        if (recordsSize > 0) {
+        if (end > carried.size()) {
             w.name(mVersion);
             w.i32(qint32(end));
         }
-    });
+    }, copiesFromFiles);
     mChanged = false;
+
+    // What was copied is read from the new file from now on, and the old one
+    // is let go once nothing else refers to it.
+    if (!written) return;
+    for (const Moved& m : moved) {
+        if (m.where == Where::Held) {
+            StoredBytes::Place& place = *mHeld[m.index].mPlace;
+            place.file = written;
+            place.offset = m.offset;
+        } else if (allMoved) {
+            mLeft[m.index].offset = m.offset;
+        }
+    }
+    if (allMoved && mSource) mSource = written;
 }

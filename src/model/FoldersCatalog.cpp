@@ -14,6 +14,7 @@
 #include "platform/AppFolders.h"
 #include "platform/FileSystem.h"
 #include "platform/ItemKind.h"
+#include "platform/OneLook.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,7 +27,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cerrno>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -113,19 +117,38 @@ fw::CriticalSection& saveLock() {
 }
 
 QString nameOf(std::string_view name) { return QLatin1String(name.data(), qsizetype(name.size())); }
-QString key(std::string_view name, qint32 n) { return nameOf(name) + QString::number(n); }
+// The name of a key of item n: `name` with n appended. A save and a load
+// name 22 keys per item, so it is made on the stack.
+class ItemKey {
+public:
+    ItemKey(std::string_view name, qint32 n) {
+        const size_t length = std::min(name.size(), sizeof mText - 12);
+        std::memcpy(mText, name.data(), length);
+        mLength = qsizetype(std::to_chars(mText + length, mText + sizeof mText, n).ptr - mText);
+    }
+    operator DranulPrefs::Key() const { return DranulPrefs::Key(QLatin1String(mText, mLength)); }
+    QString text() const { return QString::fromLatin1(mText, mLength); }
 
-QString textValue(const DranulPrefs& store, const QString& key) {
+private:
+    char mText[48];
+    qsizetype mLength = 0;
+};
+
+ItemKey key(std::string_view name, qint32 n) { return ItemKey(name, n); }
+
+QString textValue(const DranulPrefs& store, const DranulPrefs::Key& key) {
     return fw::Encoding::FromMacRoman(store.getStrValue(key));
 }
 
 // --- Pictures ---------------------------------------------------------------
 //
 // Pictures are stored as PNG bytes. Encoding 3 icons for each of a thousand
-// items takes far longer than writing the file, and decoding them all before
-// the window shows holds the launch up: a picture keeps the bytes it was read
-// from or last encoded to (fw::Picture::KeepPNG) until its pixels are written,
-// and a stored icon is usually decoded only when it is first drawn.
+// items takes far longer than writing the file, so a picture keeps the bytes
+// it was read from or last encoded to (fw::Picture::KeepPNG) until its pixels
+// are written. And they are most of a catalog's bytes, of which a launch shows
+// few: a stored picture stays in the file, read no further than its header,
+// until it is first drawn (StoredBytes, fw::Picture::Deferred), and a save of
+// a picture not drawn since copies its stored bytes as they are.
 
 // Icons are 128 pixels square; a stored picture far larger than that is damage.
 bool sensibleSize(const QSize& size) {
@@ -155,11 +178,7 @@ QImage imageFrom(const QByteArray& png) {
     return reader.read();
 }
 
-fw::PicturePtr pictureFrom(const QByteArray& png) {
-    fw::PicturePtr picture = fw::Picture::FromImage(imageFrom(png));
-    if (picture) picture->KeepPNG(png);
-    return picture;
-}
+fw::PicturePtr pictureFrom(const QByteArray& png) { return fw::Picture::FromImage(imageFrom(png)); }
 
 // Puts the stored mask into the icon's own mask, as drawing it there at its
 // own size would.
@@ -170,56 +189,81 @@ void applyMask(const fw::PicturePtr& icon, const QByteArray& maskPNG) {
     if (mask.size() == iconMask->Image().size() && !mask.hasAlphaChannel()) {
         // The usual case: the stored bytes describe the mask exactly.
         iconMask->Image() = mask.convertToFormat(QImage::Format_RGB32);
-        iconMask->KeepPNG(maskPNG);
     } else if (const fw::PicturePtr picture = fw::Picture::FromImage(mask)) {
         iconMask->Graphics().DrawPicture(picture, 0, 0);
     }
 }
 
-// Bytes whose header promises a picture that decodes to exactly what they
-// say: opaque, of a sensible size.
-std::optional<QSize> plainPNGSize(const QByteArray& png) {
-    const std::optional<fw::Picture::PNGHeader> header = fw::Picture::PeekPNG(png);
-    if (!header || header->mayBeTranslucent || !sensibleSize(header->size)) return std::nullopt;
+// The size a stored picture's header promises, when it is a sensible one.
+std::optional<QSize> promisedSize(const QByteArray& head) {
+    const std::optional<fw::Picture::PNGHeader> header = fw::Picture::PeekPNG(head);
+    if (!header || !sensibleSize(header->size)) return std::nullopt;
     return header->size;
 }
 
-// The stored icon with its stored mask; nullptr when the icon bytes are no
-// picture. `instead` stands in should the bytes prove damaged only when they
-// are decoded; the bytes are then kept all the same, so a save doesn't lose
+// The pictures a deferred one is made for: they keep the bytes they are made
+// from, so a save writes those again and encodes nothing.
+struct MadeFor {
+    std::weak_ptr<fw::Picture> picture;
+    std::weak_ptr<fw::Picture> mask;  // only when the stored mask describes it exactly
+};
+
+// The stored icon with its stored mask, made when first drawn; nullptr when
+// the icon's header promises no picture. `instead` stands in should the bytes
+// prove damaged only then; they are kept all the same, so a save doesn't lose
 // what this launch couldn't read.
-fw::PicturePtr storedIcon(const QByteArray& png, const QByteArray& maskPNG, const fw::PicturePtr& instead) {
-    const std::optional<QSize> size = plainPNGSize(png);
-    const std::optional<fw::Picture::PNGHeader> maskHeader = fw::Picture::PeekPNG(maskPNG);
-    const bool noMask = !maskHeader || !sensibleSize(maskHeader->size);
-    const bool exactMask = size && maskHeader && maskHeader->size == *size && !maskHeader->mayBeTranslucent;
-    if (!size || !(noMask || exactMask)) {
-        // A translucent icon, or a mask to be drawn into the icon's: at once.
-        fw::PicturePtr icon = pictureFrom(png);
-        if (icon) applyMask(icon, maskPNG);
-        return icon;
-    }
-    fw::PicturePtr icon = fw::Picture::Deferred(size->width(), size->height(), [png, maskPNG, instead] {
-        fw::PicturePtr made = pictureFrom(png);
-        if (!made) return instead;
-        applyMask(made, maskPNG);
-        return made;
+fw::PicturePtr storedIcon(const StoredBytes& png, const QByteArray& head, const StoredBytes& mask,
+                          const QByteArray& maskHead, const fw::PicturePtr& instead) {
+    const std::optional<QSize> size = promisedSize(head);
+    if (!size) return nullptr;
+    const std::optional<fw::Picture::PNGHeader> maskHeader = fw::Picture::PeekPNG(maskHead);
+    const bool exactMask = maskHeader && maskHeader->size == *size && !maskHeader->mayBeTranslucent;
+    auto madeFor = std::make_shared<MadeFor>();
+    fw::PicturePtr icon = fw::Picture::Deferred(size->width(), size->height(), [png, mask, instead, madeFor] {
+        const QByteArray bytes = png.read();
+        const QByteArray maskBytes = mask.read();
+        fw::PicturePtr made = pictureFrom(bytes);
+        if (made) applyMask(made, maskBytes);
+        // What is made keeps the bytes it was made from, so a save writes them
+        // again (damaged ones too: what this launch couldn't decode isn't
+        // lost). An icon the file no longer holds is saved as what it shows,
+        // and so is its mask.
+        if (!bytes.isEmpty()) {
+            if (const fw::PicturePtr picture = madeFor->picture.lock()) picture->KeepPNG(bytes);
+            if (const fw::PicturePtr mask = madeFor->mask.lock(); mask && !maskBytes.isEmpty()) mask->KeepPNG(maskBytes);
+        }
+        return made ? made : instead;
     });
-    icon->KeepPNG(png);
-    if (exactMask) icon->Mask()->KeepPNG(maskPNG);
+    madeFor->picture = icon;
+    if (exactMask) madeFor->mask = icon->Mask();
     return icon;
 }
 
 // A stored picture without a mask of its own, as storedIcon.
-fw::PicturePtr storedPicture(const QByteArray& png, const fw::PicturePtr& instead) {
-    const std::optional<QSize> size = plainPNGSize(png);
-    if (!size) return pictureFrom(png);
-    fw::PicturePtr picture = fw::Picture::Deferred(size->width(), size->height(), [png, instead] {
-        fw::PicturePtr made = pictureFrom(png);
+fw::PicturePtr storedPicture(const StoredBytes& png, const QByteArray& head, const fw::PicturePtr& instead) {
+    const std::optional<QSize> size = promisedSize(head);
+    if (!size) return nullptr;
+    auto madeFor = std::make_shared<MadeFor>();
+    fw::PicturePtr picture = fw::Picture::Deferred(size->width(), size->height(), [png, instead, madeFor] {
+        const QByteArray bytes = png.read();
+        fw::PicturePtr made = pictureFrom(bytes);
+        if (const fw::PicturePtr kept = madeFor->picture.lock(); kept && !bytes.isEmpty()) kept->KeepPNG(bytes);
         return made ? made : instead;
     });
-    picture->KeepPNG(png);
+    madeFor->picture = picture;
     return picture;
+}
+
+// A picture not drawn since it was made from its stored bytes goes into the
+// catalog as those bytes; any other as its PNG form.
+void storePicture(DranulPrefs& store, const DranulPrefs::Key& key, const fw::PicturePtr& picture,
+                  Veilnest::StoredPicture& stored) {
+    if (picture && picture->IsDeferred() && !stored.bytes.isEmpty() && stored.picture.lock() == picture) {
+        store.setValue(key, stored.bytes);
+        return;
+    }
+    stored = {};
+    store.setValue(key, pngOf(picture));
 }
 
 // --- Finding the file ---------------------------------------------------------
@@ -271,23 +315,33 @@ struct Owner {
     int index = -1;  // in kCatalogKeys for item 0, in kItemKeys for the others; -1 for the guard
 };
 
-Owner ownerOf(QByteArrayView key, qint32 count, bool guardKnown) {
+// `expected` is the index in kItemKeys that the key most likely has: keys
+// come in the order a save writes them.
+Owner ownerOf(QByteArrayView key, qint32 count, bool guardKnown, size_t expected = 0) {
     const std::string_view whole(key.data(), size_t(key.size()));
-    for (size_t i = 0; i < kCatalogKeys.size(); ++i) {
-        if (whole == kCatalogKeys[i].name) return {0, int(i)};
-    }
-    if (guardKnown && whole == kGuardName) return {0, -1};
     qsizetype digits = 0;
     while (digits < key.size()) {
         const char c = key[key.size() - 1 - digits];
         if (c < '0' || c > '9') break;
         ++digits;
     }
-    if (digits == 0 || digits > 10 || key[key.size() - digits] == '0') return {};
+    if (digits == 0) {
+        for (size_t i = 0; i < kCatalogKeys.size(); ++i) {
+            if (whole == kCatalogKeys[i].name) return {0, int(i)};
+        }
+        if (guardKnown && whole == kGuardName) return {0, -1};
+        return {};
+    }
+    if (digits > 10 || key[key.size() - digits] == '0') return {};
     const std::string_view name = whole.substr(0, whole.size() - size_t(digits));
-    const auto k = std::find_if(kItemKeys.begin(), kItemKeys.end(), [name](const CatalogKey& k) { return k.name == name; });
-    const qint64 n = key.last(digits).toLongLong();
-    if (k == kItemKeys.end() || n > count) return {};
+    auto k = kItemKeys.begin() + std::min(expected, kItemKeys.size() - 1);
+    if (k->name != name) {
+        k = std::find_if(kItemKeys.begin(), kItemKeys.end(), [name](const CatalogKey& c) { return c.name == name; });
+    }
+    if (k == kItemKeys.end()) return {};
+    qint64 n = 0;
+    for (const char c : key.last(digits)) n = n * 10 + (c - '0');
+    if (n > count) return {};
     return {n, int(k - kItemKeys.begin())};
 }
 
@@ -314,21 +368,59 @@ constexpr char kGuardForm = 1;
 constexpr qsizetype kRecordsDigestBytes = 32;
 constexpr qsizetype kAliasDigestBytes = 8;
 
-void feed(QCryptographicHash& hash, const DranulPrefs::RecordView& record) {
-    char head[1 + 1 + 8];
-    head[0] = char(record.key.size());
-    hash.addData(QByteArrayView(head, 1));
-    hash.addData(record.key);
-    head[1] = char(record.kind);
-    if (record.kind == Kind::String) {
-        qToBigEndian(quint64(record.bytes.size()), head + 2);
-        hash.addData(QByteArrayView(head + 1, 9));
-        hash.addData(record.bytes);
-    } else {
-        qToBigEndian(record.bits, head + 2);
-        hash.addData(QByteArrayView(head + 1, 9));
+// What a digest is fed, gathered into blocks: a catalog's records are a few
+// bytes each, and every call into the hash costs more than such a record.
+class Feed {
+public:
+    explicit Feed(QCryptographicHash& hash) : mHash(hash) {}
+    ~Feed() { flush(); }
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
+
+    // A record as the digest takes it; `bytes` are a string record's.
+    void record(const DranulPrefs::RecordView& record, QByteArrayView bytes) {
+        char head[1 + 8];
+        putByte(char(record.key.size()));
+        put(record.key);
+        head[0] = char(record.kind);
+        if (record.kind == Kind::String) {
+            qToBigEndian(quint64(bytes.size()), head + 1);
+            put(QByteArrayView(head, sizeof head));
+            put(bytes);
+        } else {
+            qToBigEndian(record.bits, head + 1);
+            put(QByteArrayView(head, sizeof head));
+        }
     }
-}
+    void flush() {
+        mHash.addData(QByteArrayView(mPending.data(), mUsed));
+        mUsed = 0;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 8192;
+
+    void put(QByteArrayView bytes) {
+        if (bytes.isEmpty()) return;
+        if (mUsed + bytes.size() > kBlock) {
+            flush();
+            if (bytes.size() > kBlock) {
+                mHash.addData(bytes);
+                return;
+            }
+        }
+        std::memcpy(mPending.data() + mUsed, bytes.data(), size_t(bytes.size()));
+        mUsed += bytes.size();
+    }
+    void putByte(char c) {
+        if (mUsed + 1 > kBlock) flush();
+        mPending[size_t(mUsed++)] = c;
+    }
+
+    QCryptographicHash& mHash;
+    std::array<char, kBlock> mPending;
+    qsizetype mUsed = 0;
+};
 
 // What one pass over a catalog's records finds.
 struct CatalogPass {
@@ -348,9 +440,18 @@ CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
     pass.present.assign(size_t(count) + 1, {});
     pass.findable.assign(size_t(count) + 1, false);
     std::vector<QByteArrayView> aliases(size_t(count) + 1);
+    std::deque<QByteArray> readFromFile;  // strings long enough to have been left in the file
+    const auto bytesOf = [&](const DranulPrefs::RecordView& record) -> QByteArrayView {
+        if (!record.inFile) return record.bytes;
+        readFromFile.push_back(store.stringOf(record));
+        return readFromFile.back();
+    };
     QCryptographicHash records(QCryptographicHash::Blake2b_256);
+    Feed feed(records);
+    size_t expected = 0;
     store.forEachRecord([&](const DranulPrefs::RecordView& record) {
-        const Owner owner = ownerOf(record.key, count, current);
+        const Owner owner = ownerOf(record.key, count, current, expected);
+        if (owner.item > 0) expected = (size_t(owner.index) + 1) % kItemKeys.size();
         if (owner.item < 0) {
             if (pass.stray.isEmpty()) pass.stray = record.key.toByteArray();
             return;
@@ -358,7 +459,7 @@ CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
         if (owner.index < 0) {
             pass.guarded = true;
             if (record.kind == Kind::String) {
-                pass.storedGuard = record.bytes.toByteArray();
+                pass.storedGuard = bytesOf(record).toByteArray();
             } else if (pass.wrongKind.isEmpty()) {
                 pass.wrongKind = record.key.toByteArray();
             }
@@ -370,12 +471,13 @@ CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
             if (pass.wrongKind.isEmpty()) pass.wrongKind = record.key.toByteArray();
             return;
         }
-        if (k.guarded) feed(records, record);
-        if (owner.item > 0 && (owner.index == kPathIndex || owner.index == kAliasIndex) && !record.bytes.isEmpty()) {
+        if (k.guarded) feed.record(record, k.kind == Kind::String ? bytesOf(record) : QByteArrayView());
+        if (owner.item > 0 && (owner.index == kPathIndex || owner.index == kAliasIndex) && record.size > 0) {
             pass.findable[size_t(owner.item)] = true;
         }
-        if (owner.item > 0 && owner.index == kAliasIndex) aliases[size_t(owner.item)] = record.bytes;
+        if (owner.item > 0 && owner.index == kAliasIndex) aliases[size_t(owner.item)] = bytesOf(record);
     });
+    feed.flush();
     pass.guard = QByteArray(1, kGuardForm) + records.resultView().toByteArray();
     QCryptographicHash alias(QCryptographicHash::Blake2b_256);
     for (qint32 n = 1; n <= count; ++n) {
@@ -386,7 +488,36 @@ CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
     return pass;
 }
 
-QByteArray guardOf(const DranulPrefs& store, qint32 count) { return passOver(store, count, true).guard; }
+// The guard of what a save sets, made as it sets the records, in their
+// order: what passOver finds in the catalog the save writes.
+class GuardOfSave {
+public:
+    GuardOfSave() : mHash(QCryptographicHash::Blake2b_256), mFeed(mHash) {}
+
+    // The record the store was just given under `key`.
+    void took(const DranulPrefs& store, const CatalogKey& key) {
+        if (!key.guarded) return;
+        const DranulPrefs::RecordView record = store.lastSet();
+        const QByteArray read = record.inFile ? store.stringOf(record) : QByteArray();
+        mFeed.record(record, record.inFile ? QByteArrayView(read) : record.bytes);
+    }
+    // An item's alias record, as stored.
+    void alias(QByteArrayView bytes) {
+        mAliasHash.reset();
+        mAliasHash.addData(bytes);
+        mAliases += mAliasHash.resultView().first(kAliasDigestBytes);
+    }
+    QByteArray result() {
+        mFeed.flush();
+        return QByteArray(1, kGuardForm) + mHash.resultView().toByteArray() + mAliases;
+    }
+
+private:
+    QCryptographicHash mHash;
+    Feed mFeed;
+    QCryptographicHash mAliasHash{QCryptographicHash::Blake2b_256};
+    QByteArray mAliases;
+};
 
 // The file has no checksum of its own, so damage can leave one the store
 // reads well but whose list is not the one saved: a damaged key name reads as
@@ -416,7 +547,7 @@ std::vector<qint32> checkRecords(const DranulPrefs& store, qint32 count, bool cu
         for (size_t i = 0; i < (n == 0 ? kCatalogKeys.size() : kItemKeys.size()); ++i) {
             const CatalogKey& k = n == 0 ? kCatalogKeys[i] : kItemKeys[i];
             if (k.alwaysWritten && !pass.present[size_t(n)][i]) {
-                damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(n == 0 ? nameOf(k.name) : key(k.name, n)));
+                damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(n == 0 ? nameOf(k.name) : key(k.name, n).text()));
             }
         }
     }
@@ -485,14 +616,20 @@ std::shared_ptr<Veilnest> buildRecord(const DranulPrefs& store, qint32 n, const 
 
     // A picture that is missing or can't be rebuilt leaves the record the icon
     // it was made with; without an icon there is nothing to put a mask on.
-    if (fw::PicturePtr icon = storedIcon(store.getBytesValue(key("KeyFolderPict", n)),
-                                         store.getBytesValue(key("KeyFolderPictMask", n)), record->FolderXImage)) {
-        record->FolderXImage = icon;
-        record->FolderXImageMask = icon->Mask();
+    QByteArray head;
+    QByteArray maskHead;
+    const StoredBytes icon = store.getStoredValue(key("KeyFolderPict", n), &head);
+    const StoredBytes mask = store.getStoredValue(key("KeyFolderPictMask", n), &maskHead);
+    if (fw::PicturePtr picture = storedIcon(icon, head, mask, maskHead, record->FolderXImage)) {
+        record->FolderXImage = picture;
+        record->FolderXImageMask = picture->Mask();
+        record->StoredPict = {picture, icon};
+        record->StoredPictMask = {record->FolderXImageMask, mask};
     }
-    if (fw::PicturePtr dimmed =
-            storedPicture(store.getBytesValue(key("KeyFolderPictDimmed", n)), record->FolderXImageDimmed)) {
-        record->FolderXImageDimmed = dimmed;
+    const StoredBytes dimmed = store.getStoredValue(key("KeyFolderPictDimmed", n), &head);
+    if (fw::PicturePtr picture = storedPicture(dimmed, head, record->FolderXImageDimmed)) {
+        record->FolderXImageDimmed = picture;
+        record->StoredPictDimmed = {picture, dimmed};
     }
     return record;
 }
@@ -579,6 +716,56 @@ void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& 
     gLastProblem = problem;
 }
 
+consteval size_t itemKey(std::string_view name) {
+    for (size_t i = 0; i < kItemKeys.size(); ++i) {
+        if (kItemKeys[i].name == name) return i;
+    }
+    throw "no such key";
+}
+
+// Puts item n into the store under its keys, in the order of kItemKeys, and
+// what the guard takes of them into `guard` when given.
+void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard) {
+    // The first item's password stands in for an empty launch password, so no
+    // item password is kept in the clear either.
+    item.Password = LaunchPassword::StoredForm(item.Password);
+    const auto put = [&](size_t index, const auto& value) {
+        store.setValue(key(kItemKeys[index].name, n), value);
+        if (guard) guard->took(store, kItemKeys[index]);
+    };
+    const auto putPicture = [&](size_t index, const fw::PicturePtr& picture, Veilnest::StoredPicture& stored) {
+        storePicture(store, key(kItemKeys[index].name, n), picture, stored);
+    };
+
+    // The title, the state and the dates as they are on disk now.
+    const Veilnest::StateToSave now = item.CurrentStateToSave();
+    put(itemKey("KeyFolderPath"), item.FolderPath);
+    put(itemKey("KeyFolderAliasRecord"), item.FolderAliasRecord);
+    if (guard) guard->alias(item.FolderAliasRecord);
+    put(itemKey("KeyFolderPassword"), item.Password);
+    put(itemKey("KeyFolderTitle"), now.title);
+    put(itemKey("KeyFolderKind"), item.FolderKind);
+    put(itemKey("KeyFolderDirectory"), item.FolderDirectory);
+    put(itemKey("KeyFolderVisible"), now.visible);
+    put(itemKey("KeyStatusText"), item.StatusText);
+    put(itemKey("KeyActionButtonCaption"), item.ActionButtonCaption);
+    put(itemKey("KeyActionButtonEnabled"), item.ActionButtonEnabled);
+    put(itemKey("KeyCreationDate"), item.CreationDate);
+    put(itemKey("KeyModificationDate"), item.ModificationDate);
+    // A record that never knew its item's dates has none to store; it reads
+    // back with the current date, as any missing date does.
+    if (now.created) put(itemKey("KeyFolderCreationDate"), *now.created);
+    if (now.modified) put(itemKey("KeyFolderModificationDate"), *now.modified);
+    put(itemKey("KeyEnclosedFolders"), item.FoldersText);
+    put(itemKey("KeyEnclosedFoldersLong"), item.FoldersLongText);
+    put(itemKey("KeyEnclosedFiles"), item.FilesText);
+    put(itemKey("KeyEnclosedFilesLong"), item.FilesLongText);
+    put(itemKey("KeyFolderSize"), item.FolderSize);
+    putPicture(itemKey("KeyFolderPict"), item.FolderXImage, item.StoredPict);
+    putPicture(itemKey("KeyFolderPictDimmed"), item.FolderXImageDimmed, item.StoredPictDimmed);
+    putPicture(itemKey("KeyFolderPictMask"), item.FolderXImageMask, item.StoredPictMask);
+}
+
 }  // namespace
 
 fw::FolderItemPtr GetFolderInfoCatalog() {
@@ -655,53 +842,34 @@ bool SetFoldersInfo() {
     // An older clear password is hashed now, once.
     app.Password = LaunchPassword::StoredForm(app.Password);
 
-    DranulPrefs store(*file, kCurrentSection);
+    // The section is written anew: what the old file holds of it is not read.
+    DranulPrefs store(*file, kCurrentSection, DranulPrefs::Replacing{});
     store.setFileMode(0600);
-    store.removeAllValues();
+    GuardOfSave guard;
     store.setValue(kHowManyFolders, qint32(items.size()));
+    guard.took(store, kCatalogKeys[0]);
     store.setValue(kLaunchPassword, app.Password);
+    guard.took(store, kCatalogKeys[1]);
     store.setValue(kRequirePassword, app.RequirePassword);
-    for (size_t i = 0; i < items.size(); ++i) {
-        SetFoldersInfo(&store, items[i], qint32(i + 1));
-        fw::Yield();
+    guard.took(store, kCatalogKeys[2]);
+    {
+        // Each item's title, state and dates are read from the disk as they
+        // are now, and items share their folders: each path is examined
+        // once, and each .hidden list read once, between two turns of the
+        // others.
+        const plat::OneLook::Scope oneLook;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i]) putItem(store, *items[i], qint32(i + 1), &guard);
+            fw::Yield();
+        }
     }
-    store.setValue(kGuard, guardOf(store, qint32(items.size())));
+    store.setValue(kGuard, guard.result());
     store.writeToFile();
     return true;
 }
 
 void SetFoldersInfo(DranulPrefs* store, const std::shared_ptr<Veilnest>& item, qint32 n) {
-    if (!store || !item) return;
-    // The first item's password stands in for an empty launch password, so no
-    // item password is kept in the clear either.
-    item->Password = LaunchPassword::StoredForm(item->Password);
-
-    store->setValue(key("KeyFolderPath", n), item->FolderPath);
-    store->setValue(key("KeyFolderAliasRecord", n), item->FolderAliasRecord);
-    store->setValue(key("KeyFolderPassword", n), item->Password);
-    store->setValue(key("KeyFolderTitle", n), item->FolderTitle());
-    store->setValue(key("KeyFolderKind", n), item->FolderKind);
-    store->setValue(key("KeyFolderDirectory", n), item->FolderDirectory);
-    store->setValue(key("KeyFolderVisible", n), item->FolderVisible());
-    store->setValue(key("KeyStatusText", n), item->StatusText);
-    store->setValue(key("KeyActionButtonCaption", n), item->ActionButtonCaption);
-    store->setValue(key("KeyActionButtonEnabled", n), item->ActionButtonEnabled);
-    store->setValue(key("KeyCreationDate", n), item->CreationDate);
-    store->setValue(key("KeyModificationDate", n), item->ModificationDate);
-    // A record that never knew its item's dates has none to store; it reads
-    // back with the current date, as any missing date does.
-    if (const auto created = item->FolderCreationDate()) store->setValue(key("KeyFolderCreationDate", n), *created);
-    if (const auto modified = item->FolderModificationDate()) {
-        store->setValue(key("KeyFolderModificationDate", n), *modified);
-    }
-    store->setValue(key("KeyEnclosedFolders", n), item->FoldersText);
-    store->setValue(key("KeyEnclosedFoldersLong", n), item->FoldersLongText);
-    store->setValue(key("KeyEnclosedFiles", n), item->FilesText);
-    store->setValue(key("KeyEnclosedFilesLong", n), item->FilesLongText);
-    store->setValue(key("KeyFolderSize", n), item->FolderSize);
-    store->setValue(key("KeyFolderPict", n), pngOf(item->FolderXImage));
-    store->setValue(key("KeyFolderPictDimmed", n), pngOf(item->FolderXImageDimmed));
-    store->setValue(key("KeyFolderPictMask", n), pngOf(item->FolderXImageMask));
+    if (store && item) putItem(*store, *item, n, nullptr);
 }
 
 std::optional<CatalogLoadProblem> LastLoadProblem() { return gLastProblem; }

@@ -164,6 +164,42 @@ void Veilnest::SetFolderModificationDate(const std::optional<fw::Date>& date) {
     mFolderModificationDate = fw::Date(date->TotalSeconds());
 }
 
+Veilnest::StateToSave Veilnest::CurrentStateToSave() {
+    // The usual case, an item in reach: the one look that gives its dates
+    // tells it exists, so the getters would each find it as it is (and only
+    // reset the look-up count).
+    if (mFolder) {
+        if (const auto dates = mFolder->CreationAndModificationDates()) {
+            Attempts = 0;
+            FolderMissing = false;
+            return stateOf(*mFolder, dates->first, dates->second);
+        }
+    }
+    // The title's look for the item.
+    if (const fw::FolderItemPtr f = ExistingFolder()) {
+        const auto dates = f->CreationAndModificationDates();
+        return stateOf(*f, dates ? dates->first : fw::Date(0), dates ? dates->second : fw::Date(0));
+    }
+    // Out of reach, each getter keeps its cached value and makes its own look
+    // on the shared schedule, as when called one by one.
+    StateToSave state;
+    state.title = mFolderTitle;
+    state.visible = FolderVisible();
+    state.created = FolderCreationDate();
+    state.modified = FolderModificationDate();
+    return state;
+}
+
+Veilnest::StateToSave Veilnest::stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified) {
+    const QString name = f.Name();
+    const bool dotted = beginsWithDot(name);
+    mFolderTitle = dotted ? name.mid(1) : name;
+    mFolderVisible = !dotted && f.Visible();
+    takeDate(mFolderCreationDate, created);
+    takeDate(mFolderModificationDate, modified);
+    return {mFolderTitle, mFolderVisible, mFolderCreationDate, mFolderModificationDate};
+}
+
 bool Veilnest::InfoProcessed() {
     if (const fw::FolderItemPtr f = ExistingFolder()) {
         // Only dates cached before are compared: a record that never knew its

@@ -3,6 +3,7 @@
 #include "framework/core/Date.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/Picture.h"
+#include "model/DranulPrefsStored.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,6 +64,17 @@ public:
     QString FolderKind;        // plat::ItemKind::KindOf text; "Folder" for folders
     bool FolderDirectory = false;
 
+    // A picture as the catalog stores it, and the picture made from those
+    // bytes: while that picture is still the record's and has not been drawn,
+    // a save copies the stored bytes as they are (FoldersCatalog).
+    struct StoredPicture {
+        std::weak_ptr<fw::Picture> picture;
+        StoredBytes bytes;
+    };
+    StoredPicture StoredPict;         // FolderXImage's
+    StoredPicture StoredPictDimmed;   // FolderXImageDimmed's
+    StoredPicture StoredPictMask;     // FolderXImageMask's
+
     // --- Run time only ---
     bool NoticeMissingFolder = false;  // the main window told the user the item is gone
     bool FolderMissing = false;        // set by the main window; cleared once the item exists again
@@ -105,6 +117,17 @@ public:
     virtual void SetFolderCreationDate(const std::optional<fw::Date>& date);
     virtual std::optional<fw::Date> FolderModificationDate();
     virtual void SetFolderModificationDate(const std::optional<fw::Date>& date);
+    // What a save stores of the item as it is now: the title, the visible
+    // state and the two dates, each as its getter gives it (FolderTitle,
+    // FolderVisible, FolderCreationDate, FolderModificationDate, in this
+    // order), but with the item looked for and read once for all four.
+    struct StateToSave {
+        QString title;
+        bool visible = false;
+        std::optional<fw::Date> created;
+        std::optional<fw::Date> modified;
+    };
+    StateToSave CurrentStateToSave();
     // False once the item's creation or modification date differs from the cached one.
     virtual bool InfoProcessed();
     virtual void SetInfoProcessed(bool processed);
@@ -138,6 +161,8 @@ protected:
 private:
     // Folder() when it gives an item that exists, else nullptr.
     fw::FolderItemPtr ExistingFolder();
+    // CurrentStateToSave of the item f, which exists, with its dates.
+    StateToSave stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified);
     // 9 or 10, after a change that didn't take.
     qint32 NotChangedResult() const;
     // Folder() for a hide or a show, which looks for a missing item at once.

@@ -14,18 +14,12 @@
 
 namespace {
 
-// A new picture with p's pixels and mask; the pixels are shared with p until
-// either is drawn into.
-fw::PicturePtr CopyOf(const fw::PicturePtr& p) {
-    p->Mask();  // the copy has a mask even when p had none yet
-    return p->Copy();
-}
-
 // The white wash of `icon`. Every record that is out of reach and shows one of
 // the two generic icons needs the same wash (the catalog makes one such record
 // per stored item before it puts the stored pictures in), so the wash of each
-// is made once and every record gets a copy of its own; it is made again
-// should the generic picture ever be drawn into.
+// is made once and shared, as the generic icon is: nothing draws into a
+// record's pictures, it is given new ones. It is made again should the
+// generic picture ever be drawn into.
 fw::PicturePtr WashOf(const fw::PicturePtr& icon) {
     struct Kept {
         fw::PicturePtr icon;
@@ -45,16 +39,17 @@ fw::PicturePtr WashOf(const fw::PicturePtr& icon) {
             k = {icon, 0, 0, fw::Picture::Deferred(icon->Width(), icon->Height(), [icon] {
                      return GraphicModule::DimPicture(icon);
                  })};
+            k.wash->Mask();
         }
-        return CopyOf(k.wash);
+        return k.wash;
     }
     const qint64 pixels = icon->Image().cacheKey();
     const qint64 mask = icon->Mask()->Image().cacheKey();
     if (k.icon != icon || k.pixels != pixels || k.mask != mask) {
-        k.wash = GraphicModule::DimPicture(icon);
-        k = {icon, pixels, mask, k.wash};
+        k = {icon, pixels, mask, GraphicModule::DimPicture(icon)};
+        k.wash->Mask();  // made now, so every record shares one mask too
     }
-    return CopyOf(k.wash);
+    return k.wash;
 }
 
 }  // namespace

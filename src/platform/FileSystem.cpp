@@ -168,6 +168,15 @@ bool PathIsUnambiguous(const QString& path) {
     return true;
 }
 
+std::optional<ItemTimes> TimesOf(const QString& path) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, native(path).constData(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0) return std::nullopt;
+    ItemTimes times;
+    times.modifiedMs = qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000;
+    if ((sx.stx_mask & STATX_BTIME) != 0) times.bornMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
+    return times;
+}
+
 std::optional<qint64> BirthTimeMs(const QString& path) {
     struct statx sx {};
     if (::statx(AT_FDCWD, native(path).constData(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;

@@ -49,4 +49,13 @@ bool PathIsUnambiguous(const QString& path);
 // Birth time in ms since 1970 where the file system keeps it (links followed).
 std::optional<qint64> BirthTimeMs(const QString& path);
 
+// The modification time and, where the file system keeps it, the birth time
+// of an item, in ms since 1970, from one look at it (links followed);
+// nullopt when it can't be examined.
+struct ItemTimes {
+    qint64 modifiedMs = 0;
+    std::optional<qint64> bornMs;
+};
+std::optional<ItemTimes> TimesOf(const QString& path);
+
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 using namespace kvfile;
 
@@ -181,6 +182,58 @@ TEST_F(DranulPrefsRead, IntegerArraysPassThroughBitForBit) {
         prefs.writeToFile();
     }
     EXPECT_EQ(load(path()), original);
+}
+
+// A long value (a catalog's picture) is read no further than its first bytes
+// until it is asked for, and then from the file as it is: one changed or cut
+// short by another program meanwhile gives what it now holds, or nothing.
+TEST_F(DranulPrefsRead, LongStringsStayInTheFileUntilAskedFor) {
+    const struct {
+        qsizetype length;
+        bool leftInFile;
+    } cases[] = {{511, false}, {512, true}, {70000, true}};
+    for (const auto& [length, leftInFile] : cases) {
+        SCOPED_TRACE(length);
+        QByteArray value(length, '\0');
+        for (qsizetype i = 0; i < length; ++i) value[i] = char((i * 7 + 3) & 0xFF);
+        const QByteArray before = recString("Before", "short") + recInt("N", 1);
+        const QByteArray section = before + recString("Long", value) + recString("After", "short too");
+        save(path(), fileOf({{"520", section}}));
+        const qsizetype valueAt = before.size() + name("Long").size() + 1 + 4;
+
+        DranulPrefs prefs(file(), QStringLiteral("520"));
+        QByteArray head;
+        const StoredBytes stored = prefs.getStoredValue(QStringLiteral("Long"), &head);
+        EXPECT_EQ(stored.inFile(), leftInFile);
+        EXPECT_EQ(stored.size(), length);
+        EXPECT_EQ(head, value.left(DranulPrefs::kHeadBytes));
+        EXPECT_EQ(prefs.getStrValue(QStringLiteral("Long")), value);
+        EXPECT_EQ(prefs.getStrValue(QStringLiteral("After")), QByteArray("short too"));
+        int seen = 0;
+        prefs.forEachRecord([&](const DranulPrefs::RecordView& record) {
+            if (record.key != "Long") return;
+            ++seen;
+            EXPECT_EQ(record.size, length);
+            EXPECT_EQ(prefs.stringOf(record), value);
+        });
+        EXPECT_EQ(seen, 1);
+        if (!stored.inFile()) continue;
+
+        // Changed in place, then cut short, by another program.
+        {
+            QFile changed(path());
+            ASSERT_TRUE(changed.open(QIODevice::ReadWrite) && changed.seek(valueAt + 100));
+            ASSERT_EQ(changed.write(scrambled("changed")), 7);
+        }
+        QByteArray now = value;
+        now.replace(100, 7, "changed");
+        EXPECT_EQ(prefs.getStrValue(QStringLiteral("Long")), now);
+        EXPECT_EQ(stored.read(), now);
+        ASSERT_EQ(::truncate(QFile::encodeName(path()).constData(), valueAt + 10), 0);
+        EXPECT_EQ(prefs.getStrValue(QStringLiteral("Long")), QByteArray());
+        EXPECT_EQ(stored.read(), QByteArray());
+        EXPECT_EQ(prefs.getStrValue(QStringLiteral("After")), QByteArray("short too")) << "read with the rest";
+    }
 }
 
 class DranulPrefsImport : public DranulPrefsRead {};

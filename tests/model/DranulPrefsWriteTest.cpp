@@ -5,6 +5,8 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/Testing.h"
 #include "framework/core/Thread.h"
+#include "framework/core/Yield.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -212,6 +214,225 @@ TEST_F(DranulPrefsWrite, StoreReleasedByAnUnwindingErrorWritesNothing) {
         },
         std::runtime_error);
     EXPECT_EQ(load(path()), fileOf({{"520", recInt("KeyHowManyFolders", 2) + recInt("N", 3)}}));
+}
+
+// A store made to replace its section keeps what it is given in the form it
+// is written: it writes the same file as any store would with the same values,
+// a key given twice included, and it answers as any store once it is read.
+TEST_F(DranulPrefsWrite, AStoreMadeToReplaceItsSectionWritesWhatAnyStoreWrites) {
+    const QString otherPath = mScratch.FilePath(QStringLiteral("Other"));
+    save(otherPath, fileOf({{"520", recString("Picture", QByteArray(3000, 'p')) + recInt("M", 7)}}));
+    // Each write takes its own: a write moves the value to the file it wrote.
+    const auto inFile = [&otherPath] {
+        const DranulPrefs source(fw::FolderItem(otherPath), QStringLiteral("520"));
+        return source.getStoredValue(QStringLiteral("Picture"));
+    };
+    ASSERT_TRUE(inFile().inFile());
+    PrefsIntArray array;
+    array.arr = {3, -1, 70000};
+    const std::vector<std::pair<const char*, std::function<void(DranulPrefs&)>>> cases = {
+        {"every kind",
+         [&](DranulPrefs& p) {
+             p.setValue(QStringLiteral("Int"), qint32(-5));
+             p.setValue(QStringLiteral("Double"), 2.5);
+             p.setValue(QStringLiteral("Date"), fw::Date(3786825600.5));
+             p.setValue(QStringLiteral("Bool"), true);
+             p.setValue(QStringLiteral("Text"), QStringLiteral("Caf\u00e9 \u2014 plain"));
+             p.setValue(QStringLiteral("Empty"), QString());
+             p.setValue(QStringLiteral("Bytes"), QByteArray("\x00\x01\xff", 3));
+             p.setValue(QStringLiteral("Long bytes"), QByteArray(2000, 'b'));
+             p.setValue(QStringLiteral("Long text"), QString(700, u't'));
+             p.setValue(QStringLiteral("Held"), StoredBytes(QByteArray(900, 'h')));
+             p.setValue(QStringLiteral("No bytes"), StoredBytes());
+             p.setValue(QStringLiteral("In file"), inFile());
+             p.setValue(QStringLiteral("Array"), array);
+             p.setValue(QStringLiteral("Cl\u00e9"), qint32(1));
+         }},
+        {"a key given twice",
+         [&](DranulPrefs& p) {
+             p.setValue(QStringLiteral("A"), qint32(1));
+             p.setValue(QStringLiteral("Twice"), QByteArray(1500, 'x'));
+             p.setValue(QStringLiteral("B"), QStringLiteral("b"));
+             p.setValue(QStringLiteral("Twice"), QStringLiteral("later"));
+         }},
+        {"nothing", [](DranulPrefs&) {}},
+    };
+    const QByteArray others = recInt("Other", 1);
+    for (const auto& [what, fill] : cases) {
+        SCOPED_TRACE(what);
+        save(path(), fileOf({{"310", others}, {"520", recInt("Old", 1)}}));
+        {
+            DranulPrefs ordinary(file(), QStringLiteral("520"));
+            ordinary.removeAllValues();
+            fill(ordinary);
+            ordinary.writeToFile();
+        }
+        const QByteArray expected = load(path());
+        save(path(), fileOf({{"310", others}, {"520", recInt("Old", 1)}}));
+        {
+            DranulPrefs replacing(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+            fill(replacing);
+            replacing.writeToFile();
+        }
+        EXPECT_EQ(load(path()), expected);
+
+        // Read before it is written, it answers as the other.
+        save(path(), fileOf({{"310", others}, {"520", recInt("Old", 1)}}));
+        DranulPrefs replacing(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+        fill(replacing);
+        QStringList seen;
+        replacing.forEachRecord([&](const DranulPrefs::RecordView& record) {
+            seen << QString::fromLatin1(record.key) + u'=' + QString::fromLatin1(replacing.stringOf(record).toHex());
+        });
+        QStringList expectedSeen;
+        {
+            DranulPrefs ordinary(file(), QStringLiteral("520"));
+            ordinary.removeAllValues();
+            fill(ordinary);
+            ordinary.forEachRecord([&](const DranulPrefs::RecordView& record) {
+                expectedSeen << QString::fromLatin1(record.key) + u'=' + QString::fromLatin1(ordinary.stringOf(record).toHex());
+            });
+        }
+        EXPECT_EQ(seen, expectedSeen);
+        replacing.writeToFile();
+        EXPECT_EQ(load(path()), expected);
+    }
+}
+
+// What the last setValue made is shown as a pass over the records shows it.
+TEST_F(DranulPrefsWrite, TheLastValueSetIsShownAsItIsStored) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing);
+        std::unique_ptr<DranulPrefs> prefs = replacing
+                                                 ? std::make_unique<DranulPrefs>(file(), QStringLiteral("520"), DranulPrefs::Replacing{})
+                                                 : std::make_unique<DranulPrefs>(file(), QStringLiteral("520"));
+        prefs->setValue(QStringLiteral("Caf\u00e9"), QStringLiteral("na\u00efve"));
+        DranulPrefs::RecordView last = prefs->lastSet();
+        EXPECT_EQ(last.key, QByteArray("Caf\x8e"));
+        EXPECT_EQ(last.kind, DranulPrefs::Kind::String);
+        EXPECT_EQ(last.bytes, QByteArray("na\x95ve"));
+        prefs->setValue(QStringLiteral("N"), qint32(-2));
+        last = prefs->lastSet();
+        EXPECT_EQ(last.key, QByteArray("N"));
+        EXPECT_EQ(last.kind, DranulPrefs::Kind::Integer);
+        EXPECT_EQ(qint32(quint32(last.bits)), -2);
+        prefs->setValue(QStringLiteral("Long"), QByteArray(600, 'l'));
+        last = prefs->lastSet();
+        EXPECT_EQ(last.size, 600);
+        EXPECT_EQ(last.bytes, QByteArray(600, 'l'));
+    }
+}
+
+// A value handed over as it is stored (a picture of the catalog read at
+// launch) goes into the new file as it lay in the old one, never unscrambled,
+// and is read from the new file from then on: the old one is let go.
+TEST_F(DranulPrefsWrite, StoredValuesAreCopiedAsStoredAndMoveToTheFileWritten) {
+    const QString otherPath = mScratch.FilePath(QStringLiteral("Other"));
+    QByteArray value(5000, '\0');
+    for (qsizetype i = 0; i < value.size(); ++i) value[i] = char(i * 13);
+    save(otherPath, fileOf({{"520", recString("Picture", value) + recInt("M", 7)}}));
+    StoredBytes stored;
+    {
+        DranulPrefs source(fw::FolderItem(otherPath), QStringLiteral("520"));
+        stored = source.getStoredValue(QStringLiteral("Picture"));
+    }
+    ASSERT_TRUE(stored.inFile());
+    EXPECT_TRUE(fstest::OpenFiles().contains(otherPath)) << "the value's file stays open while the value lives";
+    {
+        DranulPrefs target(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+        target.setValue(QStringLiteral("Copy"), stored);
+        target.setValue(QStringLiteral("N"), 1);
+        target.writeToFile();
+    }
+    EXPECT_EQ(load(path()), fileOf({{"520", recString("Copy", value) + recInt("N", 1)}}));
+    EXPECT_FALSE(fstest::OpenFiles().contains(otherPath)) << "moved to the file written";
+    ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(otherPath, "not a key/value file"));
+    ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(path(), "not a key/value file either"));
+    EXPECT_EQ(stored.read(), value) << "read from the file as this process wrote it";
+    stored = StoredBytes();
+    EXPECT_FALSE(fstest::OpenFiles().join(u'\n').contains(QStringLiteral("(deleted)")));
+}
+
+// Another program cut the file short after it was read: what it no longer
+// holds is written as an empty value, and the rest as it was.
+TEST_F(DranulPrefsWrite, AStoredValueItsFileNoLongerHoldsIsWrittenEmpty) {
+    const QString otherPath = mScratch.FilePath(QStringLiteral("Other"));
+    save(otherPath, fileOf({{"520", recString("Picture", QByteArray(3000, 'p')) + recString("Mask", QByteArray(900, 'm'))}}));
+    StoredBytes picture;
+    StoredBytes mask;
+    {
+        DranulPrefs source(fw::FolderItem(otherPath), QStringLiteral("520"));
+        picture = source.getStoredValue(QStringLiteral("Picture"));
+        mask = source.getStoredValue(QStringLiteral("Mask"));
+    }
+    ASSERT_EQ(::truncate(QFile::encodeName(otherPath).constData(), 3100), 0);
+    {
+        DranulPrefs target(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+        target.setValue(QStringLiteral("Picture"), picture);
+        target.setValue(QStringLiteral("Mask"), mask);
+        target.setValue(QStringLiteral("N"), 1);
+        target.writeToFile();
+    }
+    EXPECT_EQ(load(path()), fileOf({{"520", recString("Picture", QByteArray(3000, 'p')) + recString("Mask", QByteArray()) +
+                                                recInt("N", 1)}}));
+}
+
+// The window keeps its turns while a store is written or read on a thread,
+// which gives way after every record, or, for a store made to replace its
+// section, after every long value and every stretch of records; a long value
+// is swapped in one piece rather than with a switch after every byte.
+TEST_F(DranulPrefsWrite, AWriteAndAReadGiveWayPerRecordNotPerByte) {
+    const fw::testing::TimeSliceScope everyYield(std::chrono::nanoseconds(0));
+    constexpr int kRecords = 300;
+    constexpr int kManyRecords = 20000;
+    int turns = 0;
+    bool done = false;
+    struct {
+        int write = 0;
+        int read = 0;
+        int replacingWrite = 0;
+    } turnsOf;
+    qint64 replacingBytes = 0;
+    const auto fill = [](DranulPrefs& prefs, int records) {
+        prefs.setValue(QStringLiteral("Long"), QByteArray(1 << 20, 'x'));
+        for (int i = 0; i < records; ++i) prefs.setValue(QStringLiteral("N%1").arg(i), QStringLiteral("value %1").arg(i));
+    };
+    auto others = std::make_shared<fw::Thread>([&] {
+        while (!done) {
+            ++turns;
+            fw::Yield();
+        }
+    });
+    auto worker = std::make_shared<fw::Thread>([&] {
+        DranulPrefs prefs(file(), QStringLiteral("520"));
+        fill(prefs, kRecords);
+        int start = turns;
+        prefs.writeToFile();
+        turnsOf.write = turns - start;
+        start = turns;
+        {
+            DranulPrefs again(file(), QStringLiteral("520"));
+            EXPECT_EQ(again.getStrValue(QStringLiteral("Long")).size(), 1 << 20);
+        }
+        turnsOf.read = turns - start;
+        DranulPrefs replacing(file(), QStringLiteral("520"), DranulPrefs::Replacing{});
+        fill(replacing, kManyRecords);
+        start = turns;
+        replacing.writeToFile();
+        turnsOf.replacingWrite = turns - start;
+        replacingBytes = QFileInfo(path()).size();
+        done = true;
+    });
+    others->Start();
+    worker->Start();
+    ASSERT_TRUE(worker->WaitUntilNotRunning(60000));
+    ASSERT_TRUE(others->WaitUntilNotRunning(5000));
+    EXPECT_GE(turnsOf.write, kRecords);
+    EXPECT_LT(turnsOf.write, 4 * kRecords);
+    EXPECT_GE(turnsOf.read, kRecords);
+    EXPECT_LT(turnsOf.read, 4 * kRecords);
+    EXPECT_GE(turnsOf.replacingWrite, (replacingBytes - (1 << 20)) / (64 * 1024));
+    EXPECT_LT(turnsOf.replacingWrite, kManyRecords / 4);
 }
 
 TEST_F(DranulPrefsWrite, PermissionsAreKeptOrSet) {

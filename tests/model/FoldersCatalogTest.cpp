@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -567,40 +568,86 @@ TEST_F(FoldersCatalogTest, StoredPicturesAreDecodedOnlyWhenFirstNeededAndSavedBa
     EXPECT_EQ(storedPictures(), before) << "looked at, but not drawn into";
 }
 
-// The pictures are most of a catalog's bytes: the load keeps them where the
-// file's section was read to, instead of copying each out of it. Then they lie
-// in memory as they lie in the file.
-TEST_F(FoldersCatalogTest, StoredPicturesAreKeptWhereTheFileWasReadWithoutACopy) {
-    state->sf = sampleItems(2);
+// The pictures are most of a catalog's bytes, and a launch shows few of them:
+// the load reads no more of a picture than its header and keeps no copy of
+// it, and a save copies the stored bytes as they are. From then on they are
+// read from the file the save wrote, and the one read at launch is let go.
+TEST_F(FoldersCatalogTest, StoredPicturesStayInTheFileUntilDrawnAndMoveToTheFileASaveWrites) {
+    const auto saved = sampleItems(2);
+    state->sf = saved;
     ASSERT_TRUE(FM::SetFoldersInfo());
     const QByteArray file = kvfile::load(catalogPath());
-    // Where bytes lie in the file: they are stored with the halves of each byte swapped.
-    const auto offsetInFile = [&file](const QByteArray& bytes) {
-        QByteArray stored = bytes;
-        for (char& c : stored) c = char(((uchar(c) << 4) | (uchar(c) >> 4)) & 0xFF);
-        const qsizetype at = file.indexOf(stored);
-        EXPECT_GE(at, 0);
-        EXPECT_EQ(file.indexOf(stored, at + 1), -1) << "the pictures differ";
-        return at;
-    };
 
     AppState& next = relaunch();
     FM::GetFoldersInfo();
     ASSERT_EQ(next.sf.size(), 2u);
-    QList<QByteArray> pictures;
     for (const auto& item : next.sf) {
-        pictures << item->FolderXImage->KeptPNG() << item->FolderXImageDimmed->KeptPNG()
-                 << item->FolderXImageMask->KeptPNG();
+        EXPECT_TRUE(item->FolderXImage->IsDeferred());
+        EXPECT_TRUE(item->FolderXImage->KeptPNG().isEmpty()) << "no copy of the stored bytes";
+        EXPECT_TRUE(item->StoredPict.bytes.inFile());
+        EXPECT_TRUE(item->StoredPictDimmed.bytes.inFile());
     }
-    for (qsizetype i = 1; i < pictures.size(); ++i) {
-        ASSERT_FALSE(pictures[i].isEmpty()) << i;
-        EXPECT_EQ(pictures[i].constData() - pictures[0].constData(),
-                  offsetInFile(pictures[i]) - offsetInFile(pictures[0]))
-            << i;
-    }
-    // Saved again, they are written as they were read.
+    EXPECT_TRUE(fstest::OpenFiles().contains(catalogPath())) << "the pictures are read from the file when drawn";
+
     ASSERT_TRUE(FM::SetFoldersInfo());
-    EXPECT_EQ(kvfile::load(catalogPath()), file);
+    EXPECT_EQ(kvfile::load(catalogPath()), file) << "saved as they were read";
+    EXPECT_FALSE(fstest::OpenFiles().join(u'\n').contains(QStringLiteral("(deleted)"))) << "the file read at launch is let go";
+    // Whatever comes to the catalog's place now, the pictures lie in the file
+    // this launch wrote.
+    ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(catalogPath(), "not a catalog"));
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(next.sf[i]->FolderXImage->ToImage(), saved[i]->FolderXImage->ToImage()) << i;
+        EXPECT_EQ(next.sf[i]->FolderXImageDimmed->Image(), saved[i]->FolderXImageDimmed->Image()) << i;
+    }
+}
+
+// Another program emptied the catalog after the launch read it. Nothing of
+// the file is mapped, so nothing faults: a picture not drawn yet shows the
+// record's own icon, and the next save keeps the list whole, stores what the
+// pictures drawn since show, and no picture for what could no longer be read.
+TEST_F(FoldersCatalogTest, ACatalogEmptiedUnderALaunchCostsOnlyThePicturesNotReadYet) {
+    const auto saved = sampleItems(2);
+    state->sf = saved;
+    ASSERT_TRUE(FM::SetFoldersInfo());
+
+    AppState& next = relaunch();
+    FM::GetFoldersInfo();
+    ASSERT_EQ(next.sf.size(), 2u);
+    const QImage drawnBefore = next.sf[0]->FolderXImage->ToImage();
+    ASSERT_EQ(::truncate(QFile::encodeName(catalogPath()).constData(), 0), 0);
+    const auto fresh = std::make_shared<Veilnest>(nullptr);
+    EXPECT_EQ(drawnBefore, saved[0]->FolderXImage->ToImage());
+    EXPECT_EQ(next.sf[1]->FolderXImage->ToImage(), fresh->FolderXImage->ToImage());
+
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    AppState& after = relaunch();
+    FM::GetFoldersInfo();
+    EXPECT_FALSE(FM::LastLoadProblem());
+    ASSERT_EQ(after.sf.size(), 2u);
+    EXPECT_EQ(after.sf[0]->FolderXImage->ToImage(), saved[0]->FolderXImage->ToImage());
+    EXPECT_EQ(after.sf[1]->FolderTitle(), saved[1]->FolderTitle());
+    EXPECT_EQ(after.sf[1]->FolderXImage->ToImage(), fresh->FolderXImage->ToImage()) << "as it was shown";
+    EXPECT_EQ(after.sf[1]->FolderXImageDimmed->ToImage(), fresh->FolderXImageDimmed->ToImage());
+    const DranulPrefs stored(fw::FolderItem(catalogPath()), QStringLiteral("520"));
+    EXPECT_TRUE(stored.getStrValue(QStringLiteral("KeyFolderPictDimmed1")).isEmpty());
+    EXPECT_TRUE(stored.getStrValue(QStringLiteral("KeyFolderPictDimmed2")).isEmpty());
+}
+
+// Values long enough to stay in the file while it is read (a long path) are
+// read when the check of the records needs them.
+TEST_F(FoldersCatalogTest, ItemsOfLongPathsAndTitlesLoadWhole) {
+    auto item = sampleItem(1);
+    item->FolderPath = QStringLiteral("/home/user/") + QString(700, u'p');
+    item->SetFolderTitle(QString(600, u't'));
+    state->sf = {item};
+    ASSERT_TRUE(FM::SetFoldersInfo());
+
+    AppState& next = relaunch();
+    FM::GetFoldersInfo();
+    EXPECT_FALSE(FM::LastLoadProblem());
+    ASSERT_EQ(next.sf.size(), 1u);
+    EXPECT_EQ(next.sf[0]->FolderPath, item->FolderPath);
+    EXPECT_EQ(next.sf[0]->FolderTitle(), item->FolderTitle());
 }
 
 TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIcon) {
@@ -614,13 +661,22 @@ TEST_F(FoldersCatalogTest, StoredIconDamagedPastItsHeaderLeavesTheRecordItsOwnIc
     FM::GetFoldersInfo();
     ASSERT_EQ(state->sf.size(), 1u);
     Veilnest& item = *state->sf[0];
+    const auto storedIcon = [] {
+        return DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520")).getStrValue(QStringLiteral("KeyFolderPict1"));
+    };
+    // Its header is sound, so the damage shows only once the picture is drawn;
+    // a save before that copies the bytes as they are.
+    EXPECT_TRUE(item.FolderXImage->IsDeferred());
+    EXPECT_TRUE(item.FolderXImageDimmed->IsDeferred());
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    EXPECT_EQ(storedIcon(), damaged);
+    EXPECT_TRUE(item.FolderXImage->IsDeferred()) << "a save decodes nothing";
+
     EXPECT_EQ(item.FolderXImage->ToImage(), fresh->FolderXImage->ToImage());
     EXPECT_EQ(item.FolderXImageDimmed->Image(), fresh->FolderXImageDimmed->Image());
     // What could not be read is not lost at the next save.
     ASSERT_TRUE(FM::SetFoldersInfo());
-    EXPECT_EQ(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
-                  .getStrValue(QStringLiteral("KeyFolderPict1")),
-              damaged);
+    EXPECT_EQ(storedIcon(), damaged);
 }
 
 TEST_F(FoldersCatalogTest, SaveWaitsForTheListToBeReleased) {

@@ -201,24 +201,22 @@ TEST_F(IconGetterTest, ItemsWithoutIconShareTheGenericOnes) {
         EXPECT_EQ(first.FolderXImage, shared) << c.kind;
         EXPECT_EQ(second.FolderXImage, shared) << c.kind;
         EXPECT_EQ(first.FolderXImageMask, shared->Mask()) << c.kind;
-        // Each has a dimmed copy of its own.
+        // And one wash of it, with one mask: a list of ten thousand items out
+        // of reach holds no picture per item.
         ASSERT_TRUE(first.FolderXImageDimmed && second.FolderXImageDimmed);
-        EXPECT_NE(first.FolderXImageDimmed, second.FolderXImageDimmed) << c.kind;
-        EXPECT_EQ(first.FolderXImageDimmed->Image(), second.FolderXImageDimmed->Image()) << c.kind;
+        EXPECT_EQ(first.FolderXImageDimmed, second.FolderXImageDimmed) << c.kind;
+        EXPECT_EQ(first.FolderXImageDimmed->Mask(), second.FolderXImageDimmed->Mask()) << c.kind;
     }
     EXPECT_NE(Veilnest::SharedFolderIcon->Image(), Veilnest::SharedFileIcon->Image());
 
-    // The dimmed copies are the records' own: drawing into one leaves the
-    // others, and a change to the generic icon shows in the next wash.
+    // A change to the generic icon shows in the next wash; a record made
+    // before keeps the one it was given.
     Veilnest first;
-    Veilnest second;
-    const QRgb washed = second.FolderXImageDimmed->Pixel(64, 64);
-    first.FolderXImageDimmed->SetPixel(64, 64, qRgb(1, 2, 3));
-    EXPECT_EQ(second.FolderXImageDimmed->Pixel(64, 64), washed);
-    EXPECT_EQ(Veilnest().FolderXImageDimmed->Pixel(64, 64), washed);
+    const QRgb washed = first.FolderXImageDimmed->Pixel(64, 64);
     const QRgb generic = Veilnest::SharedFileIcon->Pixel(64, 64);
     Veilnest::SharedFileIcon->SetPixel(64, 64, 0x000000u);
     EXPECT_LT(brightness(Veilnest().FolderXImageDimmed->Pixel(64, 64)), brightness(washed));
+    EXPECT_EQ(first.FolderXImageDimmed->Pixel(64, 64), washed);
     Veilnest::SharedFileIcon->SetPixel(64, 64, generic);
     EXPECT_EQ(Veilnest().FolderXImageDimmed->Pixel(64, 64), washed);
 
@@ -281,10 +279,7 @@ TEST_F(IconGetterTest, GenericIconsAreDrawnWhenFirstShown) {
         EXPECT_EQ(record.FolderXImageMask->Image(), drawn->Mask()->Image()) << folder;
         const fw::PicturePtr wash = GraphicModule::DimPicture(drawn);
         EXPECT_EQ(record.FolderXImageDimmed->Image(), wash->Image()) << folder;
-        EXPECT_EQ(other.FolderXImageDimmed->Image(), wash->Image()) << folder;
-        // The wash of each record is still its own.
-        record.FolderXImageDimmed->SetPixel(64, 64, qRgb(1, 2, 3));
-        EXPECT_EQ(other.FolderXImageDimmed->Pixel(64, 64), wash->Pixel(64, 64)) << folder;
+        EXPECT_EQ(other.FolderXImageDimmed, record.FolderXImageDimmed) << folder;
     }
 }
 

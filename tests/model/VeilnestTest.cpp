@@ -130,6 +130,57 @@ TEST_F(VeilnestTest, TitleAndVisibleStateFollowTheDotAndTheFlag) {
     }
 }
 
+// What a save stores of an item is what the four getters give, called one
+// after the other, and the look-up count moves as it would: for an item in
+// reach (shown, hidden, named with two dots), one out of reach, a link that
+// leads nowhere, and a record that never had one.
+TEST_F(VeilnestTest, TheStateASaveStoresIsWhatTheGettersGive) {
+    enum Kind { File, Gone, DanglingLink };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"Notes", File}, {".Notes", File}, {"..Notes", File}, {"Notes", Gone}, {"Notes", DanglingLink}, {nullptr, File}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "no item");
+        testsupport::ScratchFolder sub;
+        std::unique_ptr<Veilnest> byGetters;
+        std::unique_ptr<Veilnest> forSave;
+        if (c.name) {
+            const QString path = sub.FilePath(QString::fromUtf8(c.name));
+            ASSERT_TRUE(WriteFile(path, "x"));
+            byGetters = std::make_unique<Veilnest>(itemAt(path));
+            forSave = std::make_unique<Veilnest>(itemAt(path));
+            if (c.kind != File) {
+                ASSERT_TRUE(QFile::remove(path));
+            }
+            if (c.kind == DanglingLink) {
+                ASSERT_TRUE(QFile::link(sub.FilePath(QStringLiteral("nowhere")), path));
+            }
+        } else {
+            byGetters = std::make_unique<Veilnest>();
+            forSave = std::make_unique<Veilnest>();
+        }
+        for (const qint32 attempts : {0, 3, 9}) {
+            Veilnest::Attempts = attempts;
+            byGetters->FolderMissing = forSave->FolderMissing = true;
+            const QString title = byGetters->FolderTitle();
+            const bool visible = byGetters->FolderVisible();
+            const auto created = byGetters->FolderCreationDate();
+            const auto modified = byGetters->FolderModificationDate();
+            const qint32 attemptsAfterGetters = Veilnest::Attempts;
+            Veilnest::Attempts = attempts;
+            const Veilnest::StateToSave state = forSave->CurrentStateToSave();
+            EXPECT_EQ(state.title, title) << attempts;
+            EXPECT_EQ(state.visible, visible) << attempts;
+            EXPECT_EQ(state.created, created) << attempts;
+            EXPECT_EQ(state.modified, modified) << attempts;
+            EXPECT_EQ(Veilnest::Attempts, attemptsAfterGetters) << attempts;
+            EXPECT_EQ(forSave->FolderMissing, byGetters->FolderMissing) << attempts;
+            EXPECT_EQ(forSave->FolderTitle(), title) << "kept as the getters keep it";
+        }
+    }
+}
+
 TEST_F(VeilnestTest, MissingItemIsLookedForOnEveryTenthCall) {
     testsupport::ScratchFolder away;
     ASSERT_TRUE(QDir().mkdir(Path("Item")));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -86,6 +87,26 @@ struct ChildChecks {
         }
     }
 };
+
+// The files this process holds open, as /proc names them: "<path> (deleted)"
+// once nothing names them any more.
+inline QStringList OpenFiles() {
+    QStringList names;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        names << fd.symLinkTarget();
+    }
+    return names;
+}
+
+// Puts `content` at `path` as another program's save would: a new file
+// renamed over the old one, which whoever has it open still reads.
+inline bool ReplaceAsAnotherProgram(const QString& path, const QByteArray& content) {
+    const QString written = path + QStringLiteral(".another-program");
+    QFile file(written);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size() &&
+           file.flush() && ::rename(native(written).constData(), native(path).constData()) == 0;
+}
 
 // Only root can switch to another user; tests that need one skip otherwise.
 inline bool IsRoot() { return ::geteuid() == 0; }

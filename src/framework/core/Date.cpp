@@ -13,9 +13,9 @@ constexpr double kEpochOffset = 2082844800.0;
 
 Date::Date() : mTotalSeconds(double(clock::CalendarMilliseconds()) / 1000.0 + kEpochOffset) {}
 
-Date Date::FromDateTime(const QDateTime& dt) {
-    return Date(double(dt.toMSecsSinceEpoch()) / 1000.0 + kEpochOffset);
-}
+Date Date::FromDateTime(const QDateTime& dt) { return FromMSecsSinceEpoch(dt.toMSecsSinceEpoch()); }
+
+Date Date::FromMSecsSinceEpoch(qint64 ms) { return Date(double(ms) / 1000.0 + kEpochOffset); }
 
 QDateTime Date::ToDateTime() const {
     return QDateTime::fromMSecsSinceEpoch(qint64((mTotalSeconds - kEpochOffset) * 1000.0), QTimeZone::utc());

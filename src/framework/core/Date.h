@@ -11,6 +11,8 @@ public:
     Date();  // now
     explicit Date(double totalSeconds) : mTotalSeconds(totalSeconds) {}
     static Date FromDateTime(const QDateTime& dt);
+    // The same for an instant in milliseconds since 1970, without a QDateTime.
+    static Date FromMSecsSinceEpoch(qint64 ms);
 
     double TotalSeconds() const { return mTotalSeconds; }
     void SetTotalSeconds(double s) { mTotalSeconds = s; }

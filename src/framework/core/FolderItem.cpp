@@ -32,9 +32,15 @@ bool isPlainName(const QString& name) {
            name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
-Date dateFromTimespec(const struct timespec& ts) {
-    return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
-}
+// An instant needs no time zone: a QDateTime in local time would look the
+// zone up (stat of /etc/localtime) twice per date.
+Date dateFromMs(qint64 ms) { return Date::FromMSecsSinceEpoch(ms); }
+
+Date dateFromTimespec(const struct timespec& ts) { return dateFromMs(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000); }
+
+// Some file systems answer a birth time of 0 for an item whose birth they
+// never recorded: that is no date, not 1 January 1970.
+Date birthDate(qint64 ms) { return ms == 0 ? Date(0) : dateFromMs(ms); }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -63,7 +69,7 @@ QString FolderItem::ShellPath() const {
 
 QString FolderItem::Name() const {
     if (mPath == QStringLiteral("/")) return QStringLiteral("/");
-    return mPath.section(QLatin1Char('/'), -1);
+    return mPath.mid(mPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool FolderItem::SetName(const QString& newName) {
@@ -154,12 +160,7 @@ FolderItemPtr FolderItem::Item(int index) const {
 }
 
 Date FolderItem::CreationDate() const {
-    if (const auto birth = plat::BirthTimeMs(mPath)) {
-        // Some file systems answer a birth time of 0 for an item whose birth
-        // they never recorded: that is no date, not 1 January 1970.
-        if (*birth == 0) return Date(0);
-        return Date::FromDateTime(QDateTime::fromMSecsSinceEpoch(*birth));
-    }
+    if (const auto birth = plat::BirthTimeMs(mPath)) return birthDate(*birth);
     return ModificationDate();
 }
 
@@ -167,6 +168,13 @@ Date FolderItem::ModificationDate() const {
     struct stat st {};
     if (!statOk(mPath, st)) return Date(0);
     return dateFromTimespec(st.st_mtim);
+}
+
+std::optional<std::pair<Date, Date>> FolderItem::CreationAndModificationDates() const {
+    const std::optional<plat::ItemTimes> times = plat::TimesOf(mPath);
+    if (!times) return std::nullopt;
+    const Date modified = dateFromMs(times->modifiedMs);
+    return std::pair(times->bornMs ? birthDate(*times->bornMs) : modified, modified);
 }
 
 qint64 FolderItem::Length() const {

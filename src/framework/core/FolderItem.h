@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace fw {
 
@@ -62,6 +64,9 @@ public:
     // callers that cache dates ask Exists first.
     Date CreationDate() const;
     Date ModificationDate() const;
+    // The two, as they give them, from one look at the item; nothing when it
+    // can't be examined (links followed), where both give Date(0).
+    std::optional<std::pair<Date, Date>> CreationAndModificationDates() const;
     qint64 Length() const;          // bytes of a file, 0 for a folder or a missing item
 
     // Not named in the parent's .hidden list; "/" and a list that can't be read count as visible.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,6 +228,28 @@ TEST_F(FolderItemTest, DatesAndLength) {
     const double created = file.CreationDate().TotalSeconds();
     EXPECT_TRUE(created == file.ModificationDate().TotalSeconds() || created >= fw::Date().TotalSeconds() - 60);
     EXPECT_LE(created, fw::Date().TotalSeconds() + 1);
+}
+
+// One look at the item gives both dates exactly as the two getters do: for a
+// file, a folder and a link (followed); a dangling link and nothing at all
+// give none, where both getters give Date(0).
+TEST_F(FolderItemTest, BothDatesFromOneLookAreTheTwoDates) {
+    Make("file", "x");
+    ASSERT_TRUE(QDir().mkdir(Path("folder")));
+    const QDateTime when(QDate(1999, 12, 31), QTime(23, 59, 58), QTimeZone::utc());
+    const struct timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native(Path("file")).constData(), times, 0), 0);
+    ASSERT_EQ(::symlink(native(Path("file")).constData(), native(Path("link")).constData()), 0);
+    ASSERT_EQ(::symlink(native(Path("gone")).constData(), native(Path("dangling")).constData()), 0);
+    for (const char* name : {"file", "folder", "link", "dangling", "missing"}) {
+        const FolderItem item(Path(QString::fromLatin1(name)));
+        const auto dates = item.CreationAndModificationDates();
+        EXPECT_EQ(dates.has_value(), std::strcmp(name, "dangling") != 0 && std::strcmp(name, "missing") != 0) << name;
+        EXPECT_EQ(dates ? dates->first.TotalSeconds() : 0, item.CreationDate().TotalSeconds()) << name;
+        EXPECT_EQ(dates ? dates->second.TotalSeconds() : 0, item.ModificationDate().TotalSeconds()) << name;
+    }
+    EXPECT_DOUBLE_EQ(FolderItem(Path("link")).CreationAndModificationDates()->second.TotalSeconds(),
+                     fw::Date::FromDateTime(when).TotalSeconds() + 0.25);
 }
 
 TEST_F(FolderItemTest, LockedIsTheImmutableAttribute) {
