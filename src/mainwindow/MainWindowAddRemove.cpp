@@ -81,30 +81,28 @@ void MainWindow::FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& dr
 }
 
 void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
-    PendingAdds.insert(PendingAdds.end(), items.begin(), items.end());
     // A batch under way takes these on after its own items; any other pass
     // has them added at its end.
-    if (PassRunning) return;
+    if (!Work.QueueAdds(items)) return;
     // The batch is a pass: it gives way to the event loop between its items,
     // and what must not run inside it waits for its end. The window may be
     // closed meanwhile (a logout); it lives until the batch has stopped.
     const std::shared_ptr<fw::Window> keep = weak_from_this().lock();
-    const PassScope pass(*this);
+    const PassScope pass(*this, WindowWork::Pass::AddBatch);
     bool added = false;
-    while (!PendingAdds.empty()) {
-        const fw::FolderItemPtr item = std::move(PendingAdds.front());
-        PendingAdds.pop_front();
+    while (Work.AddsWaiting()) {
+        const fw::FolderItemPtr item = Work.TakeAdd();
         // One item that can't be read stops neither the others nor the save.
         try {
             if (AddFolder(item)) added = true;
         } catch (...) {
             Dranul_Error_Hadling::CatchAndHandleTheError(std::current_exception());
         }
-        if (PendingAdds.empty()) break;
+        if (!Work.AddsWaiting()) break;
         fw::YieldToEventLoop();
         if (IsClosed()) break;
     }
-    PendingAdds.clear();
+    Work.DropAdds();
     if (added && !IsClosed()) {
         // Rows are only ever appended, so the last row is the one added last,
         // or, when the user removed that one meanwhile, the closest before it.

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 using namespace MainWindowTexts;
 
@@ -59,7 +58,7 @@ bool MainWindow::HideAndShowFolder(bool hide) {
             code = item->Show();
             if (code == Veilnest::kDone) {
                 foldericon->Show();
-                if (PassRunning) ShownDuringPass.push_back(item);
+                Work.NoteShown(item);
             }
         }
         if (code != Veilnest::kDone) {
@@ -101,23 +100,21 @@ void MainWindow::HideFolders() { ChangeAllFolders(true); }
 
 void MainWindow::ShowFolders() { ChangeAllFolders(false); }
 
-MainWindow::PassScope::PassScope(MainWindow& window) : mWindow(window) { mWindow.PassRunning = true; }
+MainWindow::PassScope::PassScope(MainWindow& window, WindowWork::Pass pass)
+    : mWindow(window), mStarted(window.Work.Begin(pass)) {}
 
 MainWindow::PassScope::~PassScope() {
-    mWindow.PassRunning = false;
-    // Only a hiding pass acts on them, before its end.
-    mWindow.ShownDuringPass.clear();
-    mWindow.AfterPass();
+    if (mStarted) mWindow.AfterPass(mWindow.Work.End());
 }
 
 void MainWindow::ChangeAllFolders(bool hide) {
     // Handlers run inside a pass (it gives way to the event loop after every
     // item), but what could start a second one there waits for its end: the
-    // delay timer's show-all, a close's hiding of everything.
-    if (PassRunning) return;
-    // Declared before the lock, so a close asked for during the pass is asked
+    // delay timer's show-all, a close's hiding of everything. The pass is
+    // declared before the lock, so a close asked for during the pass is asked
     // again only once the pass has let go of the lock.
-    const PassScope pass(*this);
+    const PassScope pass(*this, hide ? WindowWork::Pass::HideAll : WindowWork::Pass::ShowAll);
+    if (!pass.Started()) return;
     const fw::CriticalSectionGuard busy(*Busy);
     // The pass walks the list as it stood when it began: an item removed
     // while the pass waits in a dialog or yields is skipped, and no index can
@@ -126,8 +123,8 @@ void MainWindow::ChangeAllFolders(bool hide) {
     for (const std::shared_ptr<Veilnest>& item : items) {
         if (GivesWayToAnUnattendedQuit(hide)) {
             // What is left stays as it is; the switch step and the items
-            // shown meanwhile are hiding too, so they go with it.
-            ShownDuringPass.clear();
+            // shown meanwhile are hiding too, so they go with it (the pass's
+            // end forgets them).
             return;
         }
         const int row = IndexOf(item);
@@ -157,7 +154,7 @@ void MainWindow::ChangeAllFolders(bool hide) {
     }
     // Shown by the user once the pass had hidden them, and no longer selected:
     // the switch step below reaches only the selected item.
-    for (const std::weak_ptr<Veilnest>& shown : std::exchange(ShownDuringPass, {})) {
+    for (const std::weak_ptr<Veilnest>& shown : Work.TakeShown()) {
         const std::shared_ptr<Veilnest> item = shown.lock();
         if (!hide || !item || item == mVeilnest || IndexOf(item) < 0 || !item->FolderVisible()) continue;
         HideFolder(item);
