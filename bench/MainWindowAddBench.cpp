@@ -1,5 +1,5 @@
-// 1,000 folders dropped on the main window's list: the time until the drop is
-// handled (all of them listed) and the longest the event loop went without a
+// 1,000 and 10,000 folders dropped on the main window's list: the time until
+// the drop is handled (all of them listed) and the longest the event loop went without a
 // turn meanwhile, as a 5 ms timer sees it; beside it, the same timer's
 // longest gap on an idle event loop, the best the window can do. Then the
 // list filled again while the window is on screen, and what the launch's
@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,22 +30,23 @@ using bench::GapWatch;
 using bench::Spin;
 
 constexpr int kItems = 1000;
+constexpr int kManyItems = 10000;
 // The longest the window may go without a turn of its event loop.
 constexpr double kTargetGapMs = 50;
 
-// kItems folders, made once for the whole run.
-const QStringList& Folders() {
+// kManyItems folders, made once for the whole run; the first `count` of them.
+QStringList Folders(int count = kItems) {
     static QTemporaryDir scratch(QDir::homePath() + QStringLiteral("/bench-XXXXXX"));
     static const QStringList paths = [] {
         if (!scratch.isValid()) std::abort();
         QStringList made;
-        for (int i = 0; i < kItems; ++i) {
-            made << scratch.filePath(QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')));
+        for (int i = 0; i < kManyItems; ++i) {
+            made << scratch.filePath(QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0')));
             if (!QDir().mkpath(made.back())) std::abort();
         }
         return made;
     }();
-    return paths;
+    return paths.mid(0, count);
 }
 
 // Drops the folders on the list as a file manager does.
@@ -63,7 +65,8 @@ void BM_IdleEventLoop(benchmark::State& state) { bench::IdleEventLoop(state); }
 
 // The drop on an empty list, timed as a whole.
 void BM_DropItems(benchmark::State& state) {
-    const QStringList& folders = Folders();
+    const int count = int(state.range(0));
+    const QStringList folders = Folders(count);
     bench::OpenMainWindow open({});
     GapWatch watch;
     double longest = 0;
@@ -73,7 +76,7 @@ void BM_DropItems(benchmark::State& state) {
         watch.Mark();
         longest = std::max(longest, watch.LongestMs());
     }
-    if (open.List().ListCount() != kItems || open.app().sf.size() != std::size_t(kItems))
+    if (open.List().ListCount() != count || open.app().sf.size() != std::size_t(count))
         state.SkipWithError("the drop missed items");
     // The save of the new list follows the drop on the save thread: how long
     // it takes, and the longest gap it leaves the event loop.
@@ -85,7 +88,7 @@ void BM_DropItems(benchmark::State& state) {
     state.counters["save_ms"] = double(save.nsecsElapsed()) / 1e6;
     state.counters["save_gap_ms"] = watch.LongestMs();
     state.counters["longest_gap_ms"] = longest;
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 // The list filled again from the items while the window is on screen.
@@ -106,37 +109,48 @@ void BM_RefillShownList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_DropItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_DropItems)->Arg(kItems)->Arg(kManyItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_RefillShownList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The console report, followed by the longest gap of each measured run, the
-// idle loop's beside it and their ratio.
+// idle loop's beside it and their ratio, and each drop's time per item (the
+// median of its runs, with their spread).
 class GapReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            if (run.run_name.function_name == "BM_DropItems") {
+                mDropMs[name].push_back(run.GetAdjustedRealTime() / std::atof(run.run_name.args.c_str()));
+            }
             const auto gap = run.counters.find("longest_gap_ms");
             if (gap == run.counters.end()) continue;
-            double& worst = mWorstGapMs[run.run_name.function_name];
+            double& worst = mWorstGapMs[name];
             worst = std::max(worst, double(gap->second));
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, perItem] : mDropMs) {
+            std::sort(perItem.begin(), perItem.end());
+            std::printf("%s: %.3f ms per item (median of %zu runs, %.3f-%.3f)\n", name.c_str(),
+                        perItem[perItem.size() / 2], perItem.size(), perItem.front(), perItem.back());
+        }
         const auto idle = mWorstGapMs.find("BM_IdleEventLoop");
         if (idle == mWorstGapMs.end() || idle->second <= 0) return;
-        for (const char* name : {"BM_DropItems", "BM_RefillShownList"}) {
-            const auto measured = mWorstGapMs.find(name);
-            if (measured == mWorstGapMs.end()) continue;
+        for (const auto& [name, worst] : mWorstGapMs) {
+            if (name == idle->first) continue;
             std::printf("%s: longest event-loop gap %.1f ms, idle loop %.1f ms, ratio %.1fx (target: %.0f ms)\n",
-                        name, measured->second, idle->second, measured->second / idle->second, kTargetGapMs);
+                        name.c_str(), worst, idle->second, worst / idle->second, kTargetGapMs);
         }
     }
 
 private:
     std::map<std::string, double> mWorstGapMs;
+    std::map<std::string, std::vector<double>> mDropMs;
 };
 
 }  // namespace
