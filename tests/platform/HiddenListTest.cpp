@@ -1,6 +1,7 @@
 #include "platform/DirectorySize.h"
 #include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
+#include "platform/OneLook.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,50 @@ TEST_F(HiddenListTest, AChangeTouchesOnlyItsOwnLine) {
             EXPECT_EQ(ReadFile(list), c.after);
         }
         EXPECT_EQ(HiddenList::Contains(folder.Path(), c.name), c.hidden);
+    }
+}
+
+// Within one look at the disk a list is read once, and what was asked of it
+// is answered again without searching it; the changes made through this layer
+// meanwhile must show in every later answer exactly as a fresh read gives it.
+TEST_F(HiddenListTest, AnswersKeptWithinOneLookFollowEveryChangeMadeThroughIt) {
+    const QStringList names = {"a", "b", "c", "d", "e", "x"};
+    // What the file on disk says, read afresh.
+    const auto truth = [&] {
+        QStringList listed;
+        for (const QByteArray& line : List().split('\n')) {
+            if (names.contains(QString::fromUtf8(line))) listed << QString::fromUtf8(line);
+        }
+        listed.removeDuplicates();
+        listed.sort();
+        return listed.join(u',').toStdString();
+    };
+    const auto answers = [&] {
+        QStringList listed;
+        for (const QString& name : names) {
+            if (HiddenList::Contains(Folder(), name)) listed << name;
+        }
+        return listed.join(u',').toStdString();
+    };
+    ASSERT_TRUE(WriteFile(ListPath(), "a\nb\nd\n"));
+    const plat::OneLook::Scope oneLook;
+    ASSERT_EQ(answers(), "a,b,d");
+    const struct {
+        const char* step;
+        std::function<int()> change;
+    } steps[] = {
+        {"a name added", [&] { return HiddenList::Set(Folder(), "c", true); }},
+        {"a name dropped", [&] { return HiddenList::Set(Folder(), "a", false); }},
+        {"a listed name renamed", [&] { return HiddenList::Rename(Folder(), "b", "e"); }},
+        {"a listed name renamed onto another listed one", [&] { return HiddenList::Rename(Folder(), "c", "d"); }},
+        {"an unlisted name renamed onto a listed one", [&] { return HiddenList::Rename(Folder(), "x", "e"); }},
+        {"the last name dropped", [&] { return HiddenList::Set(Folder(), "d", false); }},
+        {"a name added to no list", [&] { return HiddenList::Set(Folder(), "x", true); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        ASSERT_EQ(s.change(), 0);
+        EXPECT_EQ(answers(), truth());
     }
 }
 
