@@ -9,6 +9,8 @@
 #include "updatecheck/myVersionCheck.h"
 #include "prefswindow/PrefsWindow.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<WindowPlacement::Screen> AttachedScreens() {
@@ -50,6 +52,12 @@ bool App::_MenuHelpSupport_Action() {
 }
 
 void App::ValidateWindowPosition(fw::Window& win, qint32 left, qint32 top, qint32 width, qint32 height) {
+    if (!fw::Screens::PlacesWindows()) {
+        // The desktop places the window where it sees fit (Wayland): only
+        // its size is ours to give.
+        win.SetSize(std::max(win.MinWidth(), width), std::max(win.MinHeight(), height));
+        return;
+    }
     // The title bar is the desktop's and the menu bar ours: both sit over the
     // content area that the frame's top stands for, and must stay reachable.
     const WindowPlacement::Frame frame = WindowPlacement::Validate(

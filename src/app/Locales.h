@@ -3,7 +3,8 @@
 #include <QString>
 
 // Texts shared by the menu bar and several windows. Each call looks the text up
-// in the user's language, falling back to the English given here.
+// in the user's language, falling back to the English given here. The menus'
+// titles are in Qt's form with their access keys ("&File": Alt+F opens it).
 namespace Locales {
 
 QString kMENUFile();

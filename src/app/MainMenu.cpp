@@ -37,12 +37,14 @@ void MainMenu::Build(const char* menuName, const char* name, bool autoEnable, co
     auto item = std::make_shared<Item>();
     item->SetName(QString::fromLatin1(name));
     item->SetAutoEnable(autoEnable);
-    item->SetText(text);
-    if (text != kSeparator) item->SetShortcut(QString::fromLatin1(shortcut));
     if (menuName == nullptr) {
+        // The menus' titles carry their access keys (Alt+F opens File).
+        item->SetTextWithAccessKey(text);
         Append(item);
         return;
     }
+    item->SetText(text);
+    if (text != kSeparator) item->SetShortcut(QString::fromLatin1(shortcut));
     fw::MenuItem* menu = Child(QString::fromLatin1(menuName));
     if (menu == nullptr) throw fw::NilObjectException(QStringLiteral("No menu named %1").arg(menuName));
     menu->Append(item);

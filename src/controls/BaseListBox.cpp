@@ -122,8 +122,15 @@ bool BaseListBox::KeyDown(const QString& key) {
     // A modifier pressed alone types nothing and is no key to the list.
     if (key.isEmpty()) return false;
     const int code = key.at(0).unicode();
-    if (code == 8) {
+    if (code == 8 || code == 127) {
+        // Backspace and Delete alike: a desktop's lists remove with Delete.
         if (OnDelete) OnDelete();
+        if (mTimer) mTimer->SetMode(fw::Timer::ModeOff);
+    } else if (code == ' ' && KeyTyped.isEmpty()) {
+        // Space presses the selected row's button, as it presses a focused
+        // button; a space inside a name being typed is part of the name.
+        const int row = ListIndex();
+        if (row >= 0 && !KeyRepeating() && AccessibleRowButton(row).present) PressAccessibleRowButton(row);
         if (mTimer) mTimer->SetMode(fw::Timer::ModeOff);
     } else if (isaCommand(key)) {
         // The text typed so far stays for the next printable key.

@@ -10,10 +10,12 @@
 // The common behaviour of the program's lists on the gradient list:
 // type-to-select (printable keys gathered until typing pauses for a whole
 // 500 ms period), a Change that comes only when the selection really changed
-// and never while rows are removed, Backspace and Edit > Clear raising
-// Delete, Edit > Copy raising Copy with a copy of its own when the owner
-// does not take it, a DoubleClick that tells the Option and Control keys,
-// striped rows and a heading strip that can be made inert.
+// and never while rows are removed, Backspace, Delete and Edit > Clear
+// raising Delete, Edit > Copy raising Copy with a copy of its own when the
+// owner does not take it, Space pressing the button a subclass draws in the
+// selected row (but not inside a name being typed), a DoubleClick that tells
+// the Option and Control keys, striped rows and a heading strip that can be
+// made inert.
 class BaseListBox : public FSGradientListbox, public BaseListboxInterface {
 public:
     explicit BaseListBox(fw::Window& window, fw::Control* container = nullptr);

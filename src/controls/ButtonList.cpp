@@ -32,15 +32,28 @@ bool ButtonList::isOverButton(int x, int y) {
     MouseRow = RowFromXY(x, y);
     MouseColumn = ColumnFromXY(x, y);
     if (MouseColumn != ButtonColumn || !RowHasButton(MouseRow)) return false;
+    const QRect box = ButtonBox(MouseRow);
+    if (box.isEmpty()) return false;
+    // Both edges count: the box is one pixel wider and taller than the picture.
+    return x >= box.left() && x <= box.left() + box.width() && y >= box.top() && y <= box.top() + box.height();
+}
+
+// The same place the drawing puts the picture in the cell.
+QRect ButtonList::ButtonBox(int row) const {
     const fw::PicturePtr mask = RevealMask();
-    if (!mask) return false;
-    // The same place the drawing puts the picture in the cell.
-    const QRect cell = CellBounds(MouseRow, ButtonColumn);
+    if (!mask) return {};
+    const QRect cell = CellBounds(row, ButtonColumn);
     const int right = cell.left() + cell.width() - kRightInset;
-    const int left = right - mask->Width();
-    const int top = cell.top() + (cell.height() - mask->Height()) / 2;
-    const int bottom = top + mask->Height();
-    return x >= left && x <= right && y >= top && y <= bottom;
+    return {right - mask->Width(), cell.top() + (cell.height() - mask->Height()) / 2, mask->Width(), mask->Height()};
+}
+
+fw::ListBox::RowButton ButtonList::AccessibleRowButton(int row) {
+    if (!RowHasButton(row)) return {};
+    return {true, ButtonName, ButtonBox(row)};
+}
+
+void ButtonList::PressAccessibleRowButton(int row) {
+    if (RowHasButton(row)) fw::Raise(OnButtonAction, row);
 }
 
 bool ButtonList::CellTextPaint(fw::Graphics& g, int row, int column, int, int) {

@@ -6,6 +6,7 @@
 #include "framework/ui/Window.h"
 #include "platform/HiddenList.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -115,7 +116,7 @@ public:
         if (!options.Title.isEmpty()) dialog->setWindowTitle(options.Title);
         if (!options.Caption.isEmpty()) dialog->setLabelText(QFileDialog::Accept, options.Caption);
         dialog->AddMessage(options.Message);
-        if (options.StartLocation) dialog->setDirectory(options.StartLocation->NativePath());
+        dialog->setDirectory(StartFolder(options));
         dialog->setWindowModality(parentWidget != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 
         std::weak_ptr<myNavigation> self = weak_from_this();
@@ -127,6 +128,14 @@ public:
     }
 
     QFileDialog* Dialog() const { return mDialog; }
+
+    // Never the program's working folder, which means nothing to the user of
+    // a program started from the desktop.
+    static QString StartFolder(const ChooseFolderItems& options) {
+        if (options.StartLocation) return options.StartLocation->NativePath();
+        if (options.Parent != nullptr && !options.Parent->DialogFolder.isEmpty()) return options.Parent->DialogFolder;
+        return QDir::homePath();
+    }
 
     // Idempotent.
     void Close() {
@@ -146,6 +155,10 @@ private:
         std::shared_ptr<ChooseFolderItems> owner = std::move(cf);
         std::optional<QStringList> chosen;
         if (result == QDialog::Accepted && mDialog) chosen = mDialog->Chosen();
+        // The next dialog opens where this one was left, chosen or cancelled.
+        if (owner && owner->Parent != nullptr && mDialog) {
+            owner->Parent->DialogFolder = mDialog->directory().absolutePath();
+        }
         // Nothing may leave a Qt signal handler: a failure is reported the
         // way every event's is.
         if (owner) fw::Application::Guard([&] { owner->Done(chosen); });

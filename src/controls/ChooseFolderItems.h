@@ -21,6 +21,8 @@ public:
 
     // The window's hold on the open dialog's object; cleared when the dialog ends.
     std::shared_ptr<ChooseFolderItems> cfm;
+    // The folder the window's last dialog showed when it ended; empty before.
+    QString DialogFolder;
 };
 
 // The dialog that picks files and folders to add to the list: several at
@@ -44,7 +46,9 @@ public:
     bool Multiple = true;
     std::vector<fw::FolderItemPtr> Selection;
     qint32 Mode = 0;  // not used by the dialog
-    fw::FolderItemPtr StartLocation;  // nullptr: the dialog's own choice
+    // The folder the dialog opens in; without one, the folder the parent's
+    // last dialog was left in, or the home folder for the parent's first.
+    fw::FolderItemPtr StartLocation;
     ChooseFolderItemsParent* Parent = nullptr;  // a sheet of it when it is a window
     bool AllowHiddenItems = false;
     bool DontResolveAlias = false;

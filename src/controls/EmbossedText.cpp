@@ -1,5 +1,7 @@
 #include "controls/EmbossedText.h"
 
+#include "framework/ui/Accessible.h"
+
 #include <algorithm>
 
 EmbossedText::EmbossedText(fw::Window& window, fw::Control* container) : DelegatingCanvas(window, container) {
@@ -11,6 +13,7 @@ EmbossedText::EmbossedText(fw::Window& window, fw::Control* container) : Delegat
 void EmbossedText::SetText(const QString& text) {
     mText = text;
     Invalidate();
+    AccessibleChanged(QAccessible::NameChanged);
 }
 
 void EmbossedText::SetTextColor(const QColor& colour) {
@@ -61,4 +64,10 @@ void EmbossedText::Paint(fw::Graphics& g) {
     g.DrawString(mText, x + 1, y + 1);
     g.SetForeColor(Enabled() ? mColor : DisabledColor());
     g.DrawString(mText, x, y);
+}
+
+void EmbossedText::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::StaticText;
+    facts.name = mText;
+    facts.text = mText;
 }

@@ -37,6 +37,7 @@ private:
     using DelegatingCanvas::OnPaint;
 
     void Paint(fw::Graphics& g);
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
 
     QString mText;
     QColor mColor = QColor(0, 0, 0);

@@ -4,6 +4,7 @@
 #include "controls/IconOverlay.h"
 #include "controls/NotifyTimer.h"
 #include "framework/core/Exceptions.h"
+#include "framework/ui/Accessible.h"
 #include "framework/ui/DragTracker.h"
 #include "model/GraphicModule.h"
 #include "model/Veilnest.h"
@@ -42,6 +43,8 @@ void FolderDescription::SetVeilnest(VeilnestPtr record) {
     ReadRecord();
     MakePicture();
     Invalidate();
+    AccessibleChanged(QAccessible::NameChanged);
+    AccessibleChanged(QAccessible::DescriptionChanged);
 }
 
 void FolderDescription::ReadRecord() {
@@ -84,6 +87,8 @@ void FolderDescription::TextStyleChanged() {
 void FolderDescription::Update() {
     ReadRecord();
     MakePicture();
+    AccessibleChanged(QAccessible::NameChanged);
+    AccessibleChanged(QAccessible::DescriptionChanged);
 }
 
 void FolderDescription::Reset() {
@@ -227,4 +232,20 @@ QString FolderDescription::InfoText() {
 
 void FolderDescription::Paint(fw::Graphics& g) {
     if (FolderImage) g.DrawPicture(FolderImage, 0, 0);
+}
+
+// From what the picture was last made of: a reader's question must not wait on the disk.
+void FolderDescription::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::Graphic;
+    if (!mVeilnest) return;
+    facts.name = mShownTitle;
+    facts.description = mInfo;
+    facts.text = mInfo.isEmpty() ? mShownTitle : mShownTitle + QLatin1Char('\n') + mInfo;
+    if (mShownVisible) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void FolderDescription::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && mVeilnest && mShownVisible && IsShowing()) {
+        fw::Raise(OnAction);
+    }
 }

@@ -35,6 +35,10 @@ class DragTracker;
 // of a visible item carries a ghost of the preview, and a drop outside the
 // window ends in the poof and DraggedOut; Hide and Show play a four-step
 // cross-fade on an 80 ms timer and raise AnimationComplete at its end.
+//
+// Assistive technology sees a picture named by the item's title, described
+// and read out with its info line, that it may press (for a visible item)
+// as a click does.
 class FolderDescription : public fw::Canvas, public NotificableInterface {
 public:
     using VeilnestPtr = std::shared_ptr<::Veilnest>;
@@ -167,6 +171,8 @@ private:
     void LayOutTitle(fw::Graphics& mask, const fw::PicturePtr& p);
     QString InfoText();
     void ReadRecord();
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
+    void DoAccessibleAction(const QString& action) override;
     void DragStep(int x, int y);
     void Drop(int x, int y);
     void StartDrag();

@@ -1,6 +1,7 @@
 #include "controls/InfoCanvas.h"
 
 #include "framework/core/Yield.h"
+#include "framework/ui/Accessible.h"
 
 #include <algorithm>
 
@@ -85,7 +86,9 @@ int InfoCanvas::MaxLabelWidth(fw::Graphics& g) {
 // The gap before each row is a third of the line height of the font then set
 // on g; the keys are those at the start, each value is fetched as it is
 // drawn, and a key gone meanwhile ends the table there.
-int InfoCanvas::Draw(fw::Graphics& g) {
+int InfoCanvas::Draw(fw::Graphics& g) { return DrawAt(g, Width()); }
+
+int InfoCanvas::DrawAt(fw::Graphics& g, int width) {
     if (Data.Count() == 0) return 0;
     const int o = AlignLabels ? MaxLabelWidth(g) : 0;
     int lineHeight = g.TextHeight();
@@ -101,7 +104,7 @@ int InfoCanvas::Draw(fw::Graphics& g) {
             const int labelX = AlignLabels ? o - labelWidth : 0;
             const int valueX = AlignLabels ? o : labelWidth;
             g.DrawString(key, labelX, y);
-            const int wrapWidth = Width() - valueX - 8;
+            const int wrapWidth = width - valueX - 8;
             SetValueFont(g);
             g.DrawString(value, valueX, y, wrapWidth);
             y += std::max(g.TextHeight(), g.StringHeight(value, wrapWidth));
@@ -111,16 +114,18 @@ int InfoCanvas::Draw(fw::Graphics& g) {
     return y;
 }
 
+int InfoCanvas::MeasuredHeight(int width) {
+    const fw::PicturePtr measure = fw::Picture::Create(1, 1, 32);
+    if (!measure) return 0;
+    fw::Graphics measuring = measure->Graphics();
+    return DrawAt(measuring, width);
+}
+
 void InfoCanvas::RefreshImage() {
     // Draw yields, and meanwhile another refresh may replace p: this one draws
     // into pictures it holds itself and hands the finished table over at the end.
-    const fw::PicturePtr measure = fw::Picture::Create(1, 1, 32);
-    int h = 0;
-    if (measure) {
-        fw::Graphics measuring = measure->Graphics();
-        h = Draw(measuring);
-    }
-    fw::PicturePtr finished = measure;
+    const int h = MeasuredHeight(Width());
+    fw::PicturePtr finished = fw::Picture::Create(1, 1, 32);
     if (h > 0) {
         if (fw::PicturePtr table = fw::Picture::Create(Width(), h, 32)) {
             fw::Graphics colour = table->Graphics();
@@ -138,9 +143,41 @@ void InfoCanvas::RefreshImage() {
     p = finished;
     scHeight = h;
     Invalidate();
+    AccessibleChanged(QAccessible::NameChanged);
+}
+
+void InfoCanvas::RefreshFitted() {
+    if (vScrollBar != nullptr && HideScrollBars && vScrollBar->Visible()) {
+        // Rows that fit without the bar are laid out without it, though at
+        // the narrower width beside it they might not fit.
+        const int alone = MeasuredHeight(Width() + vScrollBar->Width() - 1);
+        if (alone <= Height()) {
+            scHeight = alone;
+            ResetScrollBars();
+        }
+    }
+    RefreshImage();
+    const int width = Width();
+    ResetScrollBars();
+    // The bar came: the rows wrap again beside it (and overflow all the more).
+    if (Width() != width) {
+        RefreshImage();
+        ResetScrollBars();
+    }
 }
 
 void InfoCanvas::Enable(bool b) {
     SetEnabled(b);
     RefreshImage();
+}
+
+void InfoCanvas::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    QStringList lines;
+    for (const QString& key : Data.Keys()) {
+        const QString value = Data.Value(key);
+        if (value != QLatin1String("-")) lines << (value.isEmpty() ? key : key + QLatin1Char(' ') + value);
+    }
+    facts.role = QAccessible::StaticText;
+    facts.name = lines.join(QLatin1Char('\n'));
+    facts.text = facts.name;
 }

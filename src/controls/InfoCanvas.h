@@ -14,8 +14,10 @@
 // space. The table is rendered into a cached picture by RefreshImage, whose
 // height becomes the scrollable content height; painting and scrolling only
 // draw that picture. Disabled, the text is grey. Nothing but RefreshImage
-// renders: a new width (the scroll bar shown or hidden) keeps the picture
-// wrapped at the old one until the owner refreshes.
+// (and RefreshFitted) renders: a new width (the scroll bar shown or hidden)
+// keeps the picture wrapped at the old one until the owner refreshes.
+// Assistive technology reads the table as a text, one "label value" line per
+// row.
 class InfoCanvas : public ScrollableCanvas {
 public:
     // Label to value, kept in the order the labels were first set.
@@ -50,6 +52,13 @@ public:
     int Draw(fw::Graphics& g);
     // Renders the table into the cached picture, sets the content height and redraws.
     void RefreshImage();
+    // Renders the table as RefreshImage does and fits its vertical bar: the
+    // values wrap at the table's width, which is less the bar's while the bar
+    // shows, and the bar shows while the rows overflow. The table is laid out
+    // without the bar when the rows fit there, beside it otherwise, so the
+    // same rows at the same size always come out alike, whatever was shown
+    // before. The scroll position stays while the bar does.
+    void RefreshFitted();
     void Enable(bool b);
 
     fw::PicturePtr CachedPicture() const { return p; }
@@ -64,6 +73,11 @@ private:
     void Paint(fw::Graphics& g);
     void SetLabelFont(fw::Graphics& g) const;
     void SetValueFont(fw::Graphics& g) const;
+    // Draw with the values wrapped for a table of that width.
+    int DrawAt(fw::Graphics& g, int width);
+    // The height the table would take at that width.
+    int MeasuredHeight(int width);
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
 
     fw::PicturePtr p;
 };

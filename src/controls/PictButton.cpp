@@ -1,5 +1,7 @@
 #include "controls/PictButton.h"
 
+#include "framework/ui/Accessible.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,6 +15,8 @@ PictButton::PictButton(fw::Window& window, fw::Control* container) : DelegatingC
     fw::Canvas::OnMouseDrag = [this](int x, int y) { MouseDrag(x, y); };
     fw::Canvas::OnMouseUp = [this](int x, int y) { MouseUp(x, y); };
     fw::Canvas::OnPaint = [this](fw::Graphics& g) { Paint(g); };
+    fw::Canvas::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
+    Widget()->setFocusPolicy(Qt::TabFocus);
 }
 
 void PictButton::Open() {
@@ -69,6 +73,17 @@ void PictButton::MouseUp(int x, int y) {
     }
 }
 
+// The key presses as a click does: the pressed look while Action runs. Held
+// down, it presses once.
+bool PictButton::KeyDown(const QString& key) {
+    if (!IsPressKey(key) || !KeyboardFocused()) return false;
+    if (KeyRepeating() || !Enabled() || !IsShowing()) return true;
+    SetState(Pressed);
+    fw::Raise(OnAction);
+    SetState(Idle);
+    return true;
+}
+
 void PictButton::Paint(fw::Graphics& g) {
     if (state == Up) {
         up(g);
@@ -109,6 +124,12 @@ void PictButton::DrawLook(fw::Graphics& g, const Look& look) {
         g.DrawString(Caption, captionLeft, h - lineHeight + g.TextAscent());
     }
     g.DrawPicture(picture, x, y);
+    if (KeyboardFocused()) {
+        // Round the picture, within the button.
+        const int ringWidth = std::min(picture->Width(), w - x);
+        const int ringHeight = std::min(picture->Height(), h - y);
+        DrawFocusRing(g, x, y, ringWidth, ringHeight, std::min(ringWidth, ringHeight) / 2);
+    }
 }
 
 fw::PicturePtr PictButton::drawIcon() {
@@ -128,4 +149,15 @@ void PictButton::drawPattern(fw::Graphics& g) {
     if (!BackgroundColor) return;
     g.SetForeColor(*BackgroundColor);
     g.FillRect(0, 0, Width(), Height());
+}
+
+void PictButton::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::PushButton;
+    facts.name = Caption;
+    facts.state.pressed = state == Pressed;
+    if (Enabled()) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void PictButton::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && Enabled() && IsShowing()) fw::Raise(OnAction);
 }

@@ -13,8 +13,12 @@
 // lighter while disabled (both made from the picture when the owner gives
 // none), optionally over a background colour and above a caption. It follows
 // the press to its release and raises Action (OnAction) when the release is
-// inside it. The owner may set icon and mask in Open (OnOpen). Paint and
-// the mouse events belong to the button.
+// inside it. Tab reaches it (a click leaves the focus where it was), and
+// then Space, Return or Enter press it; a focus ring round its picture shows
+// it has the keyboard. The owner may set icon and mask in Open (OnOpen).
+// Paint, the mouse and the keys belong to the button. Assistive technology
+// sees a push button named by its caption (or the name its owner gives it)
+// that it may press as a click does.
 class PictButton : public DelegatingCanvas {
 public:
     explicit PictButton(fw::Window& window, fw::Control* container = nullptr);
@@ -53,12 +57,16 @@ private:
     using DelegatingCanvas::OnMouseDrag;
     using DelegatingCanvas::OnMouseUp;
     using DelegatingCanvas::OnPaint;
+    using DelegatingCanvas::OnKeyDown;
 
     void Open();
+    bool KeyDown(const QString& key);
     bool MouseDown(int x, int y);
     void MouseDrag(int x, int y);
     void MouseUp(int x, int y);
     void Paint(fw::Graphics& g);
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
+    void DoAccessibleAction(const QString& action) override;
 
     struct Look {
         bool bold;

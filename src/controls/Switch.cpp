@@ -1,35 +1,22 @@
 #include "controls/Switch.h"
 
+#include "framework/ui/Accessible.h"
 #include "model/BundlePictures.h"
 #include "model/GraphicModule.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QMouseEvent>
-#include <QPalette>
 
 #include <algorithm>
 
-// Watches the switch's widget for what Canvas does not bring:
-// - how the focus came, so the focus ring and Space follow only the
-//   keyboard's own Tab: focus a window hands out as it opens must not let a
-//   stray Space hide an item;
-// - presses while the owner has disabled the switch, which Qt gives a
-//   disabled widget no handler for, yet MouseDown is raised for every press.
+// Watches the switch's widget for presses while the owner has disabled the
+// switch, which Qt gives a disabled widget no handler for, yet MouseDown is
+// raised for every press.
 class Switch::WidgetWatcher : public QObject {
 public:
     WidgetWatcher(Switch& owner) : QObject(owner.Widget()), mOwner(owner) {}
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::FocusIn: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            mOwner.mKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-            break;
-        }
-        case QEvent::FocusOut:
-            mOwner.mKeyboardFocus = false;
-            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             if (!mOwner.Enabled()) {
@@ -106,6 +93,9 @@ void Switch::SetValue(bool value) {
         StopSlide();
     }
     mValue = value;
+    QAccessible::State checked;
+    checked.checked = true;
+    AccessibleStateChanged(checked);
     if (!doAnimation) {
         LastState = State - 1;
         Invalidate();
@@ -172,13 +162,12 @@ void Switch::Paint(fw::Graphics& g) {
     } else {
         DrawMissingPicture(g);
     }
-    if (mKeyboardFocus) {
+    // The focus ring follows only the keyboard's own Tab: a stray Space must
+    // not hide an item.
+    if (KeyboardFocused()) {
         const int w = ButtonPicture ? std::min(Width(), ButtonPicture->Width()) : Width();
         const int h = pHeight();
-        g.SetForeColor(QApplication::palette().color(QPalette::Highlight));
-        g.SetPenWidth(2);
-        g.SetPenHeight(2);
-        g.DrawRoundRect(0, 0, w, std::min(h, Height()), h, h);
+        DrawFocusRing(g, 0, 0, w, std::min(h, Height()), h);
     }
 }
 
@@ -230,7 +219,9 @@ void Switch::MouseUp(int x, int y) {
 }
 
 bool Switch::KeyDown(const QString& key) {
-    if (key == QLatin1String(" ") && mKeyboardFocus && Usable()) {
+    if (key == QLatin1String(" ") && KeyboardFocused() && Usable()) {
+        // Held down, it turns the switch once.
+        if (KeyRepeating()) return true;
         SetValue(!mValue);
         return true;
     }
@@ -245,4 +236,15 @@ void Switch::GotFocus() {
 void Switch::LostFocus() {
     Invalidate();
     fw::Raise(OnLostFocus);
+}
+
+void Switch::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::CheckBox;
+    facts.state.checkable = true;
+    facts.state.checked = mValue;
+    if (Usable()) facts.actions << QAccessibleActionInterface::toggleAction();
+}
+
+void Switch::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::toggleAction() && Usable()) SetValue(!mValue);
 }

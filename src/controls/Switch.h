@@ -24,7 +24,8 @@
 // (OnAnimationComplete, when a slide has ended); Closing, KeyDown (a key the
 // switch did not take), GotFocus and LostFocus come after its own handling.
 // The Open, Activate and Deactivate of DelegatingCanvas, Paint, MouseDrag
-// and MouseUp belong to the switch.
+// and MouseUp belong to the switch. Assistive technology sees a check box,
+// checked while on, that it may toggle as a click does.
 class Switch : public DelegatingCanvas, public NotificableInterface {
 public:
     static constexpr int kSlidePeriod = 50;
@@ -88,6 +89,9 @@ private:
     void GotFocus();
     void LostFocus();
 
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
+    void DoAccessibleAction(const QString& action) override;
+
     void MakeButton();
     void Animate();
     void StopSlide();
@@ -107,5 +111,4 @@ private:
     int LastState = Released;
     // Ticks of the running slide: 0 before its intermediate frame, 1 after.
     int mFrame = 0;
-    bool mKeyboardFocus = false;
 };

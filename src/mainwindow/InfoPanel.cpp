@@ -5,6 +5,7 @@
 // computation itself is in InfoPanelComputation.cpp.
 #include "mainwindow/InfoPanel.h"
 
+#include "app/Locales.h"
 #include "controls/CanvasScrollBar.h"
 #include "controls/FolderDescription.h"
 #include "controls/InfoCanvas.h"
@@ -59,6 +60,7 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     Hideandshow->SetPanel(&page, 0);
     Hideandshow->SetTextAlign(fw::StaticText::Alignment::Left);
     Hideandshow->SetMultiline(false);
+    InfoTriangle->SetAccessibleLabel(*Hideandshow);
 
     InfoGroup = &w.Make<fw::Canvas>();
     Place(*InfoGroup, "InfoGroup", 304, 295, 340, 181, T | R | B);
@@ -78,10 +80,12 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     CalcArrows = &w.Make<fw::ProgressWheel>(InfoGroup);
     Place(*CalcArrows, "CalcArrows", 614, 449, 16, 16, R | B);
     CalcArrows->SetVisible(false);
+    CalcArrows->SetAccessibleLabel(*CalcText);
 
     CancelCalcButton = &w.Make<PictButton>(InfoGroup);
     Place(*CancelCalcButton, "CancelCalcButton", 592, 448, 16, 16, R | B);
     CancelCalcButton->SetVisible(false);
+    CancelCalcButton->SetAccessibleName(Locales::kCancel());
     CancelCalcButton->OnOpen = [this] { w.CancelCalcButton_Open(); };
     CancelCalcButton->OnAction = [this] { w.CancelCalcButton_Action(); };
 
@@ -105,6 +109,12 @@ void InfoPanel::CreateControls(fw::PagePanel& page) {
     CanvasScrollBar1->SetLineStep(1);
     CanvasScrollBar1->SetPageStep(20);
     CanvasScrollBar1->SetLiveScroll(false);
+    // It scrolls the item info, which the Item Info command shows.
+    CanvasScrollBar1->SetAccessibleName(Locales::kmenufilegetinfo());
+}
+
+void InfoPanel::PlaceInTabOrderAfter(fw::Control& control) {
+    w.SetTabOrder({&control, InfoTriangle, CancelCalcButton});
 }
 
 void InfoPanel::CreateWatchers() {
@@ -132,18 +142,28 @@ void InfoPanel::StopWatching() {
 }
 
 void InfoPanel::EnableControls(bool active) {
+    // Disabled in the background, the triangle or the cancel button loses the
+    // focus; it gets it back when the window is in front again.
+    fw::Control* focus = w.FocusControl();
+    if (!active) mFocusWhileInactive = focus == InfoTriangle || focus == CancelCalcButton ? focus : nullptr;
     InfoTriangle->SetEnabled(active);
     InfoTriangle->Invalidate();
     InfoGroup->SetEnabled(active);
-    FolderInfo->Enable(active);
+    FolderInfo->SetEnabled(active);
+    RenderTable();
+    if (active && mFocusWhileInactive != nullptr) {
+        if (mFocusWhileInactive->IsShowing()) mFocusWhileInactive->GiveFocusBack();
+        mFocusWhileInactive = nullptr;
+    }
 }
 
 void InfoPanel::WatchOptionKey(bool on) { CursorTimer->SetMode(on ? fw::Timer::ModeMultiple : fw::Timer::ModeOff); }
 
-void InfoPanel::RenderTable() { FolderInfo->RefreshImage(); }
-
-void InfoPanel::ResetScrollBars() {
-    if (FolderInfo) FolderInfo->ResetScrollBars();
+// Every rendering fits the bar too: a table rendered at one width and shown
+// at another would change its wrapping at the next rendering (the window's
+// next activation) for no change of its own.
+void InfoPanel::RenderTable() {
+    if (FolderInfo) FolderInfo->RefreshFitted();
 }
 
 // ---- The table ----
@@ -226,8 +246,7 @@ void InfoPanel::UpdateFolderInfos(bool show) {
 
     w.UpdateVeilnest();
     CanvasScrollBar1->SetValue(0);
-    FolderInfo->RefreshImage();
-    FolderInfo->ResetScrollBars();
+    RenderTable();
 }
 
 void InfoPanel::ShowInfoControls(bool show) {
@@ -310,13 +329,13 @@ void InfoPanel::CursorTimer_Action() {
     if (!item.FolderDirectory) {
         if (CalcText->Visible()) {
             CalcText->SetVisible(false);
-            FolderInfo->RefreshImage();
+            RenderTable();
         }
         return;
     }
     if (OptionPressed && !CalcText->Visible()) {
         CalcText->SetVisible(true);
-        FolderInfo->RefreshImage();
+        RenderTable();
     }
     const bool option = fw::Keyboard::AsyncOptionKey();
     if (option == OptionPressed) return;
@@ -334,5 +353,5 @@ void InfoPanel::CursorTimer_Action() {
         SetCountRow(*FolderInfo, MainWindow::kenclosedfolders(), item.FoldersText);
         SetCountRow(*FolderInfo, MainWindow::kenclosedfiles(), item.FilesText);
     }
-    FolderInfo->RefreshImage();
+    RenderTable();
 }

@@ -6,6 +6,7 @@
 
 namespace fw {
 class Canvas;
+class Control;
 class DisclosureTriangle;
 class PagePanel;
 class ProgressWheel;
@@ -32,7 +33,7 @@ class PictButton;
 // the window's current item (`mVeilnest`, `f`) and puts the switch and the
 // preview into the item's state when it refreshes it. Everything runs on the
 // event loop but ProcessInfo, which runs on an info thread and yields only
-// while it waits for the semaphore and for the folder walks.
+// while it waits for the semaphore and for the folder walk.
 class InfoPanel {
 public:
     explicit InfoPanel(MainWindow& window);
@@ -43,6 +44,8 @@ public:
     // The panel's controls on the item page of `page`, in the window's
     // creation order (the triangle, its label, the group and what it holds).
     void CreateControls(fw::PagePanel& page);
+    // Tab comes to the panel's triangle and cancel button after `control`.
+    void PlaceInTabOrderAfter(fw::Control& control);
     // The folder watcher and the Option-key timer, made after the window's
     // other controls; their events go to the window's handlers.
     void CreateWatchers();
@@ -63,10 +66,9 @@ public:
     // and the Option key is watched only while the window is active.
     void EnableControls(bool active);
     void WatchOptionKey(bool on);
-    // Renders the table's rows into the picture it paints.
+    // Renders the table's rows into the picture it paints, at the width they
+    // take beside the scroll bar or without it, and fits the bar.
     void RenderTable();
-    // Fits the table's scroll bar to its visible height.
-    void ResetScrollBars();
 
     void InfoTriangle_Action();
     void CancelCalcButton_Open();
@@ -113,4 +115,7 @@ private:
     // Counts the tables put up (every ResetInfo), so a computation writes
     // only into the table it reset.
     quint64 InfoTable = 0;
+    // The panel's control that had the window's focus when the window went
+    // to the background, which disabled it.
+    fw::Control* mFocusWhileInactive = nullptr;
 };

@@ -1,7 +1,8 @@
 // The info panel's computation of an item's dates, counts and size, on an
-// info thread: one first-level listing and three walks of the whole tree
-// (size, visible counts, all counts), written into the item's cache and into
-// the table the computation put up.
+// info thread: one walk of the whole tree gives the first-level counts as soon
+// as the folder itself is listed, then the size, the visible counts and the
+// counts of everything, written into the item's cache and into the table the
+// computation put up.
 #include "mainwindow/InfoPanel.h"
 
 #include "controls/InfoCanvas.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -32,19 +34,6 @@ QString DateText(const fw::Date& date) {
 QString CountText(std::int64_t firstLevel, std::int64_t nested, const QString& in) {
     return QString::number(firstLevel) + QStringLiteral(" (+ ") + QString::number(nested) + in +
            MainWindow::kInSubfolders() + QLatin1Char(')');
-}
-
-// One walk of `folder` on the walker's own threads while this thread gives
-// way. True when it covered the whole tree; a walk cancelled before it
-// started is not started at all.
-bool Walk(plat::DirectorySize& walk, const fw::FolderItemPtr& folder, bool recursive, bool ignoreHidden) {
-    if (walk.Cancelled()) return false;
-    plat::DirectorySize::Options options;
-    options.recursive = recursive;
-    options.ignoreHiddenFolderContent = ignoreHidden;
-    if (!walk.Start(folder->AbsolutePath(), options)) return false;
-    fw::WaitUntil([&walk] { return walk.IsDone(); });
-    return walk.Result().completed && !walk.Cancelled();
 }
 
 }  // namespace
@@ -85,12 +74,21 @@ void InfoPanel::ProcessInfo() {
     };
     // Values written show at once rather than at some later redraw.
     const auto redraw = [&] {
-        if (current()) FolderInfo->RefreshImage();
+        if (current()) RenderTable();
     };
     const auto progressCheck = [&] {
         if (ShowInfoText) return;
         ShowInfoText = fw::clock::Ticks() - start > 60;
         if (ShowInfoText) ShowInfoControls(true);
+    };
+    // Gives way while the walk's own threads work. The progress comes up
+    // once the computation has run more than a second, during the walk too,
+    // so a long walk can be cancelled while it runs.
+    const auto waitForWalk = [&](const std::function<bool()>& ready) {
+        while (!ready()) {
+            fw::WaitUntil([&] { return ready() || (!ShowInfoText && fw::clock::Ticks() - start > 60); });
+            progressCheck();
+        }
     };
 
     ShowInfoText = fw::clock::Ticks() - start > 60;
@@ -127,16 +125,17 @@ void InfoPanel::ProcessInfo() {
 
         // From the first-level count on, this computation is the running one:
         // the cancelling handlers reach it, and the Option-key timer and the
-        // window refresh leave the table to it. A cancel made now keeps the
-        // passes from starting; the first-level listing, on an object of its
-        // own, is not cut short, so its counts still show.
+        // window refresh leave the table to it. One walk gives every figure.
+        // A cancel stops it below the folder: the folder's own listing is not
+        // cut short, so its counts still show.
         walk = std::make_shared<plat::DirectorySize>();
         fs = walk;
-        plat::DirectorySize firstLevel;
-        // A folder that can't be listed gives no first-level counts.
-        const bool haveTop = Walk(firstLevel, file, false, false);
+        walk->Start(file->AbsolutePath());
+        waitForWalk([&] { return walk->FirstLevelDone(); });
         progressCheck();
-        const plat::DirectorySizeResult top = firstLevel.Result();
+        const plat::DirectorySizeResult top = walk->FirstLevel();
+        // A folder that can't be listed gives no first-level counts.
+        const bool haveTop = top.completed;
         const std::int64_t folders1 = haveTop ? top.folderCount : 0;
         const std::int64_t files1 = haveTop ? top.filesCount : 0;
         const std::int64_t visibleFolders1 = haveTop ? top.visibleFolderCount : 0;
@@ -149,44 +148,37 @@ void InfoPanel::ProcessInfo() {
             redraw();
         }
 
-        // Pass 1: the size of everything below.
-        if (!Walk(*walk, file, true, false)) return;
+        waitForWalk([&] { return walk->IsDone(); });
         progressCheck();
-        if (walk->Cancelled()) return;
-        item->FolderSize = static_cast<double>(walk->Result().physicalSize);
+        const plat::DirectorySizeResult r = walk->Result();
+        if (!r.completed || walk->Cancelled()) return;
+
+        // The size of everything below. A redraw may give way, and a cancel
+        // made then keeps the rest from being written.
+        item->FolderSize = static_cast<double>(r.physicalSize);
         setRow(MainWindow::kSize(), item->FolderSizeText());
         redraw();
+        if (walk->Cancelled()) return;
 
-        // Pass 2: visible folders and files, invisible folders not entered.
-        if (Walk(*walk, file, true, true)) {
-            progressCheck();
-            if (!walk->Cancelled()) {
-                const plat::DirectorySizeResult r = walk->Result();
-                const std::int64_t nestedFolders = r.visibleFolderCount - visibleFolders1;
-                item->FoldersText = CountText(visibleFolders1, nestedFolders, QString());
-                item->FilesText = CountText(visibleFiles1, r.visibleFilesCount - visibleFiles1, QStringLiteral(" in"));
-                setRow(MainWindow::kenclosedfolders(), item->FoldersText);
-                setRow(MainWindow::kenclosedfiles(), item->FilesText);
-                if (current()) TooManyFolders = nestedFolders > 300;
-                redraw();
-            }
-        }
+        // The visible folders and files, leaving out what invisible folders hold.
+        const std::int64_t nestedFolders = r.shownFolderCount - visibleFolders1;
+        item->FoldersText = CountText(visibleFolders1, nestedFolders, QString());
+        item->FilesText = CountText(visibleFiles1, r.shownFilesCount - visibleFiles1, QStringLiteral(" in"));
+        setRow(MainWindow::kenclosedfolders(), item->FoldersText);
+        setRow(MainWindow::kenclosedfiles(), item->FilesText);
+        if (current()) TooManyFolders = nestedFolders > 300;
+        redraw();
+        if (walk->Cancelled()) return;
 
-        // Pass 3: every folder and file.
-        if (Walk(*walk, file, true, false)) {
-            progressCheck();
-            if (!walk->Cancelled()) {
-                const plat::DirectorySizeResult r = walk->Result();
-                item->FoldersLongText = CountText(folders1, r.folderCount - folders1, QString());
-                item->FilesLongText = CountText(files1, r.filesCount - files1, QStringLiteral(" in"));
-                if (OptionPressed) {
-                    setRow(MainWindow::kenclosedfolders(), item->FoldersLongText);
-                    setRow(MainWindow::kenclosedfiles(), item->FilesLongText);
-                }
-                item->SetInfoProcessed(true);
-                redraw();
-            }
+        // Every folder and file.
+        item->FoldersLongText = CountText(folders1, r.folderCount - folders1, QString());
+        item->FilesLongText = CountText(files1, r.filesCount - files1, QStringLiteral(" in"));
+        if (OptionPressed) {
+            setRow(MainWindow::kenclosedfolders(), item->FoldersLongText);
+            setRow(MainWindow::kenclosedfiles(), item->FilesLongText);
         }
+        item->SetInfoProcessed(true);
+        redraw();
     } catch (const fw::ThreadEndException&) {
         throw;
     } catch (const std::exception&) {

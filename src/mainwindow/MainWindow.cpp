@@ -3,6 +3,7 @@
 #include "mainwindow/InfoPanel.h"
 #include "mainwindow/Placement.h"
 
+#include "app/Locales.h"
 #include "controls/ButtonList.h"
 #include "controls/EmbossedText.h"
 #include "controls/FolderDescription.h"
@@ -115,6 +116,8 @@ void MainWindow::_CreateControls0() {
     EmbossedText2->SetTextSize(18);
     EmbossedText2->SetTextColor(embossColour);
     EmbossedText2->SetAlignment(0);
+    // The switch is on while the item is visible: the word on its "on" side names it.
+    SwitchButton->SetAccessibleLabel(*EmbossedText2);
 
     FoldersList = &Make<ButtonList>();
     Place(*FoldersList, "FoldersList", 20, 15, 273, 420, L | T | R | B);
@@ -139,15 +142,19 @@ void MainWindow::_CreateControls0() {
     };
     FoldersList->OnDrawButton = [this](int row) { return FoldersList_DrawButton(row); };
     FoldersList->OnButtonAction = [this](int row) { FoldersList_ButtonAction(row); };
+    // The rows' buttons do what File > Reveal does for the selected item.
+    FoldersList->ButtonName = Locales::kMENUFileReveal();
 
     RemoveButton = &Make<PictButton>();
     RemoveButton->icon = ::RemoveButtonPict();
     Place(*RemoveButton, "RemoveButton", 42, 445, 23, 20, L | B);
+    RemoveButton->SetAccessibleName(KRemove());
     RemoveButton->OnAction = [this] { RemoveButton_Action(); };
 
     AddButton = &Make<PictButton>();
     AddButton->icon = ::AddButtonPict();
     Place(*AddButton, "AddButton", 20, 445, 23, 20, L | B);
+    AddButton->SetAccessibleName(kAddItems());
     AddButton->OnAction = [this] { AddButton_Action(); };
 
     RequirePasswordcheckbox = &Make<fw::CheckBox>(kRequirePasswordCheckbox());
@@ -155,6 +162,12 @@ void MainWindow::_CreateControls0() {
     RequirePasswordcheckbox->SetTextFont(QStringLiteral("System"));
     RequirePasswordcheckbox->SetValue(false);
     RequirePasswordcheckbox->OnAction = [this] { RequirePasswordcheckbox_Action(); };
+
+    // Tab goes through the list and what stands under it, left to right, and
+    // then through the item's own controls; the list has the focus first.
+    SetTabOrder({FoldersList, AddButton, RemoveButton, RequirePasswordcheckbox, SwitchButton});
+    mInfo->PlaceInTabOrderAfter(*SwitchButton);
+    FoldersList->SetFocus();
 
     // fn and CursorTimer.
     mInfo->CreateWatchers();
@@ -166,6 +179,6 @@ void MainWindow::_CreateControls0() {
 
 void MainWindow::Event_Resizing() {}
 
-void MainWindow::Event_Resized() {
-    mInfo->ResetScrollBars();
-}
+// A new height may bring or take the table's scroll bar and with it a new
+// width to wrap at.
+void MainWindow::Event_Resized() { mInfo->RenderTable(); }

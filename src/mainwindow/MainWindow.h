@@ -88,6 +88,9 @@ public:
     // Opening, activation, menus (MainWindowOpen.cpp)
     void Event_Open();
     void Event_Activate();
+    void Event_OnScreen();
+    // What the window's first activation starts: the show-all of the launch.
+    void StartLaunchActions();
     void Event_Deactivate();
     void Event_EnableMenuItems();
     // List rows and selection (MainWindowList.cpp)
@@ -225,6 +228,8 @@ public:
     static VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
                               "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
                               "mistaken for another item.")
+    // What assistive technology calls the add button, which shows only its '+'.
+    static VEILNEST_LOCALISED(MainWindow, kAddItems, "Add Items")
 
 private:
     friend class InfoPanel;
@@ -364,6 +369,7 @@ protected:
     void OpenEvent() override { Event_Open(); }
     void CloseEvent() override { Event_Close(); }
     void ActivateEvent() override { Event_Activate(); }
+    void OnScreen() override { Event_OnScreen(); }
     void DeactivateEvent() override { Event_Deactivate(); }
     bool CancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
     void Resizing() override { Event_Resizing(); }

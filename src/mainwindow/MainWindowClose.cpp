@@ -5,6 +5,7 @@
 #include "framework/core/Thread.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
+#include "framework/ui/Desktop.h"
 #include "mainwindow/InfoPanel.h"
 #include "mainwindow/SaveThread.h"
 
@@ -118,8 +119,13 @@ void MainWindow::Event_Close() {
 void MainWindow::HandOverState() {
     App& app = theApp();
     app.SelectedItem = FoldersList->ListIndex();
-    app.winLeft = Left();
-    app.winTop = Top();
+    // Where the desktop places windows itself, the window can't tell where
+    // it is: the place stored on a desktop that could stays for the next
+    // launch there.
+    if (fw::Screens::PlacesWindows()) {
+        app.winLeft = Left();
+        app.winTop = Top();
+    }
     app.winWidth = Width();
     app.winHeight = Height();
     app.RequirePassword = RequirePasswordcheckbox->Value();

@@ -67,10 +67,13 @@ void MainWindow::UpdateList() {
     std::optional<PassScope> pass;
     if (!PassRunning && Visible()) pass.emplace(*this);
     // Each row asks after its item's title and visible state several times,
-    // and most items share a folder: the fill examines each path and reads
-    // each folder's .hidden list once. A yield that lets other code run
-    // forgets what was kept.
+    // and most items share a folder: the fill examines each path once per
+    // row and reads each folder's .hidden list once. What a row learnt of
+    // its own item's paths is of no use to the next one and is let go after
+    // it, so a long list keeps no more than a row's worth. A yield that lets
+    // other code run forgets what was kept.
     const plat::OneLook::Scope oneLook;
+    const fw::ListBox::RowBatch batch(*FoldersList);
     FoldersList->DeleteAllRows();
     // The fill walks the list as it stood when it began. The rows made so
     // far stand for the first items, in their order; a removal while the
@@ -81,12 +84,14 @@ void MainWindow::UpdateList() {
         FoldersList->AddRow(item->FolderTitle());
         const int row = FoldersList->LastIndex();
         const bool visible = item->FolderVisible();
-        const fw::PicturePtr icon = RowIcon(item, visible);
-        if (icon) {
+        if (const fw::PicturePtr icon = RowIcon(item, visible)) {
+            // The list keeps copies: the icon's, taken before the icon has a
+            // mask of its own to copy along, and the mask's.
             FoldersList->BigIcon(row, icon);
             FoldersList->BigIconMask(row, icon->Mask());
         }
         FoldersList->SetCell(row, 1, visible ? kListStatusVisible() : kListStatusInvisible());
+        plat::OneLook::ForgetStats();
         if (pass) fw::YieldToEventLoop();
     }
     if (FoldersList->ListCount() == 0) {

@@ -6,6 +6,7 @@
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
+#include "framework/ui/Desktop.h"
 #include "mainwindow/InfoPanel.h"
 #include "model/FolderItemExtensions.h"
 #include "model/MyFolderNotification.h"
@@ -44,14 +45,24 @@ void MainWindow::InitWin() {
     Inited = true;
 }
 
-void MainWindow::Event_Activate() {
-    if (!FirstOpen) {
-        FirstOpen = true;
-        if (theApp().AllVisibleAtOpen) {
-            DelayedAction = 1;
-            DelayTimer->SetMode(fw::Timer::ModeSingle);
-        }
+void MainWindow::StartLaunchActions() {
+    if (FirstOpen) return;
+    FirstOpen = true;
+    if (theApp().AllVisibleAtOpen) {
+        DelayedAction = 1;
+        DelayTimer->SetMode(fw::Timer::ModeSingle);
     }
+}
+
+void MainWindow::Event_OnScreen() {
+    // A desktop that leaves the window inactive (Wayland, without the
+    // compositor's trust or a keyboard) must not keep the items hidden that
+    // the launch shows: they are shown once the window is on the screen.
+    if (!fw::Screens::ActivatesShownWindows()) StartLaunchActions();
+}
+
+void MainWindow::Event_Activate() {
+    StartLaunchActions();
     EnableControls(true);
     bool renderInfo = true;
     if (theApp().InternalCall) {

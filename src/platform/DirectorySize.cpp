@@ -76,20 +76,30 @@ struct LinkKeyHash {
 
 }  // namespace
 
+// A folder still to be listed.
+struct Folder {
+    std::string path;
+    // It is invisible, or an invisible folder below the top holds it: nothing
+    // in it is shown.
+    bool inInvisible = false;
+};
+
 struct DirectorySize::Walk {
-    Options options;
-    std::string top;
     std::atomic<bool> cancel{false};
+    // The walker is going away: everything stops, the first level too.
+    std::atomic<bool> stop{false};
     std::atomic<bool> done{true};
+    std::atomic<bool> firstLevelDone{true};
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<std::string> pending;  // a stack: depth first keeps it short
+    std::vector<Folder> pending;  // a stack: depth first keeps it short
     bool topPending = true;
     int busy = 0;
     int liveWorkers = 0;
     bool abandoned = false;
     DirectorySizeResult result;
+    DirectorySizeResult firstLevel;
     std::vector<std::thread> threads;
 
     std::mutex linksMutex;
@@ -97,10 +107,14 @@ struct DirectorySize::Walk {
 
     void Work();
     // Lists one folder into `local`; its subfolders to enter go to `found`.
-    // False when the walk was cancelled meanwhile.
-    bool List(const std::string& path, bool isTop, DirectorySizeResult& local, std::vector<std::string>& found,
+    // False when the walk was stopped meanwhile.
+    bool List(const Folder& folder, bool isTop, DirectorySizeResult& local, std::vector<Folder>& found,
               std::vector<char>& buffer);
     bool FirstSighting(const struct statx& sx);
+    // A cancel leaves the top folder's own listing whole.
+    bool Stopped(bool isTop) const {
+        return stop.load(std::memory_order_relaxed) || (!isTop && cancel.load(std::memory_order_relaxed));
+    }
 };
 
 bool DirectorySize::Walk::FirstSighting(const struct statx& sx) {
@@ -109,8 +123,9 @@ bool DirectorySize::Walk::FirstSighting(const struct statx& sx) {
     return linkedObjects.insert(LinkKey{sx.stx_dev_major, sx.stx_dev_minor, sx.stx_ino}).second;
 }
 
-bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySizeResult& local,
-                               std::vector<std::string>& found, std::vector<char>& buffer) {
+bool DirectorySize::Walk::List(const Folder& folder, bool isTop, DirectorySizeResult& local,
+                               std::vector<Folder>& found, std::vector<char>& buffer) {
+    const std::string& path = folder.path;
     // The folder asked for may be reached through a link; nothing below it is.
     const Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isTop ? 0 : O_NOFOLLOW)));
     if (dir.get() < 0) {
@@ -125,7 +140,7 @@ bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySiz
     std::vector<Entry> entries;
     bool hasHiddenList = false;
     for (;;) {
-        if (cancel.load(std::memory_order_relaxed)) return false;
+        if (Stopped(isTop)) return false;
         const long n = ::syscall(SYS_getdents64, dir.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -148,8 +163,9 @@ bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySiz
     const std::unordered_set<std::string> hidden = hasHiddenList ? ReadHiddenList(dir.get()) : std::unordered_set<std::string>();
 
     for (const Entry& entry : entries) {
-        if (cancel.load(std::memory_order_relaxed)) return false;
+        if (Stopped(isTop)) return false;
         const bool visible = entry.name[0] != '.' && !hidden.contains(entry.name);
+        const bool shown = visible && !folder.inInvisible;
         bool isFolder = entry.type == DT_DIR;
         struct statx sx {};
         bool haveStat = false;
@@ -163,12 +179,13 @@ bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySiz
         if (isFolder) {
             ++local.folderCount;
             if (visible) ++local.visibleFolderCount;
-            if (options.recursive && (visible || !options.ignoreHiddenFolderContent))
-                found.push_back(path == "/" ? "/" + entry.name : path + "/" + entry.name);
+            if (shown) ++local.shownFolderCount;
+            found.push_back(Folder{path == "/" ? "/" + entry.name : path + "/" + entry.name, !shown});
             continue;
         }
         ++local.filesCount;
         if (visible) ++local.visibleFilesCount;
+        if (shown) ++local.shownFilesCount;
         if (haveStat && FirstSighting(sx)) {
             local.apparentSize += static_cast<std::int64_t>(sx.stx_size);
             local.physicalSize += static_cast<std::int64_t>(sx.stx_blocks) * 512;
@@ -179,33 +196,40 @@ bool DirectorySize::Walk::List(const std::string& path, bool isTop, DirectorySiz
 
 void DirectorySize::Walk::Work() {
     DirectorySizeResult local;
-    std::vector<std::string> found;
+    std::vector<Folder> found;
     std::vector<char> buffer(64 * 1024);
     bool stoppedEarly = false;
     for (;;) {
-        std::string path;
+        Folder folder;
         bool isTop = false;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return cancel.load() || !pending.empty() || busy == 0; });
-            if (cancel.load()) {
+            wake.wait(lock, [&] { return cancel.load() || stop.load() || !pending.empty() || busy == 0; });
+            // A cancel made before the top was taken still lets it be listed.
+            if (stop.load() || (cancel.load() && !topPending)) {
                 stoppedEarly = true;
                 break;
             }
             if (pending.empty()) break;  // nothing left and nobody listing: the walk is over
-            path = std::move(pending.back());
+            folder = std::move(pending.back());
             pending.pop_back();
             isTop = topPending;
             topPending = false;
             ++busy;
         }
         found.clear();
-        const bool finished = List(path, isTop, local, found, buffer);
+        const bool finished = List(folder, isTop, local, found, buffer);
         {
             const std::lock_guard lock(mutex);
             --busy;
-            for (std::string& dir : found) pending.push_back(std::move(dir));
+            for (Folder& dir : found) pending.push_back(std::move(dir));
             if (!finished) stoppedEarly = true;
+            if (isTop) {
+                // The top is this worker's first folder: all it has counted so far.
+                firstLevel = local;
+                firstLevel.completed = finished && local.error == 0;
+                firstLevelDone.store(true, std::memory_order_release);
+            }
         }
         wake.notify_all();
         if (!finished) break;
@@ -216,6 +240,8 @@ void DirectorySize::Walk::Work() {
     result.filesCount += local.filesCount;
     result.visibleFolderCount += local.visibleFolderCount;
     result.visibleFilesCount += local.visibleFilesCount;
+    result.shownFolderCount += local.shownFolderCount;
+    result.shownFilesCount += local.shownFilesCount;
     result.apparentSize += local.apparentSize;
     result.physicalSize += local.physicalSize;
     result.unreadableFolders += local.unreadableFolders;
@@ -223,6 +249,7 @@ void DirectorySize::Walk::Work() {
     if (stoppedEarly) abandoned = true;
     if (--liveWorkers == 0) {
         result.completed = !abandoned && result.error == 0;
+        firstLevelDone.store(true, std::memory_order_release);
         done.store(true, std::memory_order_release);
         wake.notify_all();
     }
@@ -233,6 +260,7 @@ void DirectorySize::Walk::Work() {
 DirectorySize::DirectorySize() : mWalk(std::make_shared<Walk>()) {}
 
 DirectorySize::~DirectorySize() {
+    if (mWalk) mWalk->stop.store(true);
     Cancel();
     Join();
 }
@@ -247,14 +275,12 @@ bool DirectorySize::Start(const QString& folder, const Options& options) {
     if (!IsDone()) return false;
     Join();
     auto walk = std::make_shared<Walk>();
-    walk->options = options;
     const QByteArray encoded = folder.toLocal8Bit();
-    walk->top = std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
-    walk->pending.push_back(walk->top);
+    walk->pending.push_back(Folder{std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())), false});
     int workers = options.workers;
     if (workers <= 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
-    if (!options.recursive) workers = 1;
     walk->liveWorkers = workers;
+    walk->firstLevelDone.store(false);
     walk->done.store(false);
     mWalk = walk;
     const std::lock_guard lock(walk->mutex);  // workers wait until every thread is made
@@ -280,6 +306,16 @@ void DirectorySize::Cancel() {
 }
 
 bool DirectorySize::Cancelled() const { return mWalk && mWalk->cancel.load(); }
+
+bool DirectorySize::FirstLevelDone() const {
+    return !mWalk || mWalk->firstLevelDone.load(std::memory_order_acquire);
+}
+
+DirectorySizeResult DirectorySize::FirstLevel() const {
+    if (!mWalk) return {};
+    const std::lock_guard lock(mWalk->mutex);
+    return mWalk->firstLevel;
+}
 
 DirectorySizeResult DirectorySize::Result() const {
     if (!mWalk) return {};

@@ -22,8 +22,14 @@ namespace plat {
 struct DirectorySizeResult {
     std::int64_t folderCount = 0;
     std::int64_t filesCount = 0;
+    // Visible by their own names, wherever they are.
     std::int64_t visibleFolderCount = 0;
     std::int64_t visibleFilesCount = 0;
+    // Visible, and inside no invisible folder below the top: what is left to
+    // see when invisible folders are not opened. The top folder itself may be
+    // invisible; its content still counts.
+    std::int64_t shownFolderCount = 0;
+    std::int64_t shownFilesCount = 0;
     std::int64_t apparentSize = 0;   // st_size
     std::int64_t physicalSize = 0;   // st_blocks * 512
     // Folders below the top that could not be listed (no permission, gone
@@ -40,18 +46,19 @@ struct DirectorySizeResult {
 // thread yields, the event loop processes events), polls IsDone and then reads
 // Result. Subfolders are listed in parallel by a bounded number of workers.
 //
+// The folder's own entries are listed first, and their counts can be read
+// (FirstLevel) as soon as they are whole, while the tree below is still
+// walked.
+//
 // Cancel may be called from any thread at any time; the workers check the flag
-// for every entry, so they stop within one entry's stat. A cancel made before
-// the first Start is kept: Cancelled answers true until a walk starts. The
-// destructor cancels and joins a walk still running.
+// for every entry below the folder, so they stop within one entry's stat. The
+// folder's own listing runs to its end, so its first-level counts are whole
+// whenever it could be listed. A cancel made before the first Start is kept:
+// Cancelled answers true until a walk starts. The destructor stops a walk
+// still running, its first level included, and joins it.
 class DirectorySize {
 public:
     struct Options {
-        // false: only the entries directly in the folder.
-        bool recursive = true;
-        // true: an invisible folder is counted but not entered, so its content
-        // is left out of every count and size.
-        bool ignoreHiddenFolderContent = false;
         // 0: as many as the machine has cores, at most 8.
         int workers = 0;
     };
@@ -79,6 +86,14 @@ public:
 
     // The last walk's result; meaningful once IsDone.
     DirectorySizeResult Result() const;
+
+    // True once the folder's own entries have been listed (or the walk has
+    // ended without them), and before the first Start.
+    bool FirstLevelDone() const;
+    // What the folder holds directly, counted as Result counts the tree;
+    // `completed` when it could be listed whole. Meaningful once
+    // FirstLevelDone.
+    DirectorySizeResult FirstLevel() const;
 
 private:
     struct Walk;

@@ -1,5 +1,6 @@
 #include "platform/FileManagerBridge.h"
 
+#include "platform/ActivationToken.h"
 #include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <optional>
@@ -46,11 +50,35 @@ bool canOpenUrls() {
     return urlOpener() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Inside a sandbox the desktop opens files through its portal, which Qt
+// knows how to reach.
+bool sandboxed() {
+    return !QStandardPaths::locate(QStandardPaths::RuntimeLocation, QStringLiteral("flatpak-info")).isEmpty() ||
+           qEnvironmentVariableIsSet("SNAP");
+}
+
+// Opens the URL with the desktop's opener, handing the program it starts the
+// token that lets its window come to the front (Qt 6.4's own launch passes
+// none). False when there is no opener to start it with or no token to pass.
+bool openWithToken(const QUrl& url) {
+    const ActivationToken token = TokenForUserAction();
+    if (token.IsEmpty() || sandboxed()) return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return false;
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({QString::fromLatin1(url.toEncoded())});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(token.EnvironmentVariable(), token.value);
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
+}
+
 bool openUrl(const QUrl& url) {
     if (const auto& opener = urlOpener()) return opener(url);
     // Without a GUI application QDesktopServices has no platform to ask.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    return QDesktopServices::openUrl(url);
+    return openWithToken(url) || QDesktopServices::openUrl(url);
 }
 
 // Bytes that may stand unescaped in a D-Bus address value.
@@ -129,7 +157,8 @@ bool sendShowItems(const QStringList& paths, FileManagerBridge::RevealEnded ende
     QStringList uris;
     for (const QString& path : paths) uris << FileManagerBridge::ItemUri(path);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kObjectPath, kInterface, QStringLiteral("ShowItems"));
-    call << uris << QString();  // no startup id: we have no launch feedback to hand over
+    // The startup id lets the file manager's window come to the front.
+    call << uris << TokenForUserAction().value;
     // Refused by our own connection, answered, failed or timed out: the
     // watcher hears of every end from the event loop, never before we return.
     auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, replyTimeoutMs()));

@@ -20,6 +20,11 @@ namespace plat {
 // desktop. Paths always travel as URLs made by QUrl::fromLocalFile, never
 // through a shell or a command line.
 //
+// Both pass on the activation token of the user's action (ActivationToken.h),
+// so the file manager or the program that opens the item may come to the
+// front: ShowItems as its startup id, a program started to open an item in
+// its environment (XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID).
+//
 // The session bus is looked up at every call (DBUS_SESSION_BUS_ADDRESS, else
 // $XDG_RUNTIME_DIR/bus), so a process can be pointed at another bus while it runs.
 class FileManagerBridge {

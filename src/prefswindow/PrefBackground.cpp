@@ -1,5 +1,7 @@
 #include "prefswindow/PrefBackground.h"
 
+#include "framework/ui/Accessible.h"
+
 #include <QColor>
 
 namespace {
@@ -29,3 +31,5 @@ void PrefBackground::Paint(fw::Graphics& g) {
     g.SetForeColor(kBottomLine);
     g.DrawLine(0, h - 1, w, h - 1);
 }
+
+void PrefBackground::DescribeAccessible(fw::AccessibleFacts& facts) const { facts.role = QAccessible::PageTabList; }

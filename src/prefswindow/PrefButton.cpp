@@ -1,6 +1,7 @@
 #include "prefswindow/PrefButton.h"
 
 #include "framework/core/Application.h"
+#include "framework/ui/Accessible.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/Window.h"
@@ -18,8 +19,9 @@ constexpr int kCaptionBaselineFromBottom = 5;
 }  // namespace
 
 PrefButton::PrefButton(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
-    SetAcceptFocus(false);
+    Widget()->setFocusPolicy(Qt::TabFocus);
     fw::Canvas::OnOpen = [this] { Open(); };
+    fw::Canvas::OnKeyDown = [this](const QString& key) { return KeyDown(key); };
     fw::Canvas::OnMouseEnter = [this] { MouseEnter(); };
     fw::Canvas::OnMouseExit = [this] { MouseExit(); };
     fw::Canvas::OnMouseDown = [this](int x, int y) { return MouseDown(x, y); };
@@ -30,6 +32,7 @@ void PrefButton::setSelected(bool value) {
     if (value == mSelected) return;
     mSelected = value;
     Invalidate();
+    AccessibleChanged(value ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     if (!value) return;
     // The count is read afresh each step: an Action elsewhere may add controls.
     const std::vector<fw::Control*>& controls = ParentWindow().Controls();
@@ -69,12 +72,19 @@ bool PrefButton::MouseDown(int, int) {
     return false;
 }
 
+bool PrefButton::KeyDown(const QString& key) {
+    if (!IsPressKey(key) || !KeyboardFocused()) return false;
+    if (Enabled() && !KeyRepeating()) setSelected(true);
+    return true;
+}
+
 void PrefButton::Paint(fw::Graphics& g) {
     if (mSelected) {
         g.SetForeColor(kSelectedBackground);
         g.FillRect(0, 0, Width(), Height());
     }
     g.DrawPicture(normal(), 0, 0);
+    if (KeyboardFocused()) DrawFocusRing(g, 1, 1, Width() - 2, Height() - 2, 8);
 }
 
 fw::PicturePtr PrefButton::normal() {
@@ -117,4 +127,16 @@ fw::PicturePtr PrefButton::normal() {
         }
     }
     return a;
+}
+
+void PrefButton::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::PageTab;
+    facts.name = caption;
+    facts.state.selectable = true;
+    facts.state.selected = mSelected;
+    if (Enabled()) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void PrefButton::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && Enabled() && IsShowing()) setSelected(true);
 }

@@ -13,9 +13,15 @@
 // button per pane. At most one button of a window is selected (light grey
 // behind it); selecting one deselects the others and raises Action.
 //
+// Tab reaches each button (a click leaves the focus where it was), and then
+// Space, Return or Enter select it; a focus ring round the button shows it
+// has the keyboard.
+//
 // The owner sets Icon, IconMask, caption and prfIndex in the button's Open
 // (OnOpen). A button still lacking either picture after that cannot be drawn,
-// and the application quits.
+// and the application quits. Assistive technology sees a page tab named by
+// the caption, selected while its pane shows, that it may press as a click
+// does.
 class PrefButton : public fw::Canvas {
 public:
     explicit PrefButton(fw::Window& window, fw::Control* container = nullptr);
@@ -49,11 +55,15 @@ private:
     using fw::Canvas::OnMouseEnter;
     using fw::Canvas::OnMouseExit;
     using fw::Canvas::OnPaint;
+    using fw::Canvas::OnKeyDown;
 
     void Open();
+    bool KeyDown(const QString& key);
     void MouseEnter();
     void MouseExit();
     bool MouseDown(int x, int y);
     void Paint(fw::Graphics& g);
     void MissingPictures();
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override;
+    void DoAccessibleAction(const QString& action) override;
 };

@@ -1,6 +1,7 @@
 #include "prefswindow/PrefsWindow.h"
 
 #include "app/App.h"
+#include "framework/ui/Desktop.h"
 #include "model/BundlePictures.h"
 
 #include <QColor>
@@ -167,6 +168,11 @@ void PrefsWindow::InitWithPane(qint32 pane) {
     EnableVersionCheckBox.SetValue(app.autocheckforupdates);
     RefreshControls();
     SelectPane(pane);
+    // The window opens with the focus on the shown pane's first option; Tab
+    // goes on from its last one to the pane buttons.
+    fw::Control& first = PrefsTab.Value() == kUpdatesPane ? static_cast<fw::Control&>(EnableVersionCheckBox)
+                                                          : static_cast<fw::Control&>(AllVisibleAtOpenCheck);
+    first.SetFocus();
     inited = true;
 }
 
@@ -184,6 +190,9 @@ void PrefsWindow::SelectPane(qint32 pane) {
 void PrefsWindow::CloseEvent() {
     DetachNotifier();
     App& app = theApp();
-    app.PrefsWinLeft = Left();
-    app.PrefsWinTop = Top();
+    // As the main window's: a place the window can't know is not stored.
+    if (fw::Screens::PlacesWindows()) {
+        app.PrefsWinLeft = Left();
+        app.PrefsWinTop = Top();
+    }
 }

@@ -16,25 +16,25 @@ struct Constant {
 };
 
 const Constant kLocales[] = {
-    {Locales::kMENUFile, "File"},
+    {Locales::kMENUFile, "&File"},
     {Locales::kMENUFileReveal, "Reveal Item in Finder"},
     {Locales::kmenufilegetinfo, "Item Info"},
     {Locales::kmenufileUpdateinfo, "Update Item Info"},
     {Locales::kMENUFileClose, "Close"},
     {Locales::kMENUFileQuit, "Quit"},
-    {Locales::kmenuedit, "Edit"},
+    {Locales::kmenuedit, "&Edit"},
     {Locales::kmenueditcut, "Cut"},
     {Locales::kmenueditcopy, "Copy"},
     {Locales::kmenueditpaste, "Paste"},
     {Locales::kmenueditclear, "Clear"},
-    {Locales::kMenuWindow, "Window"},
+    {Locales::kMenuWindow, "&Window"},
     {Locales::kMENUApple, "About Veilnest"},
     {Locales::KMenuCheckForUpdates, "Check for Updates"},
     {Locales::KPreferences, "Preferences..."},
     {Locales::kMenuVisitDranul, "Visit Dranul"},
     {Locales::kCancel, "Cancel"},
     {Locales::KLanguage, "English"},
-    {Locales::kMenuHelp, "Help"},
+    {Locales::kMenuHelp, "&Help"},
     {Locales::kMenuSupport, "Veilnest Help"},
 };
 
@@ -64,7 +64,7 @@ TEST_F(LocalesTest, ATranslationFileReplacesTextsByKeyAndLeavesTheRest) {
     EXPECT_EQ(Locales::kCancel(), QStringLiteral("Annulla"));
     EXPECT_EQ(Locales::KLanguage(), QStringLiteral("Italian"));
     EXPECT_EQ(Locales::kMenuHelp(), QStringLiteral("Aiuto\nin linea"));
-    EXPECT_EQ(Locales::kMENUFile(), QStringLiteral("File"));
+    EXPECT_EQ(Locales::kMENUFile(), QStringLiteral("&File"));
     // A table that can't be read leaves the one in use.
     EXPECT_FALSE(fw::Locale::LoadTableFile(dir.FilePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(Locales::kCancel(), QStringLiteral("Annulla"));

@@ -6,6 +6,7 @@
 #include "prefswindow/PrefsWindow.h"
 
 #include <QAction>
+#include <QMenu>
 
 class MainMenuTest : public ShellTest {};
 
@@ -71,6 +72,47 @@ TEST_F(MainMenuTest, TheBarHoldsEveryItemWithItsTextAndShortcut) {
     EXPECT_EQ(bar.Find("MenuHelpSupport")->QtAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Question));
     EXPECT_EQ(bar.Find("WindowZoomWindow")->QtAction()->shortcut(),
               QKeySequence(Qt::CTRL | Qt::META | Qt::Key_Z));
+}
+
+// The menus' titles underline their access keys, which open them with Alt
+// from a window's bar; the marks stay out of the texts the program reads.
+TEST_F(MainMenuTest, AltAndTheUnderlinedLetterOpensEachMenu) {
+    const struct {
+        const char* menu;
+        Qt::Key key;
+        const char* shown;
+    } menus[] = {{"UntitledMenu2", Qt::Key_F, "&File"},
+                 {"UntitledMenu0", Qt::Key_E, "&Edit"},
+                 {"WindowMenu", Qt::Key_W, "&Window"},
+                 {"HelpMenu", Qt::Key_H, "&Help"}};
+    auto window = std::make_shared<RecordingMenuWindow>("Veilnest");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    // The window's title is shown as it stands in the Window menu.
+    auto ampersand = std::make_shared<RecordingMenuWindow>("Tom & Jerry");
+    ampersand->Show();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.menu);
+        fw::MenuItem* menu = theMainMenu().Child(QString::fromLatin1(m.menu));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->QtAction()->text(), m.shown);
+        EXPECT_EQ(menu->Text(), QString::fromLatin1(m.shown).mid(1));
+        ASSERT_FALSE(menu->Menu()->isVisible());
+        QTest::keyClick(window->Widget(), m.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->Menu()->isVisible(); }, 2000));
+        QTest::keyClick(menu->Menu(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->Menu()->isVisible(); }, 2000));
+        // Out of the bar's keyboard navigation too.
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Escape);
+    }
+    const fw::MenuItem* listed = nullptr;
+    const fw::MenuItem& windows = *theMainMenu().Child(QStringLiteral("WindowMenu"));
+    for (int i = 0; i < windows.Count(); ++i) {
+        if (windows.Item(i)->Text() == QStringLiteral("Tom & Jerry")) listed = windows.Item(i);
+    }
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->QtAction()->text(), QStringLiteral("Tom && Jerry"));
+    ampersand->Close();
 }
 
 TEST_F(MainMenuTest, WithNothingToActOnTheItemsWithoutAutomaticEnablingAreOff) {

@@ -3,6 +3,7 @@
 #include "app/WindowPlacement.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MenuBar.h"
+#include "framework/ui/Testing.h"
 #include "support/UiTestSupport.h"
 #include "framework/ui/Window.h"
 
@@ -129,6 +130,32 @@ TEST_F(WindowPlacementOnScreen, TheApplicationPlacesARealWindowWithItsMenuBarOnT
         EXPECT_EQ(window->Top(), availableTop + window->MenuBarHeight());
         EXPECT_EQ(window->Widget()->geometry().top(), availableTop);
         EXPECT_EQ(app.CurrentScreen(*window), 0);
+    }
+}
+
+TEST_F(WindowPlacementOnScreen, WhereTheDesktopPlacesWindowsOnlyTheStoredSizeIsApplied) {
+    App app;
+    fw::testing::WaylandOverride wayland(true);
+    const struct {
+        const char* name;
+        QRect stored;
+        QSize size;
+    } cases[] = {
+        {"a frame off every screen", QRect(100000, -100000, 700, 520), QSize(700, 520)},
+        {"nothing stored", QRect(0, 0, 0, 0), QSize(650, 480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Window window;
+        window.SetMinimumSize(650, 480);
+        window.Widget()->move(37, 41);
+        const int left = window.Left();
+        const int top = window.Top();
+        app.ValidateWindowPosition(window, c.stored.left(), c.stored.top(), c.stored.width(), c.stored.height());
+        EXPECT_EQ(QSize(window.Width(), window.Height()), c.size);
+        // Not moved: the compositor puts it where it sees fit.
+        EXPECT_EQ(window.Left(), left);
+        EXPECT_EQ(window.Top(), top);
     }
 }
 

@@ -158,7 +158,9 @@ TEST_F(BaseListBoxTest, AControlKeyStopsTheSearchButKeepsTheLetters) {
     EXPECT_EQ(list->ListIndex(), 1) << "CH, not H alone";
 }
 
-TEST_F(BaseListBoxTest, BackspaceDeletesAndDelTypes) {
+// Backspace and Delete both ask for the selected row to go, as on a
+// desktop's lists; neither ends the name being typed.
+TEST_F(BaseListBoxTest, BackspaceAndDeleteBothDelete) {
     Build(kAlphabet);
     fw::testing::ManualClock clock;
     QStringList events;
@@ -172,9 +174,14 @@ TEST_F(BaseListBoxTest, BackspaceDeletesAndDelTypes) {
     EXPECT_EQ(events, (QStringList{"key 98", "delete", "key 8"}));
     EXPECT_EQ(list->mTimer->Mode(), fw::Timer::ModeOff);
     EXPECT_EQ(list->KeyTyped, "b");
+    events.clear();
     QTest::keyClick(list->Widget(), Qt::Key_Delete);
-    EXPECT_EQ(list->KeyTyped, QString("b") + QChar(127));
-    EXPECT_EQ(list->mTimer->Mode(), fw::Timer::ModeMultiple);
+    EXPECT_EQ(events, (QStringList{"delete", "key 127"}));
+    EXPECT_EQ(list->mTimer->Mode(), fw::Timer::ModeOff);
+    EXPECT_EQ(list->KeyTyped, "b");
+    // The next letter goes on with the name.
+    QTest::keyClick(list->Widget(), Qt::Key_R);
+    EXPECT_EQ(list->KeyTyped, "br");
     clock.Advance(1000);
     EXPECT_TRUE(list->KeyTyped.isEmpty());
 }

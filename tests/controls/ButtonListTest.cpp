@@ -1,8 +1,10 @@
 #include "support/ListTestSupport.h"
 
 #include "controls/ButtonList.h"
+#include "framework/core/Testing.h"
 #include "model/BundlePictures.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -92,6 +94,40 @@ TEST_F(ButtonListTest, ButtonsStandOnChosenRowsOnly) {
     const QImage plain(Grab(list->Viewport()).copy(ButtonBox(1)));
     EXPECT_EQ(plain.pixel(10, 10), QColor(Qt::white).rgb()) << "no button on an invisible item's row";
     SaveShot(Grab(list->Widget()), "button-list.png");
+}
+
+// Space presses the selected row's button, as it presses a focused button:
+// once however long it is held, nothing on a row without one, and inside a
+// name being typed it is part of the name.
+TEST_F(ButtonListTest, SpacePressesTheSelectedRowsButton) {
+    fw::testing::ManualClock clock;
+    list->SetFocus();
+    const auto space = [&](bool held = false) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), held);
+        QApplication::sendEvent(list->Widget(), &press);
+    };
+    list->SetListIndex(2);
+    space();
+    EXPECT_EQ(actions, std::vector<int>{2});
+    EXPECT_EQ(list->ListIndex(), 2);
+    space(true);
+    space(true);
+    EXPECT_EQ(actions, std::vector<int>{2}) << "held down, it pressed once";
+    EXPECT_TRUE(list->KeyTyped.isEmpty());
+
+    list->SetListIndex(1);
+    space();
+    EXPECT_EQ(actions, std::vector<int>{2}) << "the row has no button";
+    EXPECT_TRUE(list->KeyTyped.isEmpty());
+    clock.Advance(1000);
+    EXPECT_EQ(list->ListIndex(), 1) << "no search for a space alone";
+
+    list->SetListIndex(0);
+    fw::testing::TypeText(list->Widget(), QStringLiteral("Secret p"));
+    EXPECT_EQ(list->KeyTyped, "Secret p");
+    EXPECT_EQ(actions, std::vector<int>{2});
+    clock.Advance(1000);
+    EXPECT_EQ(list->ListIndex(), 1);
 }
 
 TEST_F(ButtonListTest, HoverPressDragAndReleaseLooks) {

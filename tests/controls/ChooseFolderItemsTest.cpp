@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -137,6 +138,50 @@ TEST_F(ChooseFolderItemsTest, FilesAndFoldersAreChosenTogetherAsASheet) {
     EXPECT_EQ(window.cfm, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(chooser.expired()) << "nothing holds the dialog's object after it ended";
+}
+
+// Left to itself, the dialog opens in the home folder, not in whatever folder
+// the program was started from; the next one opens where the last one was
+// left, chosen from or cancelled; a start folder given goes first.
+TEST_F(ChooseFolderItemsTest, TheDialogOpensAtHomeThenWhereTheLastOneWasLeft) {
+    const QString started = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(started); });
+    const QString letters = QDir(scratch.Path()).filePath(QStringLiteral("Letters"));
+    ASSERT_TRUE(QDir::setCurrent(letters));
+    ASSERT_NE(QDir::homePath(), letters);
+
+    const struct {
+        const char* name;
+        QString start;  // empty: none given
+        QString expected;
+        QString leaveIn;
+    } cases[] = {
+        {"the window's first", {}, QDir::homePath(), scratch.Path()},
+        {"the next", {}, scratch.Path(), letters},
+        {"with a start folder", QDir::homePath(), QDir::homePath(), scratch.Path()},
+        {"after that", {}, scratch.Path(), scratch.Path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.calls = 0;
+        QString opened;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->directory().absolutePath();
+            dialog->setDirectory(c.leaveIn);
+            EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+        });
+        auto chooser = std::make_shared<ChooseFolderItems>();
+        window.cfm = chooser;
+        if (!c.start.isEmpty()) chooser->StartLocation = fw::FolderItem::FromPath(c.start);
+        chooser->Parent = &window;
+        chooser->Show();
+        chooser.reset();
+        WaitForTheEnd();
+        EXPECT_EQ(opened.toStdString(), c.expected.toStdString());
+        EXPECT_TRUE(window.added.isEmpty());
+    }
 }
 
 TEST_F(ChooseFolderItemsTest, AddingThatFailsIsReportedAndTheWindowForgetsTheDialog) {

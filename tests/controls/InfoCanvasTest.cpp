@@ -190,6 +190,68 @@ TEST_F(InfoCanvasTest, ScrollsThroughTheCachedPicture) {
     EXPECT_EQ(table.Width(), 250 + 14);
 }
 
+// However the table stood before (beside its bar or without it), the same
+// rows come out the same way: without the bar when they fit there, even when
+// beside the bar they would not; beside it, wrapped at the narrower width,
+// when they overflow. The scroll position stays while the bar does.
+TEST_F(InfoCanvasTest, RefreshFittedLaysTheRowsOutAloneWhenTheyFitThere) {
+    constexpr int kAlone = 250 + 14;
+    constexpr int kBeside = 250;
+    // A place whose wrapping beside the bar takes a line more than without it.
+    const auto heightAt = [&](int width) {
+        table.SetWidth(width);
+        const fw::PicturePtr scratch = fw::Picture::Create(1, 1, 32);
+        fw::Graphics g = scratch->Graphics();
+        return table.Draw(g);
+    };
+    QString where = QStringLiteral("/home/someone");
+    int alone = 0;
+    for (int n = 0; n < 40; ++n) {
+        where += QStringLiteral(" /part%1").arg(n);
+        FillFolderRows(where);
+        alone = heightAt(kAlone);
+        if (heightAt(kBeside) > alone) break;
+    }
+    ASSERT_GT(heightAt(kBeside), alone);
+
+    const struct {
+        const char* name;
+        int tableHeight;
+        bool barBefore;
+        bool barAfter;
+    } cases[] = {
+        {"fits alone, bar shown before", alone, true, false},
+        {"fits alone, no bar before", alone, false, false},
+        {"overflows, bar shown before", alone - 1, true, true},
+        {"overflows, no bar before", alone - 1, false, true},
+    };
+    QImage shown[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.SetVisible(c.barBefore);
+        table.SetBounds(10, 10, c.barBefore ? kBeside : kAlone, c.tableHeight);
+        table.RefreshFitted();
+        EXPECT_EQ(bar.Visible(), c.barAfter);
+        EXPECT_EQ(table.Width(), c.barAfter ? kBeside : kAlone);
+        EXPECT_EQ(table.CachedPicture()->Width(), table.Width());
+        EXPECT_EQ(bar.Left(), table.Left() + table.Width());
+        EXPECT_EQ(table.scHeight > table.Height(), c.barAfter);
+        QImage& first = shown[c.barAfter ? 1 : 0];
+        const QImage now = Grab(table.Widget());
+        if (first.isNull()) {
+            first = now;
+        } else {
+            EXPECT_TRUE(now == first) << "the same rows look the same";
+        }
+    }
+
+    // Scrolled down, the table is fitted again without a jump to the top.
+    bar.SetValue(5);
+    table.RefreshFitted();
+    EXPECT_EQ(bar.Value(), 5);
+    EXPECT_EQ(table.scTop, -5);
+}
+
 // The info computation redraws the table from a thread while the window may
 // redraw it too; a refresh that yields half-way must not find the picture it
 // draws into replaced and freed by the other.

@@ -1,7 +1,10 @@
 #include "support/ControlsTestSupport.h"
 
 #include "controls/PictButton.h"
+#include "framework/core/Testing.h"
 #include "model/BundlePictures.h"
+
+#include <QKeyEvent>
 
 namespace {
 
@@ -107,6 +110,65 @@ TEST_F(PictButtonTest, ActionRunsWhileTheButtonStillLooksPressed) {
     button.OnAction = [&] { during = Centre(); };
     fw::testing::Click(button.Widget(), QPoint(11, 10));
     ExpectNear(during, Pressed(200), Pressed(100), Pressed(50));
+}
+
+// The keyboard reaches the button by Tab and presses it with Space, Return
+// or Enter, once however long the key is held; a ring round the picture, in
+// the desktop's highlight colour, shows it has the keyboard, also once its
+// window is back in front. A click, or focus the program gives, shows no
+// ring and lets no key press the button.
+TEST_F(PictButtonTest, TabReachesItAndSpaceReturnOrEnterPressIt) {
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
+    const auto ringPixels = [&] { return HighlightPixels(GrabControl(button)); };
+    const auto key = [&](Qt::Key k, const QString& text = QString(), bool held = false) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text, held);
+        QApplication::sendEvent(button.Widget(), &press);
+    };
+    const int plain = ringPixels();
+
+    window.Widget()->setFocus();
+    fw::testing::Click(button.Widget(), QPoint(11, 10));
+    EXPECT_EQ(actions, 1);
+    EXPECT_FALSE(button.HasFocus()) << "a click leaves the focus where it was";
+    button.SetFocus();
+    key(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(actions, 1) << "focus the program gave";
+    EXPECT_EQ(ringPixels(), plain);
+
+    window.Widget()->setFocus();
+    fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(button.KeyboardFocused());
+    EXPECT_GT(ringPixels(), plain + 20);
+    controlstest::SaveShot(window.Content()->grab(QRect(5, 5, 40, 30)).toImage(), "pictbutton-focused");
+
+    const struct {
+        Qt::Key key;
+        const char* text;
+    } keys[] = {{Qt::Key_Space, " "}, {Qt::Key_Return, "\r"}, {Qt::Key_Enter, "\r"}};
+    for (const auto& k : keys) {
+        const int before = actions;
+        key(k.key, QString::fromLatin1(k.text));
+        EXPECT_EQ(actions, before + 1) << k.key;
+        key(k.key, QString::fromLatin1(k.text), true);
+        key(k.key, QString::fromLatin1(k.text), true);
+        EXPECT_EQ(actions, before + 1) << "held down: " << k.key;
+        EXPECT_EQ(button.State(), PictButton::Idle);
+    }
+    key(Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(actions, 4);
+
+    // Another window in front and back again: the ring and the keys stay.
+    ButtonWindow other;
+    ASSERT_NO_FATAL_FAILURE(ShowActive(other));
+    EXPECT_FALSE(button.KeyboardFocused());
+    other.Close();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(window));
+    EXPECT_TRUE(button.KeyboardFocused());
+    EXPECT_GT(ringPixels(), plain + 20);
+
+    button.SetEnabled(false);
+    key(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(actions, 4) << "disabled";
 }
 
 TEST_F(PictButtonTest, MaskShapesEveryLook) {

@@ -2,38 +2,20 @@
 // a window manager, a session bus), driven by keys, signals and a second
 // launch, and watched from outside: its windows, its exit status, the files
 // it leaves.
-#include "support/Desktop.h"
+#include "ProgramFixture.h"
 
-#include "framework/core/FolderItem.h"
-#include "model/AppState.h"
-#include "model/FoldersCatalog.h"
-#include "model/LaunchPassword.h"
-#include "model/Veilnest.h"
-#include "platform/PreferenceDomain.h"
-#include "support/TestEnvironment.h"
-
-#include <gtest/gtest.h>
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
-#include <map>
 
 namespace {
 
-const QString kTitle = QStringLiteral("Veilnest");
-// A quit that hides the items first closes the window half a second later;
-// everything else ends at once. More than this is a hang.
-constexpr int kEndMs = 10000;
+using e2e::kEndMs;
+using e2e::kTitle;
 
-class ProgramLifeTest : public ::testing::Test {
+class ProgramLifeTest : public e2e::ProgramFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(busFolder.isValid());
@@ -49,71 +31,10 @@ protected:
         std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(picture));
     }
 
-    // Folders in the scratch folder, listed in a catalog as an earlier run would leave it.
-    void WriteCatalog(const QStringList& names, const QString& password = {}) {
-        AppState writer;
-        for (const QString& name : names) {
-            ASSERT_TRUE(QDir().mkpath(scratch.FilePath(name)));
-            writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
-        }
-        writer.RequirePassword = !password.isEmpty();
-        writer.Password = password.isEmpty() ? QString() : LaunchPassword::Hash(password);
-        ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
-    }
-
-    static void WriteSettings(const std::map<QString, bool>& options) {
-        plat::PreferenceDomain settings = StoredSettings();
-        for (const auto& [key, value] : options) settings.SetBoolean(key, value);
-        ASSERT_TRUE(settings.Sync());
-    }
-
-    static plat::PreferenceDomain StoredSettings() {
-        return plat::PreferenceDomain(QStringLiteral("Dranul"), QStringLiteral("Veilnest"));
-    }
-
-    static QString CatalogPath() { return FoldersManagement::GetFolderInfoCatalog()->NativePath(); }
-
-    bool Hidden(const QString& name) const {
-        QFile list(scratch.FilePath(QStringLiteral(".hidden")));
-        const bool listed = list.open(QIODevice::ReadOnly) &&
-                            QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')).contains(QLatin1Char('.') + name);
-        return listed && QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name)) &&
-               !QFileInfo::exists(scratch.FilePath(name));
-    }
-    bool Shown(const QString& name) const {
-        return QFileInfo::exists(scratch.FilePath(name)) && !QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name));
-    }
-
-    // Every file the program keeps, with a digest of its bytes.
-    static std::map<std::string, std::string> KeptFiles() {
-        std::map<std::string, std::string> files;
-        for (const QString& root : {qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")}) {
-            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                QFile file(it.next());
-                const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-                files[file.fileName().toStdString()] =
-                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-            }
-        }
-        return files;
-    }
-
     // Launches the program and waits for its first window.
     std::optional<QString> Launch(e2e::RunningProgram& program) {
         if (!program.Start()) return std::nullopt;
         return desktop.WaitForWindow(kTitle, program.ProcessId());
-    }
-
-    static void ExpectEndedWithStatusZero(e2e::RunningProgram& program) {
-        ASSERT_TRUE(program.Ended(kEndMs)) << "still running " << kEndMs << " ms after the quit\n"
-                                           << program.Output().toStdString();
-        EXPECT_TRUE(program.EndedNormally()) << program.Output().toStdString();
-        EXPECT_EQ(program.ExitStatus(), 0) << program.Output().toStdString();
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms = kEndMs) {
-        return testsupport::WaitUntil(done, ms);
     }
 
     // Starts our session manager; the program started with `session` registers with it.
@@ -141,9 +62,6 @@ protected:
     }
     void RemoveFromDisk(const QString& name) const { ASSERT_TRUE(QDir(scratch.FilePath(name)).removeRecursively()); }
 
-    testsupport::TemporaryHome home;
-    testsupport::ScratchFolder scratch;
-    QTemporaryDir busFolder;
     e2e::Desktop desktop;
 };
 
@@ -502,4 +420,64 @@ TEST_F(ProgramLifeTest, LosingTheDisplayEndsWithoutACrashAndKeepsTheSettings) {
     EXPECT_TRUE(program.EndedNormally()) << "ended by a signal\n" << program.Output().toStdString();
     EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings were not saved";
     EXPECT_TRUE(QFileInfo::exists(CatalogPath()));
+}
+
+TEST_F(ProgramLifeTest, RevealAndOpenPassTheUsersActionOnSoTheirWindowsMayComeToTheFront) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    // The desktop's opener, standing in for xdg-open: it writes down what it
+    // was given and the startup id it was started with.
+    const QString opened = records.filePath(QStringLiteral("opened"));
+    const QString bin = records.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s %s\\n' \"$1\" \"${DESKTOP_STARTUP_ID:-none}\" >> '" + QFile::encodeName(opened) +
+                 "'\n");
+    opener.close();
+    ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString startupIds = records.filePath(QStringLiteral("startup-ids"));
+    QProcess fileManager;
+    testsupport::DieWithParent(fileManager);
+    fileManager.start(QStringLiteral(FAKE_FILEMANAGER_PATH),
+                      {records.filePath(QStringLiteral("shown")), QStringLiteral("--startup-ids=") + startupIds});
+    ASSERT_EQ(testsupport::ReadLine(fileManager), QByteArray("ready"));
+
+    e2e::RunningProgram program(desktop);
+    QProcessEnvironment path;
+    path.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    ASSERT_TRUE(program.Start(path));
+    const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+    ASSERT_TRUE(window) << program.Output().toStdString();
+    // The lines written so far; an empty one is an empty startup id.
+    const auto lines = [](const QString& file) {
+        QFile f(file);
+        QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        if (!text.endsWith(QLatin1Char('\n'))) return QStringList();
+        text.chop(1);
+        return text.split(QLatin1Char('\n'));
+    };
+    // The startup id convention: unique text, then the X server time of the
+    // user's input, which the window manager weighs against its own.
+    const QRegularExpression startupId(QStringLiteral("^veilnest-\\d+-\\S+-\\d+_TIME[1-9]\\d*$"));
+
+    // File > Reveal (the selected item).
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+r")}));
+    ASSERT_TRUE(WaitFor([&] { return !lines(startupIds).isEmpty(); })) << program.Output().toStdString();
+    const QString revealId = lines(startupIds).constFirst();
+    EXPECT_TRUE(startupId.match(revealId).hasMatch()) << revealId.toStdString();
+
+    // A double click on the item's row opens it: under the list's heading.
+    ASSERT_TRUE(desktop.Click(*window, 60, 60, 2));
+    ASSERT_TRUE(WaitFor([&] { return !lines(opened).isEmpty(); })) << program.Output().toStdString();
+    const QStringList open = lines(opened).constFirst().split(QLatin1Char(' '));
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(open[0], QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Letters"))).toString(QUrl::FullyEncoded));
+    EXPECT_TRUE(startupId.match(open[1]).hasMatch()) << open[1].toStdString();
+    EXPECT_NE(open[1], revealId) << "a startup id serves one launch";
+
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    testsupport::StopProcess(fileManager);
 }

@@ -91,6 +91,41 @@ TEST_F(MainWindowTest, ClosingHandsTheWindowsStateToTheApplicationAndQuits) {
     EXPECT_TRUE(app->QuitRequested());  // closing the window quits
 }
 
+TEST_F(MainWindowTest, WhereTheDesktopPlacesTheWindowItsStoredPlaceIsKeptAndItsSizeStored) {
+    // Where the window stood on a desktop that let the program place it.
+    app->winLeft = 3000;
+    app->winTop = -40;
+    fw::testing::WaylandOverride wayland(true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // What the window reports is only what was last asked of it.
+    window->SetBounds(0, 0, 700, 520);
+    window->Close();
+    EXPECT_EQ(app->winLeft, 3000);
+    EXPECT_EQ(app->winTop, -40);
+    EXPECT_EQ(app->winWidth, 700);
+    EXPECT_EQ(app->winHeight, 520);
+}
+
+TEST_F(MainWindowTest, WhereTheDesktopLeavesTheWindowInactiveTheLaunchShowsTheItemsOnceItIsOnTheScreen) {
+    AddItem(QStringLiteral("Projects"), true, true);
+    app->AllVisibleAtOpen = true;
+    fw::testing::WaylandOverride wayland(true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(false));
+    // The window never hears of an activation, as under a compositor that
+    // doesn't trust the launch or has no keyboard.
+    class NoActivation : public QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+    } noActivation;
+    window->Widget()->installEventFilter(&noActivation);
+    app->InternalCall = true;
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }, 3000));
+    EXPECT_TRUE(Probe::FirstOpen(*window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))); }, 3000))
+        << "the launch's show-all waits for a focus that doesn't come";
+    window->Widget()->removeEventFilter(&noActivation);
+}
+
 TEST_F(MainWindowTest, FileCloseQuitsTheApplication) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     QTest::keyClick(window->Widget(), Qt::Key_W, Qt::ControlModifier);

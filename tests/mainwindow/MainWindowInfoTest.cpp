@@ -19,72 +19,114 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// The file system as this test program sees it. Every statx goes to the
-// kernel; a test can make one item answer a birth time of 0, as file systems
-// that never recorded it do, and can hold a folder walk on one entry's stat
-// until it lets the walk go on.
-namespace statxseam {
-std::atomic<bool> armed{false};  // either is in use; until then statx only passes through
+// The file system as this test program sees it. Every statx and open goes to
+// the kernel; a test can make one item answer a birth time of 0, as file
+// systems that never recorded it do, can make the folders of one name refuse to
+// be listed (as root, every folder can be), and can hold a folder walk on one
+// entry's stat until it lets the walk go on.
+namespace fsseam {
+std::atomic<bool> armed{false};  // one of them is in use; until then calls only pass through
 std::mutex mutex;
 std::condition_variable changed;
 std::string unknownBirth;  // absolute path
+std::string refusedFolder;  // last component of the folder's path
 std::string holdName;      // entry name, as the walker asks for it
 bool holding = false;
 bool held = false;
-}  // namespace statxseam
+}  // namespace fsseam
 
 extern "C" int statx(int dirfd, const char* __restrict path, int flags, unsigned int mask,
                      struct statx* __restrict buf) noexcept {
     const int result = static_cast<int>(::syscall(SYS_statx, dirfd, path, flags, mask, buf));
-    if (!statxseam::armed.load()) return result;
-    std::unique_lock lock(statxseam::mutex);
-    if (result == 0 && !statxseam::unknownBirth.empty() && path == statxseam::unknownBirth) {
+    if (!fsseam::armed.load()) return result;
+    std::unique_lock lock(fsseam::mutex);
+    if (result == 0 && !fsseam::unknownBirth.empty() && path == fsseam::unknownBirth) {
         buf->stx_mask |= STATX_BTIME;
         std::memset(&buf->stx_btime, 0, sizeof buf->stx_btime);
     }
-    if (statxseam::holding && path == statxseam::holdName) {
-        statxseam::held = true;
-        statxseam::changed.notify_all();
-        statxseam::changed.wait(lock, [] { return !statxseam::holding; });
+    if (fsseam::holding && path == fsseam::holdName) {
+        fsseam::held = true;
+        fsseam::changed.notify_all();
+        fsseam::changed.wait(lock, [] { return !fsseam::holding; });
     }
     return result;
 }
 
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if (fsseam::armed.load()) {
+        const std::lock_guard lock(fsseam::mutex);
+        const std::string_view p(path);
+        const std::string& name = fsseam::refusedFolder;
+        if (!name.empty() && p.size() > name.size() && p.ends_with(name) && p[p.size() - name.size() - 1] == '/') {
+            errno = EACCES;
+            return -1;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
 namespace {
 
-// Makes one item's file system answer a birth time of 0 while it lives.
-class UnknownBirthTime {
+// Sets one of the seam's names while it lives.
+class SeamName {
 public:
-    explicit UnknownBirthTime(const QString& path) {
-        const std::lock_guard lock(statxseam::mutex);
-        statxseam::unknownBirth = QFile::encodeName(path).toStdString();
-        statxseam::armed = true;
+    SeamName(std::string& name, const std::string& value) : mName(name) {
+        const std::lock_guard lock(fsseam::mutex);
+        mName = value;
+        fsseam::armed = true;
     }
-    ~UnknownBirthTime() {
-        const std::lock_guard lock(statxseam::mutex);
-        statxseam::unknownBirth.clear();
+    ~SeamName() {
+        const std::lock_guard lock(fsseam::mutex);
+        mName.clear();
     }
-    UnknownBirthTime(const UnknownBirthTime&) = delete;
-    UnknownBirthTime& operator=(const UnknownBirthTime&) = delete;
+    SeamName(const SeamName&) = delete;
+    SeamName& operator=(const SeamName&) = delete;
+
+private:
+    std::string& mName;
+};
+
+// Makes one item's file system answer a birth time of 0 while it lives.
+class UnknownBirthTime : SeamName {
+public:
+    explicit UnknownBirthTime(const QString& path) : SeamName(fsseam::unknownBirth, QFile::encodeName(path).toStdString()) {}
+};
+
+// Every folder named `name` refuses to be listed while this lives.
+class UnreadableFolders : SeamName {
+public:
+    explicit UnreadableFolders(const std::string& name) : SeamName(fsseam::refusedFolder, name) {}
 };
 
 // Holds a walk at the stat of the entry `name` until Release (or its end).
 class HeldStat {
 public:
     explicit HeldStat(const std::string& name) {
-        const std::lock_guard lock(statxseam::mutex);
-        statxseam::holdName = name;
-        statxseam::held = false;
-        statxseam::holding = true;
-        statxseam::armed = true;
+        const std::lock_guard lock(fsseam::mutex);
+        fsseam::holdName = name;
+        fsseam::held = false;
+        fsseam::holding = true;
+        fsseam::armed = true;
     }
     ~HeldStat() { Release(); }
     HeldStat(const HeldStat&) = delete;
@@ -93,15 +135,15 @@ public:
     // Whether a walk has come to the entry; the event loop runs meanwhile.
     bool WaitHeld() {
         return QTest::qWaitFor([] {
-            const std::lock_guard lock(statxseam::mutex);
-            return statxseam::held;
+            const std::lock_guard lock(fsseam::mutex);
+            return fsseam::held;
         }, 10000);
     }
     void Release() {
-        const std::lock_guard lock(statxseam::mutex);
-        statxseam::holding = false;
-        statxseam::holdName.clear();
-        statxseam::changed.notify_all();
+        const std::lock_guard lock(fsseam::mutex);
+        fsseam::holding = false;
+        fsseam::holdName.clear();
+        fsseam::changed.notify_all();
     }
 };
 
@@ -167,6 +209,43 @@ protected:
         return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 15000);
     }
 
+    // A computation that waited more than 60 ticks for the one before it, so
+    // its progress and cancel button show as soon as it runs, held in its
+    // walk at the stat `hold` holds.
+    void StartLateComputation(fw::testing::ManualClock& clock, HeldStat& hold) {
+        ASSERT_TRUE(Probe::Processing(*window).TrySignal());
+        window->_MenuFileUpdateInfo_Action();
+        ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
+        clock.Advance(1100);
+        Probe::Processing(*window).Release();
+        ASSERT_TRUE(hold.WaitHeld());
+        ASSERT_NE(Probe::Computation(*window), nullptr);
+        ASSERT_TRUE(CancelCalcButton().Visible());
+    }
+
+    // What a computation stopped before it used its walk leaves: the
+    // first-level visible counts and no size, the item unprocessed, the
+    // progress put away, the semaphore free.
+    void ExpectStoppedAtFirstLevel(const char* folders, const char* files) {
+        EXPECT_EQ(Probe::Computation(*window), nullptr);
+        EXPECT_FALSE(item().InfoProcessed());
+        EXPECT_EQ(Row(MainWindow::kSize()), "");
+        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), folders);
+        EXPECT_EQ(Row(MainWindow::kenclosedfiles()), files);
+        EXPECT_FALSE(CalcText().Visible());
+        EXPECT_FALSE(CancelCalcButton().Visible());
+        EXPECT_EQ(CalcText().Text(), MainWindow::kNeedUpdate());
+        EXPECT_EQ(Probe::Processing(*window).Count(), 1);
+    }
+
+    // The Option key held while a computation runs changes no row.
+    void ExpectOptionKeyLeftAlone(const char* folders) {
+        fw::testing::KeyboardScope option(Qt::AltModifier);
+        window->CursorTimer_Action();
+        EXPECT_FALSE(Probe::OptionPressed(*window));
+        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), folders);
+    }
+
 };
 
 TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
@@ -198,6 +277,138 @@ TEST_F(MainWindowInfoTest, ComputesAFolderInTheBackgroundAndCachesIt) {
     EXPECT_GT(FolderInfo().CachedPicture()->Height(), 60);
     if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-info.png")); !path.isEmpty()) {
         Grab(window->Widget()).save(path);
+    }
+}
+
+// Each kind of tree through the whole computation, with every figure it
+// shows: the first-level counts (the number before the brackets), the visible
+// counts that leave out the content of invisible folders, the counts with
+// invisible items, the size, and whether the folder holds too many visible
+// folders to be recounted on its own.
+TEST_F(MainWindowInfoTest, EveryFigureOfEveryKindOfTree) {
+    struct Case {
+        const char* name;
+        // Makes the tree in the folder and returns the size expected: every
+        // item but the folders, each object once.
+        std::function<std::int64_t(const QString&)> make;
+        const char* folders;
+        const char* files;
+        const char* foldersLong;
+        const char* filesLong;
+        bool tooMany = false;
+        const char* unreadable = "";  // the name of the folders that can't be listed
+    };
+    const auto folder = [&](const QString& path) {
+        EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+        return std::int64_t(0);
+    };
+    const auto file = [&](const QString& path, const QByteArray& data = QByteArray(3000, 'x')) {
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(data) == data.size()) << path.toStdString();
+        out.close();
+        return plat::PhysicalFileLength(path);
+    };
+    const auto symlink = [&](const char* target, const QString& path) {
+        EXPECT_EQ(::symlink(target, QFile::encodeName(path).constData()), 0) << path.toStdString();
+        return plat::PhysicalFileLength(path);
+    };
+    const auto manyFolders = [&](const QString& path, int count) {
+        for (int i = 0; i < count; ++i) folder(path + QStringLiteral("/n%1").arg(i));
+        return std::int64_t(0);
+    };
+
+    const std::vector<Case> cases = {
+        {"empty", [&](const QString&) { return std::int64_t(0); },
+         "0 (+ 0 nested folders)", "0 (+ 0 in nested folders)", "0 (+ 0 nested folders)", "0 (+ 0 in nested folders)"},
+        // One file and 2 subfolders, each with 3 folders and 4 files; below
+        // the first of these, a chain of 4 folders with a file at its end.
+        {"nested", [&](const QString& root) {
+             std::int64_t size = file(root + "/file");
+             for (int i = 0; i < 2; ++i) {
+                 const QString sub = root + QStringLiteral("/sub%1").arg(i);
+                 for (int j = 0; j < 3; ++j) folder(sub + QStringLiteral("/in%1").arg(j));
+                 for (int j = 0; j < 4; ++j) size += file(sub + QStringLiteral("/f%1").arg(j), QByteArray(9000 * (j + 1), 'y'));
+             }
+             folder(root + "/sub0/in0/a/b/c/d");
+             return size + file(root + "/sub0/in0/a/b/c/d/deep");
+         },
+         "2 (+ 10 nested folders)", "1 (+ 9 in nested folders)", "2 (+ 10 nested folders)", "1 (+ 9 in nested folders)"},
+        // Invisible by a dot and by the folder's list, files and folders, and
+        // visible names inside invisible folders.
+        {"invisible", [&](const QString& root) {
+             std::int64_t size = file(root + "/.dotfile") + file(root + "/listedfile") + file(root + "/shown") +
+                                 file(root + "/.hidden", "listedfile\nlisteddir\n");
+             folder(root + "/.dotdir/inner");
+             size += file(root + "/.dotdir/a") + file(root + "/.dotdir/b") + file(root + "/.dotdir/inner/deep");
+             folder(root + "/listeddir/d");
+             size += file(root + "/listeddir/c") + file(root + "/listeddir/d/e");
+             folder(root + "/open/.z");
+             size += file(root + "/open/.hidden", "x\n") + file(root + "/open/x") + file(root + "/open/y") +
+                     file(root + "/open/.z/w");
+             return size;
+         },
+         "1 (+ 0 nested folders)", "1 (+ 1 in nested folders)", "3 (+ 3 nested folders)", "4 (+ 9 in nested folders)"},
+        // The item itself is invisible: its own content counts as visible.
+        {".invisible-item", [&](const QString& root) {
+             folder(root + "/sub");
+             folder(root + "/.inv/x");
+             return file(root + "/v") + file(root + "/sub/w");
+         },
+         "1 (+ 0 nested folders)", "1 (+ 1 in nested folders)", "2 (+ 1 nested folders)", "1 (+ 1 in nested folders)"},
+        // Links are files and never followed; an object with two names adds
+        // its size once.
+        {"links", [&](const QString& root) {
+             std::int64_t size = file(root + "/data", QByteArray(50000, 'z'));
+             folder(root + "/sub");
+             EXPECT_EQ(::link(QFile::encodeName(root + "/data").constData(), QFile::encodeName(root + "/sub/again").constData()), 0);
+             size += symlink("data", root + "/tofile") + symlink("sub", root + "/todir") +
+                     symlink("nowhere", root + "/dangling") + symlink("sub", root + "/.lnk");
+             return size;
+         },
+         "1 (+ 0 nested folders)", "4 (+ 1 in nested folders)", "1 (+ 0 nested folders)", "5 (+ 1 in nested folders)"},
+        // A folder that can't be listed counts, its content does not.
+        {"unreadable", [&](const QString& root) {
+             folder(root + "/closed/z");
+             folder(root + "/open");
+             file(root + "/closed/y");
+             folder(root + "/.inv/closed");
+             file(root + "/.inv/closed/q");
+             return file(root + "/top") + file(root + "/open/x");
+         },
+         "2 (+ 0 nested folders)", "1 (+ 1 in nested folders)", "3 (+ 1 nested folders)", "1 (+ 1 in nested folders)",
+         false, "closed"},
+        // More than 300 visible nested folders; the folders inside an
+        // invisible one are not among them.
+        {"many", [&](const QString& root) { return manyFolders(root + "/top", 301) + manyFolders(root + "/.many", 400); },
+         "1 (+ 301 nested folders)", "0 (+ 0 in nested folders)", "2 (+ 701 nested folders)", "0 (+ 0 in nested folders)",
+         true},
+        {"300", [&](const QString& root) { return manyFolders(root + "/top", 300) + manyFolders(root + "/.many", 400); },
+         "1 (+ 300 nested folders)", "0 (+ 0 in nested folders)", "2 (+ 700 nested folders)", "0 (+ 0 in nested folders)"},
+    };
+
+    fw::testing::ManualClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = Path(QString::fromLatin1(c.name));
+        folder(root);
+        const std::int64_t size = c.make(root);
+        const UnreadableFolders unreadable(c.unreadable);
+        app->sf.clear();
+        Open(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WaitProcessed());
+
+        EXPECT_EQ(item().FoldersText.toStdString(), c.folders);
+        EXPECT_EQ(item().FilesText.toStdString(), c.files);
+        EXPECT_EQ(item().FoldersLongText.toStdString(), c.foldersLong);
+        EXPECT_EQ(item().FilesLongText.toStdString(), c.filesLong);
+        EXPECT_EQ(item().FolderSize, static_cast<double>(size));
+        EXPECT_EQ(Probe::TooManyFolders(*window), c.tooMany);
+        EXPECT_EQ(Row(MainWindow::kenclosedfolders()).toStdString(), c.folders);
+        EXPECT_EQ(Row(MainWindow::kenclosedfiles()).toStdString(), c.files);
+        EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+        EXPECT_FALSE(CalcText().Visible());
+        window->Close();
+        window.reset();
     }
 }
 
@@ -239,15 +450,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
 
     fw::testing::Click(CancelCalcButton());
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Probe::Computation(*window), nullptr);
-    EXPECT_FALSE(item().InfoProcessed());
-    EXPECT_EQ(Row(MainWindow::kSize()), "");                       // pass 1 never used
-    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "3");           // first-level visible counts
-    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1");
-    EXPECT_FALSE(CalcText().Visible());
-    EXPECT_FALSE(CancelCalcButton().Visible());
-    EXPECT_EQ(CalcText().Text(), MainWindow::kNeedUpdate());
-    EXPECT_EQ(Probe::Processing(*window).Count(), 1);
+    ExpectStoppedAtFirstLevel("3", "1");
 
     // The next request computes the item again, to the end.
     window->_MenuFileUpdateInfo_Action();
@@ -444,23 +647,10 @@ TEST_F(MainWindowInfoTest, TheFirstLevelCountIsSeenAsTheRunningComputation) {
     Open(QStringLiteral("Tree"));
     ASSERT_TRUE(WaitProcessed());
 
-    // It waits long enough for its progress (and cancel button) to show.
-    ASSERT_TRUE(Probe::Processing(*window).TrySignal());
-    window->_MenuFileUpdateInfo_Action();
-    ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
-    clock.Advance(1100);
     HeldStat hold("held");
-    Probe::Processing(*window).Release();
-    ASSERT_TRUE(hold.WaitHeld());
-    ASSERT_NE(Probe::Computation(*window), nullptr);
-    ASSERT_TRUE(CancelCalcButton().Visible());
+    StartLateComputation(clock, hold);
 
-    {
-        fw::testing::KeyboardScope option(Qt::AltModifier);
-        window->CursorTimer_Action();
-        EXPECT_FALSE(Probe::OptionPressed(*window));
-        EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "");
-    }
+    ExpectOptionKeyLeftAlone("");
     Probe::RefreshWin(*window);
     EXPECT_EQ(fw::testing::RunningThreadCount(), 1);
 
@@ -474,6 +664,64 @@ TEST_F(MainWindowInfoTest, TheFirstLevelCountIsSeenAsTheRunningComputation) {
     EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2") << "the first-level counts, whole";
     EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "2");
     EXPECT_FALSE(CalcText().Visible());
+}
+
+// A cancel while the tree below the folder is walked: the first-level counts
+// stay, nothing of the walk is written, and the next request counts again.
+TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
+    MakeTree();
+    MakeFile(Path(QStringLiteral("Tree/sub1/held")));
+    fw::testing::ManualClock clock;
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+    const QString longFolders = item().FoldersLongText;
+
+    HeldStat hold("held");
+    StartLateComputation(clock, hold);
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2") << "the first-level counts show while the walk runs";
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1");
+    EXPECT_EQ(Row(MainWindow::kSize()), "");
+    ExpectOptionKeyLeftAlone("2");
+
+    fw::testing::Click(CancelCalcButton());
+    EXPECT_TRUE(Probe::Computation(*window)->Cancelled());
+    hold.Release();
+    ASSERT_TRUE(WaitIdle());
+    ExpectStoppedAtFirstLevel("2", "1");
+    EXPECT_EQ(item().FoldersText, "2");
+    EXPECT_EQ(item().FoldersLongText, longFolders) << "the cancelled walk wrote nothing";
+
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_EQ(Row(MainWindow::kenclosedfolders()), "2 (+ 6 nested folders)");
+    EXPECT_EQ(Row(MainWindow::kenclosedfiles()), "1 (+ 9 in nested folders)");
+    EXPECT_EQ(Row(MainWindow::kSize()), item().FolderSizeText());
+}
+
+// A walk that runs past a second brings up the progress and its cancel
+// button while it runs, not only once it has ended.
+TEST_F(MainWindowInfoTest, AWalkThatTakesLongShowsItsProgressWhileItRuns) {
+    MakeTree();
+    MakeFile(Path(QStringLiteral("Tree/sub1/held")));
+    fw::testing::ManualClock clock;
+    Open(QStringLiteral("Tree"));
+    ASSERT_TRUE(WaitProcessed());
+
+    HeldStat hold("held");
+    window->_MenuFileUpdateInfo_Action();
+    ASSERT_TRUE(hold.WaitHeld());
+    EXPECT_FALSE(CancelCalcButton().Visible());
+    clock.Advance(1100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 5000));
+    EXPECT_TRUE(CalcText().Visible());
+    EXPECT_EQ(CalcText().Text(), MainWindow::KUpdateSize());
+
+    hold.Release();
+    ASSERT_TRUE(WaitProcessed());
+    EXPECT_FALSE(CancelCalcButton().Visible());
+    EXPECT_FALSE(CalcText().Visible());
+    EXPECT_TRUE(Probe::ShowInfoText(*window));
+    EXPECT_EQ(item().FilesText, "1 (+ 9 in nested folders)");
 }
 
 TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
@@ -523,3 +771,71 @@ TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherIte
 }
 
 }  // namespace
+
+// The table's width depends on whether its scroll bar shows, and its height
+// (the values wrap) on its width: however the window loses the focus and gets
+// it back, to another window of ours or to another program's, the table
+// comes back as it was, with the bar exactly when the rows overflow.
+TEST_F(MainWindowInfoTest, TheTableKeepsItsLayoutWhenTheWindowLosesAndRegainsTheFocus) {
+    // A place deep enough that "Where:" takes several lines.
+    QString place;
+    for (const char* part : {"Holiday photos from the summer", "Sorted by the month they were taken",
+                             "Only the ones worth keeping", "And some more of them"}) {
+        place += QString::fromLatin1(part) + QLatin1Char('/');
+    }
+    MakeFolder(Path(place + QStringLiteral("Album")));
+    MakeFile(Path(place + QStringLiteral("Album/picture")));
+    fw::testing::ManualClock clock;
+    Open(place + QStringLiteral("Album"));
+    ASSERT_TRUE(WaitProcessed());
+    QApplication::processEvents();
+
+    struct Layout {
+        int tableWidth;
+        bool bar;
+        QImage pixels;
+    };
+    const auto layout = [&] {
+        QApplication::processEvents();
+        return Layout{FolderInfo().Width(), CanvasScrollBar1().Visible(), Grab(InfoGroup().Widget())};
+    };
+    const auto expectConsistent = [&](const char* when) {
+        EXPECT_EQ(CanvasScrollBar1().Visible(), FolderInfo().scHeight > FolderInfo().Height()) << when;
+        EXPECT_EQ(FolderInfo().CachedPicture()->Width(), FolderInfo().Width()) << when;
+    };
+    expectConsistent("after the computation");
+    const Layout before = layout();
+    ASSERT_GT(FolderInfo().scHeight, FolderInfo().Height()) << "the rows overflow the table";
+    if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-info-overflow.png")); !path.isEmpty()) {
+        Grab(window->Widget()).save(path);
+    }
+
+    const auto ours = [&] {
+        auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
+        ShowActive(*other);
+        other->Close();
+    };
+    const auto foreign = [&] {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> away;
+    } cases[] = {{"another window of ours", ours}, {"another program's window", foreign}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.away();
+        ASSERT_FALSE(window->Widget()->isActiveWindow());
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+        ASSERT_TRUE(WaitIdle());
+        const Layout after = layout();
+        expectConsistent(c.name);
+        EXPECT_EQ(after.tableWidth, before.tableWidth);
+        EXPECT_EQ(after.bar, before.bar);
+        EXPECT_TRUE(after.pixels == before.pixels) << "the panel looks as it did";
+    }
+}

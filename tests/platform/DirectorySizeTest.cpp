@@ -32,11 +32,14 @@ void MakeFile(const QString& path, int bytes = 100) {
 
 void MakeFolder(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString(); }
 
-DirectorySizeResult Walk(const QString& folder, DirectorySize::Options options = {}) {
+DirectorySizeResult Walk(const QString& folder, DirectorySize::Options options = {},
+                         DirectorySizeResult* firstLevel = nullptr) {
     DirectorySize walker;
     EXPECT_TRUE(walker.Start(folder, options));
     walker.Wait();
     EXPECT_TRUE(walker.IsDone());
+    EXPECT_TRUE(walker.FirstLevelDone());
+    if (firstLevel) *firstLevel = walker.FirstLevel();
     return walker.Result();
 }
 
@@ -60,22 +63,24 @@ TEST(DirectorySizeTest, CountsWholeTreeAndFirstLevel) {
     std::int64_t size = 0;
     MakeSampleTree(scratch.Path(), &size);
 
-    const DirectorySizeResult all = Walk(scratch.Path());
+    DirectorySizeResult top;
+    const DirectorySizeResult all = Walk(scratch.Path(), {}, &top);
     EXPECT_TRUE(all.completed);
     EXPECT_EQ(all.folderCount, 8);
     EXPECT_EQ(all.filesCount, 9);
     EXPECT_EQ(all.visibleFolderCount, 8);
     EXPECT_EQ(all.visibleFilesCount, 9);
+    EXPECT_EQ(all.shownFolderCount, 8);
+    EXPECT_EQ(all.shownFilesCount, 9);
     EXPECT_EQ(all.physicalSize, size);
     EXPECT_EQ(all.apparentSize, 100 + 2 * (5000 + 10000 + 15000 + 20000));
     EXPECT_EQ(all.unreadableFolders, 0);
 
-    DirectorySize::Options firstLevel;
-    firstLevel.recursive = false;
-    const DirectorySizeResult top = Walk(scratch.Path(), firstLevel);
     EXPECT_TRUE(top.completed);
     EXPECT_EQ(top.folderCount, 2);
     EXPECT_EQ(top.filesCount, 1);
+    EXPECT_EQ(top.visibleFolderCount, 2);
+    EXPECT_EQ(top.visibleFilesCount, 1);
     EXPECT_EQ(top.physicalSize, Blocks(scratch.Path() + "/file"));
 }
 
@@ -108,20 +113,25 @@ TEST(DirectorySizeTest, InvisibleItemsByDotAndHiddenList) {
     MakeFile(root + "/hiddenfile");
     ASSERT_TRUE(fstest::WriteFile(root + "/.hidden", "listed\nhiddenfile\n"));
 
-    const DirectorySizeResult all = Walk(root);
+    DirectorySizeResult top;
+    const DirectorySizeResult all = Walk(root, {}, &top);
     EXPECT_EQ(all.folderCount, 3);                   // .dotted, listed, listed/d
     EXPECT_EQ(all.filesCount, 6);                    // a, b, c, shown, hiddenfile, .hidden
     EXPECT_EQ(all.visibleFolderCount, 1);            // listed/d: visible in its own folder
-    // a, b and c are visible by their own names inside invisible folders; with
-    // hidden content ignored they are not even reached.
+    // a, b and c are visible by their own names inside invisible folders, but
+    // not shown.
     EXPECT_EQ(all.visibleFilesCount, 4);             // shown, a, b, c
-    DirectorySize::Options ignore;
-    ignore.ignoreHiddenFolderContent = true;
-    const DirectorySizeResult visible = Walk(root, ignore);
-    EXPECT_EQ(visible.folderCount, 2);
-    EXPECT_EQ(visible.visibleFolderCount, 0);
-    EXPECT_EQ(visible.visibleFilesCount, 1);  // shown
-    EXPECT_EQ(visible.filesCount, 3);         // shown, hiddenfile, .hidden
+    EXPECT_EQ(all.shownFolderCount, 0);
+    EXPECT_EQ(all.shownFilesCount, 1);               // shown
+    EXPECT_EQ(top.folderCount, 2);
+    EXPECT_EQ(top.filesCount, 3);                    // shown, hiddenfile, .hidden
+    EXPECT_EQ(top.visibleFolderCount, 0);
+    EXPECT_EQ(top.visibleFilesCount, 1);
+
+    // Inside an invisible folder taken as the top, its content shows.
+    const DirectorySizeResult inside = Walk(root + "/listed");
+    EXPECT_EQ(inside.shownFolderCount, 1);
+    EXPECT_EQ(inside.shownFilesCount, 1);
 }
 
 TEST(DirectorySizeTest, SymbolicLinksAreFilesAndNeverFollowed) {
@@ -238,6 +248,26 @@ TEST(DirectorySizeTest, CancelStopsABigWalkEarly) {
     EXPECT_TRUE(walker.Result().completed);
     EXPECT_EQ(walker.Result().filesCount, 40 * 5 * 60);
     EXPECT_EQ(walker.Result().folderCount, 40 * 6);
+}
+
+// A cancel stops the walk below the folder, never the folder's own listing:
+// its first-level counts are whole.
+TEST(DirectorySizeTest, ACancelLeavesTheFirstLevelWhole) {
+    testsupport::ScratchFolder scratch;
+    const QString root = scratch.Path();
+    MakeBigTree(root);
+    for (int f = 0; f < 2000; ++f) MakeFile(root + QStringLiteral("/top%1").arg(f), 10);
+    DirectorySize walker;
+    ASSERT_TRUE(walker.Start(root));
+    walker.Cancel();
+    walker.Wait();
+    EXPECT_TRUE(walker.FirstLevelDone());
+    const DirectorySizeResult top = walker.FirstLevel();
+    EXPECT_TRUE(top.completed);
+    EXPECT_EQ(top.filesCount, 2000);
+    EXPECT_EQ(top.folderCount, 40);
+    EXPECT_FALSE(walker.Result().completed);
+    EXPECT_LT(walker.Result().filesCount, 2000 + 40 * 5 * 60);
 }
 
 TEST(DirectorySizeTest, ACancelBeforeTheFirstWalkIsKeptUntilAWalkStarts) {

@@ -349,9 +349,7 @@ TEST_F(HiddenListTest, TheSizeWalkerAndHideShowAgreeOnWhatAListHides) {
         }
 
         plat::DirectorySize walker;
-        plat::DirectorySize::Options firstLevel;
-        firstLevel.recursive = false;
-        ASSERT_TRUE(walker.Start(folder.Path(), firstLevel));
+        ASSERT_TRUE(walker.Start(folder.Path()));
         walker.Wait();
         const bool walkerHides = walker.Result().visibleFilesCount == 0;  // ".hidden" is no visible file
         EXPECT_EQ(walkerHides, c.hidden) << "the size walker";

@@ -5,6 +5,11 @@
 #include "model/BundlePictures.h"
 #include "prefswindow/PrefButton.h"
 
+#include <QAccessible>
+
+#include <string>
+#include <vector>
+
 namespace {
 
 using fw::testing::Click;
@@ -77,6 +82,68 @@ TEST_F(PrefsTest, ToolbarButtonsSwitchPanesStoreThePaneAndIgnoreTheSelectedOne) 
     EXPECT_FALSE(prefs.UpdatesButton.selected());
 }
 
+// Without a mouse: the window opens with the focus on the pane's first
+// option; Tab goes through the options, then to the pane buttons, each
+// showing a ring while it has the keyboard; Space, Return or Enter there
+// show its pane. Every step is a key event.
+TEST_F(PrefsTest, TabReachesThePaneButtonsAndSpaceReturnOrEnterShowTheirPanes) {
+    PrefsWindow& prefs = Open();
+    const auto focused = [&]() -> std::string {
+        fw::Control* control = prefs.FocusControl();
+        return control != nullptr ? control->Name().toStdString() : "<none>";
+    };
+    const auto key = [](Qt::Key k, const QString& text = QString()) {
+        fw::testing::PressKey(nullptr, k, Qt::NoModifier, text);
+    };
+    const auto ringPixels = [&](const PrefButton& button) { return HighlightPixels(Grab(button.Widget())); };
+    const int plainGeneral = ringPixels(prefs.GeneralButton);
+    const int plainUpdates = ringPixels(prefs.UpdatesButton);
+    EXPECT_EQ(focused(), "AllVisibleAtOpenCheck");
+
+    std::vector<std::string> reached;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Tab);
+        reached.push_back(focused());
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"AllInvisibleAtQuitCheck", "ShowOnDoubleClickCheck",
+                                                 "ClearRecentsCheck", "GeneralButton"}));
+    EXPECT_TRUE(prefs.AllVisibleAtOpenCheck.Value() == app().AllVisibleAtOpen) << "Tab ticks nothing";
+    EXPECT_GT(ringPixels(prefs.GeneralButton), plainGeneral + 40);
+    EXPECT_EQ(ringPixels(prefs.UpdatesButton), plainUpdates);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(prefs.GeneralButton.Widget());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->state().focusable);
+    EXPECT_TRUE(node->state().focused);
+
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), "UpdatesButton");
+    EXPECT_EQ(ringPixels(prefs.GeneralButton), plainGeneral);
+    key(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(prefs.Title(), "Updates");
+    EXPECT_EQ(prefs.PrefsTab.Value(), 1);
+    EXPECT_EQ(focused(), "UpdatesButton");
+    SaveShot(prefs.Widget(), "prefs-focus-updates");
+
+    reached.clear();
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Tab);
+        reached.push_back(focused());
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"EnableVersionCheckBox", "CheckVersionButton", "GeneralButton"}));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(prefs.Title(), "General");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Enter, QStringLiteral("\r"));
+    EXPECT_EQ(prefs.Title(), "Updates");
+
+    // Opened again on the Updates pane, the window starts at its first option.
+    prefs.Close();
+    PrefsWindow& again = Open();
+    ASSERT_EQ(again.Title(), "Updates");
+    fw::Control* first = again.FocusControl();
+    EXPECT_EQ(first != nullptr ? first->Name().toStdString() : "<none>", "EnableVersionCheckBox");
+}
+
 TEST_F(PrefsTest, SelectedButtonIsDrawnOnLightGreyAndTheStripEndsInAGreyLine) {
     PrefsWindow& prefs = Open();
     const QImage general = Grab(prefs.GeneralButton.Widget());
@@ -131,6 +198,19 @@ TEST_F(PrefsTest, CommandWClosesAndReopeningRestoresPaneAndPosition) {
     EXPECT_TRUE(again.UpdatesButton.selected());
     EXPECT_EQ(again.Left(), 220);
     EXPECT_EQ(again.Top(), 160);
+}
+
+TEST_F(PrefsTest, WhereTheDesktopPlacesTheWindowItsStoredPlaceIsKept) {
+    app().PrefsWinLeft = 910;
+    app().PrefsWinTop = 75;
+    fw::testing::WaylandOverride wayland(true);
+    PrefsWindow& prefs = Open();
+    prefs.SetLeft(0);
+    prefs.SetTop(0);
+    fw::testing::PressKey(prefs.Widget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(app().PrefsWin(), nullptr);
+    EXPECT_EQ(app().PrefsWinLeft, 910);
+    EXPECT_EQ(app().PrefsWinTop, 75);
 }
 
 TEST_F(PrefsTest, APositionOffTheScreensIsPulledBack) {

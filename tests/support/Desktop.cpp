@@ -2,8 +2,11 @@
 
 #include "support/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -68,18 +71,28 @@ QString Desktop::Start(const QString& folder) {
     const QString problem = mBus.Start(folder);
     if (!problem.isEmpty()) return problem;
 
-    testsupport::DieWithParent(mWindowManager);
-    mWindowManager.setProcessEnvironment(Environment());
-    mWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    // The window manager is ready once it has claimed the screen.
-    const bool managing = PollUntil(
-        [this] {
-            const auto out = X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return out && out->contains(QStringLiteral("window id"));
-        },
-        kWindowManagerWaitMs);
-    if (!managing) return QStringLiteral("openbox did not start");
-    return {};
+    // The window manager is ready once it has claimed the screen. On a
+    // loaded machine it has been seen to give up before that (it ends, or
+    // never claims the screen): it gets a second start.
+    QString why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        testsupport::DieWithParent(mWindowManager);
+        mWindowManager.setProcessEnvironment(Environment());
+        mWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        const bool managing = PollUntil(
+            [this] {
+                const auto out =
+                    X(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                return (out && out->contains(QStringLiteral("window id"))) ||
+                       mWindowManager.state() == QProcess::NotRunning;
+            },
+            kWindowManagerWaitMs);
+        if (managing && mWindowManager.state() != QProcess::NotRunning) return {};
+        mWindowManager.kill();
+        mWindowManager.waitForFinished(kToolWaitMs);
+        why = QString::fromLocal8Bit(mWindowManager.readAllStandardError());
+    }
+    return QStringLiteral("openbox did not start: ") + why;
 }
 
 void Desktop::StopXServer() {
@@ -173,10 +186,12 @@ bool Desktop::TypeText(const QString& window, const QString& text) const {
         .has_value();
 }
 
-bool Desktop::Click(const QString& window, int x, int y) const {
+bool Desktop::Click(const QString& window, int x, int y, int clicks) const {
     if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
     return X(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
-                                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")})
+                                         QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                         QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"),
+                                         QStringLiteral("1")})
         .has_value();
 }
 
@@ -216,7 +231,94 @@ void Desktop::Screenshot(const QString& path) const {
     X(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
 }
 
-RunningProgram::RunningProgram(const Desktop& desktop) : mDesktop(desktop) {
+WaylandDesktop::~WaylandDesktop() { testsupport::StopProcess(mCompositor); }
+
+QStringList WaylandDesktop::MissingTools() {
+    QStringList missing;
+    for (const char* tool : {"weston", "weston-debug", "dbus-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) missing << QString::fromLatin1(tool);
+    }
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    if (QDir(plugins).entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty())
+        missing << QStringLiteral("Qt's wayland platform (qt6-wayland)");
+    return missing;
+}
+
+QString WaylandDesktop::Start(const QString& folder) {
+    const QStringList missing = MissingTools();
+    if (!missing.isEmpty()) return QStringLiteral("missing: ") + missing.join(QStringLiteral(", "));
+    // In the test's own runtime folder, beside any other test's compositor.
+    static int started = 0;
+    mSocket = QStringLiteral("veilnest-e2e-%1-%2").arg(QCoreApplication::applicationPid()).arg(++started);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    testsupport::DieWithParent(mCompositor);
+    mCompositor.setProcessEnvironment(environment);
+    mCompositor.setStandardOutputFile(QProcess::nullDevice());
+    mCompositor.setStandardErrorFile(QProcess::nullDevice());
+    // --debug lets weston-debug read the scene graph; --idle-time=0 keeps the
+    // shell from locking the screen.
+    mCompositor.start(QStringLiteral("weston"),
+                      {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + mSocket,
+                       QStringLiteral("--no-config"), QStringLiteral("--idle-time=0"), QStringLiteral("--debug"),
+                       QStringLiteral("--width=1280"), QStringLiteral("--height=800"),
+                       QStringLiteral("--log=") + folder + QStringLiteral("/weston.log")});
+    if (!mCompositor.waitForStarted(kToolWaitMs)) return QStringLiteral("weston did not start");
+    const bool serving = PollUntil(
+        [this] {
+            const auto graph = SceneGraph();
+            return (graph && graph->contains(QStringLiteral("Output 0"))) || mCompositor.state() == QProcess::NotRunning;
+        },
+        kToolWaitMs);
+    if (!serving || mCompositor.state() == QProcess::NotRunning) {
+        QFile log(folder + QStringLiteral("/weston.log"));
+        return QStringLiteral("weston did not start: ") +
+               (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+    }
+    return mBus.Start(folder);
+}
+
+QProcessEnvironment WaylandDesktop::Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), mSocket);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    // Qt 6.4's wayland platform leaves a few of the compositor's objects
+    // unfreed at the end; the leak checker is told they are not ours.
+    QString leaks = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leaks.isEmpty()) leaks += QLatin1Char(':');
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       leaks + QStringLiteral("suppressions=") + QStringLiteral(VEILNEST_E2E_WAYLAND_LEAKS));
+    return environment;
+}
+
+std::optional<QString> WaylandDesktop::SceneGraph() const {
+    QProcess tool;
+    QProcessEnvironment environment = Environment();
+    tool.setProcessEnvironment(environment);
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
+    if (!tool.waitForFinished(kToolWaitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+bool WaylandDesktop::WaitForWindow(const QString& title, qint64 pid, int ms) const {
+    // "View 0 (role xdg_toplevel, PID 123, surface ID 7, top-level window 'Veilnest' of veilnest, 0x...)"
+    const QRegularExpression view(QStringLiteral("role xdg_toplevel, PID %1, .*top-level window '%2'")
+                                      .arg(pid)
+                                      .arg(QRegularExpression::escape(title)));
+    return PollUntil(
+        [&] {
+            const auto graph = SceneGraph();
+            return graph && view.match(*graph).hasMatch();
+        },
+        ms);
+}
+
+RunningProgram::RunningProgram(const Session& desktop) : mDesktop(desktop) {
     testsupport::DieWithParent(mProcess);
     mProcess.setProcessChannelMode(QProcess::MergedChannels);
 }

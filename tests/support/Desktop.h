@@ -12,14 +12,21 @@
 
 namespace e2e {
 
+// A desktop the real program runs on: what it gives a program started there.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual QProcessEnvironment Environment() const = 0;
+};
+
 // A desktop of the test's own for the real program: an X server (Xvfb), a
 // window manager (openbox) and a private session bus. HOME, the XDG folders
 // and the runtime folder are the test's temporary ones, which the programs
 // started here inherit.
-class Desktop {
+class Desktop : public Session {
 public:
     Desktop() = default;
-    ~Desktop();
+    ~Desktop() override;
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
@@ -28,7 +35,7 @@ public:
     // The X server goes away, as when the display is lost.
     void StopXServer();
 
-    QProcessEnvironment Environment() const;
+    QProcessEnvironment Environment() const override;
 
     // Runs an X client (xdotool, xprop, xwininfo) on this display and answers
     // its standard output; nullopt when it failed.
@@ -50,8 +57,8 @@ public:
     // windows that go when they get the keys, so typing again can't reach
     // anything else.
     bool TypeUntilGone(const QString& window, const QStringList& keys, int ms = 10000, int everyMs = 2000) const;
-    // Clicks at a point of the window's own area.
-    bool Click(const QString& window, int x, int y) const;
+    // Clicks at a point of the window's own area, `clicks` times in a row.
+    bool Click(const QString& window, int x, int y, int clicks = 1) const;
     // The window's area on screen, without and with the window manager's frame.
     std::optional<QRect> ClientArea(const QString& window) const;
     std::optional<QRect> FrameArea(const QString& window) const;
@@ -70,10 +77,41 @@ private:
     testsupport::PrivateBus mBus;
 };
 
+// A Wayland desktop of the test's own: the reference compositor (weston) with
+// its headless backend and its desktop shell, and a private session bus.
+// Programs started here run on Qt's wayland platform. Nothing types or
+// clicks at them (no Wayland client may drive another, and the headless
+// backend has no input devices): tests drive them by signals, a second
+// launch and files, and ask the compositor which windows it shows.
+class WaylandDesktop : public Session {
+public:
+    WaylandDesktop() = default;
+    ~WaylandDesktop() override;
+    WaylandDesktop(const WaylandDesktop&) = delete;
+    WaylandDesktop& operator=(const WaylandDesktop&) = delete;
+
+    // An empty text on success, else what went wrong.
+    QString Start(const QString& folder);
+    QProcessEnvironment Environment() const override;
+
+    // Whether the compositor shows a top-level window of the process with
+    // this exact title, waiting up to ms.
+    bool WaitForWindow(const QString& title, qint64 pid, int ms = 15000) const;
+
+    static QStringList MissingTools();
+
+private:
+    std::optional<QString> SceneGraph() const;
+
+    QString mSocket;
+    QProcess mCompositor;
+    testsupport::PrivateBus mBus;
+};
+
 // The real executable, started on a desktop with the test's HOME.
 class RunningProgram {
 public:
-    explicit RunningProgram(const Desktop& desktop);
+    explicit RunningProgram(const Session& desktop);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -93,7 +131,7 @@ public:
     static QString Executable();
 
 private:
-    const Desktop& mDesktop;
+    const Session& mDesktop;
     QProcess mProcess;
     QString mOutput;
 };

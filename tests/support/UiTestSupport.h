@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <optional>
 
 // Every window test: a modal left open fails the test instead of hanging it,
@@ -18,10 +20,13 @@
 class UiTest : public ::testing::Test {
 protected:
     static void QuietOffscreenWarnings() {
-        // The offscreen platform cannot raise windows and says so each time.
+        // The offscreen platform cannot raise windows or grab the keyboard
+        // (for a menu opened from the bar) and says so each time.
         static const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                if (message.contains(QLatin1String("does not support raise"))) return;
+                if (message.contains(QLatin1String("does not support raise")) ||
+                    message.contains(QLatin1String("does not support grabbing the keyboard")))
+                    return;
                 previous(type, context, message);
             });
     }
@@ -52,6 +57,24 @@ protected:
     }
 
     static QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The pixels of the image within the tolerance of the colour in every channel.
+    static int PixelsNear(const QImage& image, const QColor& colour, int tolerance) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += std::abs(qRed(p) - colour.red()) <= tolerance &&
+                         std::abs(qGreen(p) - colour.green()) <= tolerance &&
+                         std::abs(qBlue(p) - colour.blue()) <= tolerance;
+            }
+        }
+        return count;
+    }
+    // The pixels a control draws in the desktop's highlight colour (its focus ring).
+    static int HighlightPixels(const QImage& image) {
+        return PixelsNear(image, QApplication::palette().color(QPalette::Highlight), 40);
+    }
 
 private:
     std::optional<fw::testing::FailureReporterOverride> mReporter;

@@ -78,7 +78,8 @@ private:
     void Press(QMouseEvent* event, bool second) {
         Canvas* canvas = mOwner;
         if (canvas == nullptr) return;
-        if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+        // One reached by Tab alone leaves the focus where it was.
+        if ((focusPolicy() & Qt::ClickFocus) != 0) setFocus(Qt::MouseFocusReason);
         const QPoint at = event->position().toPoint();
         bool claimed = false;
         Canvas::Guard([&] { claimed = Raise(canvas->OnMouseDown, at.x(), at.y()); });

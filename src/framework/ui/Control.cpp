@@ -2,12 +2,16 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Graphics.h"
+#include "framework/ui/Accessible.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/Window.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,9 +32,15 @@ public:
         if (watched != mControl.Widget()) return false;
         switch (event->type()) {
         case QEvent::FocusIn:
+            if (ByTheUser(*static_cast<QFocusEvent*>(event))) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                mControl.mKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                          reason == Qt::ShortcutFocusReason;
+            }
             Guard([this] { Raise(mControl.OnGotFocus); });
             break;
         case QEvent::FocusOut:
+            if (ByTheUser(*static_cast<QFocusEvent*>(event))) mControl.mKeyboardFocus = false;
             Guard([this] { Raise(mControl.OnLostFocus); });
             break;
         case QEvent::Enter:
@@ -40,8 +50,10 @@ public:
             Guard([this] { Raise(mControl.OnMouseExit); });
             break;
         case QEvent::KeyPress: {
-            const QString key = KeyText(*static_cast<QKeyEvent*>(event));
+            const auto* press = static_cast<QKeyEvent*>(event);
+            const QString key = KeyText(*press);
             bool handled = false;
+            mControl.mKeyRepeating = press->isAutoRepeat();
             Guard([&] { handled = Raise(mControl.OnKeyDown, key); });
             return handled;
         }
@@ -52,6 +64,16 @@ public:
     }
 
 private:
+    // Whether the user moved the focus (a key, a click, the program on their
+    // behalf). The focus comes and goes with the window's activation and a
+    // menu's, and moves on while the window is in the background when the
+    // control that had it is disabled; none of that changes how it came.
+    bool ByTheUser(const QFocusEvent& event) const {
+        const Qt::FocusReason reason = event.reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+        return mControl.Widget()->isActiveWindow();
+    }
+
     Control& mControl;
 };
 
@@ -93,6 +115,12 @@ Control* Control::FromWidget(QWidget* widget) {
         if (w->isWindow()) break;
     }
     return nullptr;
+}
+
+Control* Control::OfWidget(const QObject* widget) {
+    if (widget == nullptr) return nullptr;
+    const QVariant value = widget->property(kControlProperty);
+    return value.isValid() ? static_cast<Control*>(value.value<void*>()) : nullptr;
 }
 
 void Control::Guard(const std::function<void()>& event) { Application::Guard(event); }
@@ -185,10 +213,25 @@ void Control::SetFocus() {
     if (mWidget) mWidget->setFocus(Qt::OtherFocusReason);
 }
 
+void Control::GiveFocusBack() {
+    if (mWidget) mWidget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool Control::HasFocus() const { return mWidget && mWidget->hasFocus(); }
 
 void Control::SetAcceptFocus(bool accept) {
     if (mWidget) mWidget->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool Control::IsPressKey(const QString& key) {
+    return key == QLatin1String(" ") || key == QString(QChar(13)) || key == QString(QChar(3));
+}
+
+void Control::DrawFocusRing(Graphics& g, int x, int y, int width, int height, int radius) {
+    g.SetForeColor(QApplication::palette().color(QPalette::Highlight));
+    g.SetPenWidth(2);
+    g.SetPenHeight(2);
+    g.DrawRoundRect(x, y, width, height, radius, radius);
 }
 
 void Control::SetHelpTag(const QString& text) {
@@ -198,6 +241,35 @@ void Control::SetHelpTag(const QString& text) {
     mWidget->setToolTip(text.isEmpty() ? QString()
                                        : QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
                                              QStringLiteral("</p>"));
+}
+
+void Control::SetAccessibleName(const QString& name) {
+    if (name == mAccessibleName) return;
+    mAccessibleName = name;
+    // A standard widget's own account takes it from there.
+    if (mWidget) mWidget->setAccessibleName(name);
+    AccessibleChanged(QAccessible::NameChanged);
+}
+
+void Control::SetAccessibleLabel(const Control& label) {
+    mAccessibleLabel = label.Widget();
+    AccessibleChanged(QAccessible::NameChanged);
+}
+
+void Control::DescribeAccessible(AccessibleFacts&) const {}
+
+void Control::DoAccessibleAction(const QString&) {}
+
+void Control::AccessibleChanged(QAccessible::Event what) const {
+    if (!AccessibilityListening() || !mWidget) return;
+    QAccessibleEvent event(mWidget.data(), what);
+    TellAccessibility(event);
+}
+
+void Control::AccessibleStateChanged(const QAccessible::State& changed) const {
+    if (!AccessibilityListening() || !mWidget) return;
+    QAccessibleStateChangeEvent event(mWidget.data(), changed);
+    TellAccessibility(event);
 }
 
 void Control::SetTextFont(const QString& family) {

@@ -3,6 +3,7 @@
 #include "framework/core/Event.h"
 #include "framework/ui/MenuHandlers.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QPointer>
 #include <QString>
@@ -16,8 +17,10 @@ class QWidget;
 
 namespace fw {
 
+class Graphics;
 class PagePanel;
 class Window;
+struct AccessibleFacts;
 
 // A control of a window, wrapping one Qt widget.
 //
@@ -67,12 +70,37 @@ public:
     bool IsShowing() const;
 
     void SetFocus();
+    // Gives the focus back as the window's activation does: the focus ring
+    // of focus the keyboard had brought comes back with it.
+    void GiveFocusBack();
     bool HasFocus() const;
     // Whether a click or Tab may give it the keyboard focus.
     void SetAcceptFocus(bool accept);
+    // Whether it has the focus and the keyboard brought it (Tab, Shift+Tab),
+    // also when the window gets back the focus such a key had given. Only
+    // then does a control that draws itself show its focus ring and take the
+    // keys that press it: focus a window hands out as it opens, or that a
+    // click or the program gives, must not let a stray key act.
+    bool KeyboardFocused() const { return mKeyboardFocus && HasFocus(); }
+    // Whether the key being handled (KeyDown) repeats one held down.
+    bool KeyRepeating() const { return mKeyRepeating; }
+    // Space, Return and Enter: the keys that press a focused button.
+    static bool IsPressKey(const QString& key);
+    // The keyboard focus ring a control that draws itself shows around what
+    // it draws: a rounded outline in the desktop's highlight colour.
+    static void DrawFocusRing(Graphics& g, int x, int y, int width, int height, int radius);
 
     QString HelpTag() const { return mHelpTag; }
     void SetHelpTag(const QString& text);
+
+    // The name assistive technology gives the control: the one its owner
+    // sets here, else the text of the label set with SetAccessibleLabel,
+    // else the one its class gives (a caption, the item shown).
+    QString AccessibleName() const { return mAccessibleName; }
+    void SetAccessibleName(const QString& name);
+    // A control whose text names this one (the words beside a switch).
+    void SetAccessibleLabel(const Control& label);
+    QWidget* AccessibleLabel() const { return mAccessibleLabel; }
 
     // The text style of the control's widget; font names the desktop lacks
     // fall back to its default (see ResolveFont). Size 0 is the standard size.
@@ -109,6 +137,8 @@ public:
 
     // The control a widget belongs to (the widget or one of its parents), or nullptr.
     static Control* FromWidget(QWidget* widget);
+    // The control whose own widget this is (not a part of it), or nullptr.
+    static Control* OfWidget(const QObject* widget);
 
     std::function<void()> OnOpen;
     std::function<void()> OnClosing;
@@ -131,11 +161,24 @@ protected:
     // Called after the bounds changed (the widget is placed already).
     virtual void BoundsChanged() {}
 
+    // What a control the framework draws (a canvas, a list box) tells
+    // assistive technology of itself, over what the framework knows of its
+    // widget; asked at every question. A control on a standard widget (a
+    // push button, a check box, a label) keeps that widget's own account.
+    virtual void DescribeAccessible(AccessibleFacts& facts) const;
+    // Does an action DescribeAccessible offers. It runs from the event loop
+    // after the request, so a dialog it opens doesn't keep the reader waiting.
+    virtual void DoAccessibleAction(const QString& action);
+    // Tell assistive technology of a change; nothing while none listens.
+    void AccessibleChanged(QAccessible::Event what) const;
+    void AccessibleStateChanged(const QAccessible::State& changed) const;
+
     void UpdateShowing();
 
 private:
     friend class Window;
     friend class PagePanel;
+    friend class ControlAccessible;
     class EventFilter;
 
     void ApplyGeometry();
@@ -149,6 +192,8 @@ private:
     QPointer<QWidget> mWidget;
     QString mName;
     QString mHelpTag;
+    QString mAccessibleName;
+    QPointer<QWidget> mAccessibleLabel;
     QString mTextFont = QStringLiteral("System");
     int mTextSize = 0;
     bool mBold = false;
@@ -164,6 +209,8 @@ private:
     bool mLockBottom = false;
     bool mVisible = true;
     bool mOpened = false;
+    bool mKeyboardFocus = false;
+    bool mKeyRepeating = false;
     PagePanel* mPanel = nullptr;
     int mPanelPage = 0;
     MenuHandlers mMenuHandlers;

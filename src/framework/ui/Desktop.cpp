@@ -79,6 +79,18 @@ int Depth(int index) {
     return screen != nullptr ? screen->depth() : 32;
 }
 
+namespace {
+bool OnWayland() {
+    if (const std::optional<bool> set = testing::detail::Wayland()) return *set;
+    // "wayland", "wayland-egl", "wayland-xcomposite-glx"...
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+}  // namespace
+
+bool PlacesWindows() { return !OnWayland(); }
+
+bool ActivatesShownWindows() { return !OnWayland(); }
+
 }  // namespace Screens
 
 }  // namespace fw

@@ -36,6 +36,14 @@ QRect Geometry(int index);
 QRect AvailableGeometry(int index);
 // The colour depth of a screen (32 without one).
 int Depth(int index = 0);
+// Whether a program may place its windows and learn where they are. Not on
+// Wayland: the compositor alone places windows there, and what a window
+// reports as its position is only what the program last asked for.
+bool PlacesWindows();
+// Whether a window the program shows becomes the active one. Not for sure on
+// Wayland: the compositor gives the focus to a new window only when it trusts
+// the launch, and never without a keyboard.
+bool ActivatesShownWindows();
 }  // namespace Screens
 
 }  // namespace fw

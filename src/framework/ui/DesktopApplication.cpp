@@ -1,5 +1,6 @@
 #include "framework/ui/DesktopApplication.h"
 
+#include "framework/ui/Accessible.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
@@ -17,9 +18,11 @@ std::unique_ptr<QCoreApplication> CreateIfNone(int& argc, char** argv) {
 }
 }  // namespace
 
-DesktopApplication::DesktopApplication() : Application(std::unique_ptr<QCoreApplication>()) {}
+DesktopApplication::DesktopApplication() : Application(std::unique_ptr<QCoreApplication>()) { InstallAccessibility(); }
 
-DesktopApplication::DesktopApplication(int& argc, char** argv) : Application(CreateIfNone(argc, argv)) {}
+DesktopApplication::DesktopApplication(int& argc, char** argv) : Application(CreateIfNone(argc, argv)) {
+    InstallAccessibility();
+}
 
 DesktopApplication::~DesktopApplication() = default;
 

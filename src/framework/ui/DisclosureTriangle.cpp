@@ -1,5 +1,10 @@
 #include "framework/ui/DisclosureTriangle.h"
 
+#include "framework/core/Graphics.h"
+#include "framework/ui/Accessible.h"
+#include "framework/ui/Keyboard.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +36,19 @@ protected:
         path.closeSubpath();
         const QColor colour = isEnabled() ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xAA, 0xAA, 0xAA);
         painter.fillPath(path, mPressed ? colour.darker(150) : colour);
+        if (owner->KeyboardFocused()) {
+            Graphics g(painter, width(), height());
+            Control::DrawFocusRing(g, 0, 0, width(), height(), std::min(width(), height()) / 2);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (owner == nullptr || !Control::IsPressKey(KeyText(*event)) || !owner->KeyboardFocused()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        // Held down, it turns once.
+        if (!event->isAutoRepeat()) owner->SetValue(!owner->mValue);
+        event->accept();
     }
     void mousePressEvent(QMouseEvent* event) override {
         mPressed = true;
@@ -51,6 +69,7 @@ private:
 DisclosureTriangle::DisclosureTriangle(Window& window, Control* container)
     : Control(window, new Surface(), container) {
     static_cast<Surface*>(Widget())->owner = this;
+    Widget()->setFocusPolicy(Qt::TabFocus);
     SetBounds(0, 0, 13, 13);
 }
 
@@ -58,7 +77,23 @@ void DisclosureTriangle::SetValue(bool open) {
     if (open == mValue) return;
     mValue = open;
     Invalidate();
+    QAccessible::State expanded;
+    expanded.expanded = true;
+    expanded.collapsed = true;
+    AccessibleStateChanged(expanded);
     Guard([this] { Raise(OnAction); });
+}
+
+void DisclosureTriangle::DescribeAccessible(AccessibleFacts& facts) const {
+    facts.role = QAccessible::Button;
+    facts.state.expandable = true;
+    facts.state.expanded = mValue;
+    facts.state.collapsed = !mValue;
+    if (Enabled()) facts.actions << QAccessibleActionInterface::pressAction();
+}
+
+void DisclosureTriangle::DoAccessibleAction(const QString& action) {
+    if (action == QAccessibleActionInterface::pressAction() && Enabled() && IsShowing()) SetValue(!mValue);
 }
 
 }  // namespace fw

@@ -214,6 +214,11 @@ ListBox::View& ListBox::TheView() const { return *static_cast<View*>(Widget()); 
 
 QWidget* ListBox::Viewport() const { return TheView().viewport(); }
 
+ListBox* ListBox::OfWidget(const QObject* widget) {
+    const auto* view = dynamic_cast<const View*>(widget);
+    return view != nullptr ? view->mOwner : nullptr;
+}
+
 // --- columns and heading -------------------------------------------------
 
 void ListBox::SetColumnCount(int count) {
@@ -222,18 +227,21 @@ void ListBox::SetColumnCount(int count) {
     while (mHeadings.size() < mColumnCount) mHeadings << QString();
     for (Row& row : mRows) {
         while (row.cells.size() < mColumnCount) row.cells << QString();
-        row.tags.resize(static_cast<size_t>(mColumnCount));
+        if (!row.tags.empty()) row.tags.resize(static_cast<size_t>(mColumnCount));
     }
+    mColumnLeftsWidth = -1;
     Viewport()->update();
 }
 
 void ListBox::SetColumnWidths(const QString& widths) {
     mColumnWidths = widths;
+    mColumnLeftsWidth = -1;
     Viewport()->update();
 }
 
 std::vector<int> ListBox::ColumnLefts() const {
     const int total = InnerWidth();
+    if (total == mColumnLeftsWidth) return mColumnLefts;
     const QStringList entries = mColumnWidths.split(QLatin1Char(','));
     std::vector<int> widths(static_cast<size_t>(mColumnCount), 0);
     std::vector<int> shares(static_cast<size_t>(mColumnCount), 0);
@@ -274,7 +282,9 @@ std::vector<int> ListBox::ColumnLefts() const {
     for (int c = 0; c < mColumnCount; ++c) {
         lefts[static_cast<size_t>(c) + 1] = lefts[static_cast<size_t>(c)] + widths[static_cast<size_t>(c)];
     }
-    return lefts;
+    mColumnLefts = std::move(lefts);
+    mColumnLeftsWidth = total;
+    return mColumnLefts;
 }
 
 int ListBox::WidthActual(int column) const {
@@ -336,7 +346,6 @@ void ListBox::AddRow(const QStringList& cells) {
     Row row;
     row.cells = cells.mid(0, mColumnCount);
     while (row.cells.size() < mColumnCount) row.cells << QString();
-    row.tags.resize(static_cast<size_t>(mColumnCount));
     mRows.push_back(std::move(row));
     mLastIndex = ListCount() - 1;
     RowsChanged();
@@ -348,7 +357,6 @@ void ListBox::InsertRow(int row, const QString& text) {
     Row fresh;
     fresh.cells << text;
     while (fresh.cells.size() < mColumnCount) fresh.cells << QString();
-    fresh.tags.resize(static_cast<size_t>(mColumnCount));
     mRows.insert(mRows.begin() + at, std::move(fresh));
     mLastIndex = at;
     if (mAnchor >= at) ++mAnchor;
@@ -403,7 +411,7 @@ QVariant ListBox::CellTag(int row, int column) const {
     if (r == nullptr || column < 0 || column >= mColumnCount) {
         throw OutOfBoundsException(QStringLiteral("no such cell"));
     }
-    return r->tags[static_cast<size_t>(column)];
+    return r->tags.empty() ? QVariant() : r->tags[static_cast<size_t>(column)];
 }
 
 void ListBox::SetCellTag(int row, int column, const QVariant& tag) {
@@ -411,6 +419,7 @@ void ListBox::SetCellTag(int row, int column, const QVariant& tag) {
     if (r == nullptr || column < 0 || column >= mColumnCount) {
         throw OutOfBoundsException(QStringLiteral("no such cell"));
     }
+    if (r->tags.empty()) r->tags.resize(static_cast<size_t>(mColumnCount));
     r->tags[static_cast<size_t>(column)] = tag;
 }
 
@@ -478,20 +487,28 @@ void ListBox::SelectOnly(int row) {
     Viewport()->update();
 }
 
-void ListBox::RaiseChange() { Raise(OnChange); }
+void ListBox::RaiseChange() {
+    AnnounceSelection();
+    Raise(OnChange);
+}
 
 // --- scrolling and geometry -------------------------------------------------
 
-int ListBox::ScrollPosition() const { return TheView().verticalScrollBar()->value(); }
+QScrollBar& ListBox::ScrollBar() const {
+    UpdateScrollRange();
+    return *TheView().verticalScrollBar();
+}
 
-void ListBox::SetScrollPosition(int row) { TheView().verticalScrollBar()->setValue(row); }
+int ListBox::ScrollPosition() const { return ScrollBar().value(); }
+
+void ListBox::SetScrollPosition(int row) { ScrollBar().setValue(row); }
 
 void ListBox::SetScrollBarVertical(bool on) {
     mScrollBarVertical = on;
     TheView().setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-bool ListBox::VerticalBarShowing() const { return TheView().verticalScrollBar()->isVisible(); }
+bool ListBox::VerticalBarShowing() const { return ScrollBar().isVisible(); }
 
 int ListBox::VisibleRowCount() const { return std::max((InnerHeight() - HeadingHeight()) / RowHeight(), 0); }
 
@@ -500,6 +517,24 @@ int ListBox::InnerWidth() const { return Viewport()->width(); }
 int ListBox::InnerHeight() const { return Viewport()->height(); }
 
 void ListBox::RowsChanged() {
+    mScrollRangeStale = true;
+    if (mRowBatches == 0) UpdateScrollRange();
+    // Coalesced to one notice per turn of the event loop, batch or not.
+    AnnounceRows();
+}
+
+ListBox::RowBatch::RowBatch(ListBox& list) : mView(&list.TheView()) { ++list.mRowBatches; }
+
+ListBox::RowBatch::~RowBatch() {
+    // The list may have gone while the batch gave way to the event loop.
+    if (mView.isNull() || mView->mOwner == nullptr) return;
+    ListBox& list = *mView->mOwner;
+    if (--list.mRowBatches == 0) list.UpdateScrollRange();
+}
+
+void ListBox::UpdateScrollRange() const {
+    if (!mScrollRangeStale) return;
+    mScrollRangeStale = false;
     QScrollBar* bar = TheView().verticalScrollBar();
     const int visible = VisibleRowCount();
     bar->setRange(0, std::max(ListCount() - visible, 0));
@@ -542,6 +577,8 @@ QRect ListBox::CellBounds(int row, int column) const {
 }
 
 void ListBox::InvalidateCell(int row, int column) {
+    // A list that isn't on screen is drawn whole when it comes.
+    if (!Viewport()->isVisible()) return;
     if (row < 0 && column < 0) {
         Viewport()->update();
         return;

@@ -4,6 +4,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/ui/Control.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleInterface;
 class QMimeData;
+class QScrollBar;
 
 namespace fw {
 
@@ -58,7 +61,14 @@ namespace fw {
 // has the focus through EditCopy and EditClear, which hand the command to
 // the owner's OnEditCopy and OnEditClear; false lets the command go on to
 // the window.
+//
+// Assistive technology sees a list named by its first heading, whose items
+// are the rows: each named by its first column (a line end read as ", ")
+// and described by its other shown columns, selectable, and holding the
+// button a subclass draws in it (AccessibleRowButton).
 class ListBox : public Control {
+    class View;
+
 public:
     enum class Alignment { Default, Left, Center, Right };
     enum class SelectionKind { Single, Multiple };
@@ -140,6 +150,20 @@ public:
     // Repaints one cell; -1 for the row or the column covers them all.
     void InvalidateCell(int row, int column);
 
+    // Many rows added or removed at once: while a batch lives, the scroll bar
+    // learns the row count when something reads it (a paint, a scroll, a hit
+    // test) or at the batch's end, not once per row.
+    class RowBatch {
+    public:
+        explicit RowBatch(ListBox& list);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        QPointer<View> mView;
+    };
+
     void AcceptFileDrop(const QString& fileType);
 
     // Whether the list's window is the active one.
@@ -149,6 +173,12 @@ public:
 
     // The widget the rows are drawn on (the scroll area's viewport).
     QWidget* Viewport() const;
+
+    // The list whose own widget this is, while the list lives; else nullptr.
+    static ListBox* OfWidget(const QObject* widget);
+    // The list's account for assistive technology, for the framework's
+    // factory; nullptr for a widget that is no list's own.
+    static QAccessibleInterface* MakeAccessible(QObject* widget);
 
     std::function<bool(Graphics& g, int row, int column)> OnCellBackgroundPaint;
     std::function<bool(Graphics& g, int row, int column, int x, int y)> OnCellTextPaint;
@@ -165,12 +195,27 @@ public:
     std::function<bool()> OnEditCopy;
     std::function<bool()> OnEditClear;
 
+protected:
+    // A button a subclass draws in a row, for assistive technology (and the
+    // keys of a subclass): whether the row has one, its name and its place in
+    // the list's coordinates.
+    struct RowButton {
+        bool present = false;
+        QString name;
+        QRect bounds;
+    };
+    virtual RowButton AccessibleRowButton(int row);
+    // Presses a row's button for assistive technology (or a subclass's key).
+    virtual void PressAccessibleRowButton(int row);
+
 private:
-    class View;
     friend class View;
+    friend class ListAccessible;
+    friend class ListItemAccessible;
 
     struct Row {
         QStringList cells;
+        // Empty until a cell of the row is given a tag: most rows never are.
         std::vector<QVariant> tags;
         QVariant tag;
         bool selected = false;
@@ -180,7 +225,11 @@ private:
     Row* RowAt(int row);
     const Row* RowAt(int row) const;
     std::vector<int> ColumnLefts() const;
+    // The rows' count or height changed: the scroll bar's range follows at
+    // once, or, inside a RowBatch, when it is next read.
     void RowsChanged();
+    void UpdateScrollRange() const;
+    QScrollBar& ScrollBar() const;
     void ScrollToRow(int row);
     void SelectOnly(int row);
     void RaiseChange();
@@ -189,10 +238,19 @@ private:
     void PaintCell(QPainter& painter, int row, int column, const QRect& cell);
     void Press(int x, int y, bool second);
     void Navigate(int key);
+    // Tell assistive technology of rows come or gone (once per turn of the
+    // event loop, however many; not of a new size) and of a new selection.
+    void AnnounceRows();
+    void AnnounceSelection();
 
     std::vector<Row> mRows;
     int mColumnCount = 1;
     QString mColumnWidths;
+    // The column edges for the width they were worked out at.
+    mutable std::vector<int> mColumnLefts;
+    mutable int mColumnLeftsWidth = -1;
+    mutable bool mScrollRangeStale = false;
+    int mRowBatches = 0;
     std::vector<Alignment> mAlignments;
     QStringList mHeadings;
     bool mHasHeading = false;
@@ -208,6 +266,9 @@ private:
     int mDragCandidate = -1;
     QPoint mPressAt;
     Qt::KeyboardModifiers mEventModifiers;
+    bool mRowsAnnouncePending = false;
+    int mAnnouncedCount = -1;
+    int mAnnouncedRow = -1;
 };
 
 }  // namespace fw

@@ -68,6 +68,17 @@ QString Escaped(const QString& text) {
     return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+// Qt's form read back: each "&" marks the character after it, "&&" is one "&".
+QString WithoutAccessKey(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
 }  // namespace
 
 MenuItem::MenuItem() : mAction(new QAction()) {
@@ -95,10 +106,12 @@ MenuItem::~MenuItem() {
     delete mAction;
 }
 
-void MenuItem::SetText(const QString& text) {
-    mText = text;
+void MenuItem::SetText(const QString& text) { SetTextWithAccessKey(Escaped(text)); }
+
+void MenuItem::SetTextWithAccessKey(const QString& text) {
+    mText = WithoutAccessKey(text);
     mAction->setSeparator(IsSeparator());
-    mAction->setText(IsSeparator() ? QString() : Escaped(text));
+    mAction->setText(IsSeparator() ? QString() : text);
 }
 
 void MenuItem::SetShortcut(const QString& shortcut) {

@@ -37,8 +37,13 @@ public:
 
     QString Name() const { return mName; }
     void SetName(const QString& name) { mName = name; }
+    // The text as shown, without an access key's mark.
     QString Text() const { return mText; }
+    // Shown as it stands ("&" included).
     void SetText(const QString& text);
+    // A text in Qt's form with an access key: "&File" shows "File" with its F
+    // underlined, and Alt+F opens the menu from the bar; "&&" is an ampersand.
+    void SetTextWithAccessKey(const QString& text);
     bool IsSeparator() const { return mText == QLatin1String("-"); }
 
     QString Shortcut() const { return mShortcut; }

@@ -1,5 +1,7 @@
 #include "framework/ui/ProgressWheel.h"
 
+#include "framework/ui/Accessible.h"
+
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -57,5 +59,10 @@ ProgressWheel::ProgressWheel(Window& window, Control* container) : Control(windo
 }
 
 int ProgressWheel::Step() const { return static_cast<const Surface*>(Widget())->step; }
+
+void ProgressWheel::DescribeAccessible(AccessibleFacts& facts) const {
+    facts.role = QAccessible::ProgressBar;
+    facts.state.busy = IsShowing();
+}
 
 }  // namespace fw

@@ -4,7 +4,8 @@
 
 namespace fw {
 
-// The spinning busy indicator; it turns while it is visible.
+// The spinning busy indicator; it turns while it is visible. Assistive
+// technology sees a busy progress bar named by the label its owner gives it.
 class ProgressWheel : public Control {
 public:
     explicit ProgressWheel(Window& window, Control* container = nullptr);
@@ -14,6 +15,7 @@ public:
 
 private:
     class Surface;
+    void DescribeAccessible(AccessibleFacts& facts) const override;
 };
 
 }  // namespace fw

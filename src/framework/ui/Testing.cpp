@@ -32,6 +32,7 @@ struct State {
     int beeps = 0;
     UrlRecorder* recorder = nullptr;
     std::optional<Qt::KeyboardModifiers> keyboard;
+    std::optional<bool> wayland;
 };
 
 State& S() {
@@ -126,6 +127,10 @@ int ModalTimeout() { return S().modalTimeoutMs; }
 
 FailureReporterOverride::FailureReporterOverride(FailureReporter report)
     : ScopedHook(S().reportFailure, std::move(report)) {}
+
+WaylandOverride::WaylandOverride(bool wayland) : ScopedHook(S().wayland, wayland) {}
+
+std::optional<bool> detail::Wayland() { return S().wayland; }
 
 int BeepCount() { return S().beeps; }
 

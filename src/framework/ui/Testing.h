@@ -63,6 +63,14 @@ public:
     explicit FailureReporterOverride(FailureReporter report);
 };
 
+// While one lives, fw::Screens answers as on Wayland (true), where the
+// compositor places the windows and gives the focus as it sees fit, or as on
+// X11 (false), whatever platform the test runs on.
+class WaylandOverride : public plat::testing::ScopedHook<std::optional<bool>> {
+public:
+    explicit WaylandOverride(bool wayland);
+};
+
 // fw::Beep calls, counted always.
 int BeepCount();
 void ResetBeepCount();
@@ -117,6 +125,7 @@ bool ModalOpened(const Modal& modal, std::function<void()> forceClose);
 void ModalClosed(QWidget* widget);
 void CountBeep();
 std::optional<Qt::KeyboardModifiers> KeyboardOverride();
+std::optional<bool> Wayland();
 }  // namespace detail
 
 bool RecordUrl(const QString& url);

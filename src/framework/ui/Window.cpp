@@ -4,6 +4,7 @@
 #include "framework/core/ReleaseLater.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Control.h"
+#include "framework/ui/Desktop.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/PushButton.h"
@@ -45,6 +46,7 @@ QRect AvailableArea(const QPoint& near) {
 class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(Window& window) : mWindow(window) {}
+    Window& Owner() const { return mWindow; }
 
 protected:
     bool event(QEvent* event) override {
@@ -149,6 +151,11 @@ Window::~Window() {
 }
 
 QWidget* Window::Widget() const { return mWidget; }
+
+Window* Window::OfWidget(const QObject* widget) {
+    const auto* top = dynamic_cast<const WindowWidget*>(widget);
+    return top != nullptr ? &top->Owner() : nullptr;
+}
 
 QuitParticipant* Window::QuitHookParticipant() const { return mQuitHook.get(); }
 
@@ -455,6 +462,9 @@ QMargins Window::DesktopBorders() const {
 void Window::WidgetFramed() {
     if (mFramed || mClosed) return;
     mFramed = true;
+    Application::Guard([this] { OnScreen(); });
+    // Where the desktop places the windows, it keeps their title bars in reach.
+    if (mClosed || !Screens::PlacesWindows()) return;
     // Where the window was placed before the desktop told the height of its
     // title bar, the title bar may lie above the screen's available area, out
     // of reach of the pointer: it is moved down once, so the whole frame shows.
@@ -574,6 +584,16 @@ Control* Window::FocusControl() const {
     QWidget* focus = mWidget->focusWidget();
     Control* control = Control::FromWidget(focus);
     return control != nullptr && &control->ParentWindow() == this ? control : nullptr;
+}
+
+void Window::SetTabOrder(std::initializer_list<Control*> order) {
+    Control* previous = nullptr;
+    for (Control* control : order) {
+        if (previous != nullptr && previous->Widget() != nullptr && control->Widget() != nullptr) {
+            QWidget::setTabOrder(previous->Widget(), control->Widget());
+        }
+        previous = control;
+    }
 }
 
 PushButton* Window::DefaultButton() const {

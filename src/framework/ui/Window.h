@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     // The top-level widget and the widget that holds the controls.
     QWidget* Widget() const;
     QWidget* Content() const;
+    // The window whose top-level widget this is, or nullptr.
+    static Window* OfWidget(const QObject* widget);
 
     // Raises Open (controls first, then the window) once; Show and ShowModal
     // call it. An accessor that must have a window ready before it is shown
@@ -165,6 +168,9 @@ public:
     T& Make(Args&&... args);
     // The control that has the keyboard focus, or nullptr.
     Control* FocusControl() const;
+    // Tab goes from each of these controls to the next, Shift+Tab back; the
+    // others keep their places (by default the order the controls were made).
+    void SetTabOrder(std::initializer_list<Control*> order);
     PushButton* DefaultButton() const;
     PushButton* CancelButton() const;
 
@@ -182,6 +188,8 @@ protected:
     virtual void Open() {}
     virtual void Activate() {}
     virtual void Deactivate() {}
+    // The window is on the screen for the first time.
+    virtual void OnScreen() {}
     // True refuses the close; appQuitting is true while the application quits.
     virtual bool CancelClose(bool appQuitting) {
         (void)appQuitting;

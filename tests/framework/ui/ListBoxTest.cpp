@@ -4,6 +4,7 @@
 #include "framework/ui/ListBox.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,6 +66,51 @@ TEST_F(ListBoxTest, ColumnWidthsSplitTheInnerWidth) {
     EXPECT_NEAR(list->WidthActual(1), 2 * list->WidthActual(2), 2);
     list->SetColumnWidths("0,*,*");
     EXPECT_EQ(list->WidthActual(0), 0);
+    // The split follows the list's width.
+    list->SetColumnWidths("65%,*");
+    list->SetColumnCount(2);
+    ASSERT_EQ(list->WidthActual(0), inner * 65 / 100);
+    list->SetBounds(10, 10, 200, 200);
+    QApplication::processEvents();
+    ASSERT_LT(list->InnerWidth(), inner);
+    EXPECT_EQ(list->WidthActual(0), list->InnerWidth() * 65 / 100);
+    EXPECT_EQ(list->CellBounds(3, 1).right(), list->InnerWidth() - 1);
+}
+
+// A fill adds thousands of rows: within a batch the scroll bar's range is set
+// when something reads it and at the end, not once per row, and what reads it
+// meanwhile sees every row.
+TEST_F(ListBoxTest, ABatchOfRowsSetsTheScrollRangeOnlyWhenItIsRead) {
+    QScrollBar* bar = static_cast<QAbstractScrollArea*>(list->Widget())->verticalScrollBar();
+    int rangeChanges = 0;
+    QObject::connect(bar, &QScrollBar::rangeChanged, [&] { ++rangeChanges; });
+    const int visible = list->VisibleRowCount();
+    {
+        const fw::ListBox::RowBatch batch(*list);
+        for (int i = 0; i < 500; ++i) list->AddRow(QStringList{QString("More %1").arg(i), "Visible"});
+        EXPECT_EQ(rangeChanges, 0);
+        list->SetScrollPosition(100000);
+        EXPECT_EQ(list->ScrollPosition(), 520 - visible) << "a read in the middle sees every row";
+        EXPECT_EQ(rangeChanges, 1);
+        for (int i = 0; i < 100; ++i) list->AddRow(QStringList{QString("Last %1").arg(i), "Visible"});
+        list->RemoveRow(0);
+        EXPECT_EQ(rangeChanges, 1);
+    }
+    EXPECT_EQ(rangeChanges, 2);
+    EXPECT_EQ(bar->maximum(), 619 - visible);
+    list->AddRow("Alone");
+    EXPECT_EQ(bar->maximum(), 620 - visible) << "outside a batch the bar follows each row";
+    EXPECT_EQ(rangeChanges, 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->VerticalBarShowing());
+
+    // A list that goes while a batch is open takes nothing down with it.
+    auto other = std::make_unique<fw::ListBox>(form);
+    {
+        const fw::ListBox::RowBatch batch(*other);
+        other->AddRow("Gone soon");
+        other.reset();
+    }
 }
 
 TEST_F(ListBoxTest, RowsCellsAndTags) {

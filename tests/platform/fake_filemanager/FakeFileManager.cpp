@@ -2,7 +2,8 @@
 // org.freedesktop.FileManager1 on the session bus named by
 // DBUS_SESSION_BUS_ADDRESS and appends every URI that ShowItems receives, one a
 // line, to the file given as its first argument. With "--fail" it answers every
-// call with an error, as a file manager does that can't show the items.
+// call with an error, as a file manager does that can't show the items. With
+// "--startup-ids=FILE" it appends each call's startup id to FILE, one a line.
 // It prints "ready" once the name is taken, and quits when the bus goes away.
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -20,23 +21,25 @@ class FakeFileManager : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-    FakeFileManager(QString recordPath, bool fail) : mRecordPath(std::move(recordPath)), mFail(fail) {}
+    FakeFileManager(QString recordPath, QString startupIdPath, bool fail)
+        : mRecordPath(std::move(recordPath)), mStartupIdPath(std::move(startupIdPath)), mFail(fail) {}
 
 public slots:
     void ShowItems(const QStringList& uris, const QString& startupId) {
-        Q_UNUSED(startupId);
-        record(uris);
+        if (!mStartupIdPath.isEmpty()) record(mStartupIdPath, {startupId});
+        record(mRecordPath, uris);
         if (mFail) sendErrorReply(QDBusError::Failed, QStringLiteral("Can't show the items."));
     }
 
 private:
-    void record(const QStringList& uris) {
-        QFile file(mRecordPath);
+    static void record(const QString& path, const QStringList& lines) {
+        QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-        for (const QString& uri : uris) file.write(uri.toUtf8() + '\n');
+        for (const QString& line : lines) file.write(line.toUtf8() + '\n');
     }
 
     QString mRecordPath;
+    QString mStartupIdPath;
     bool mFail;
 };
 
@@ -44,11 +47,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: fake_filemanager RECORD-FILE [--fail]\n");
+        std::fprintf(stderr, "usage: fake_filemanager RECORD-FILE [--fail] [--startup-ids=FILE]\n");
         return 2;
     }
+    QString startupIds;
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1String("--startup-ids="))) startupIds = arg.mid(14);
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    FakeFileManager manager(args.at(1), args.contains(QStringLiteral("--fail")));
+    FakeFileManager manager(args.at(1), startupIds, args.contains(QStringLiteral("--fail")));
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                             QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.freedesktop.FileManager1"))) {

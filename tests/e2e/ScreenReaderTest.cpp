@@ -1,0 +1,242 @@
+// The real program as a screen reader finds it: on its own desktop with an
+// accessibility bus (at-spi2-core's bus launcher in the private session), its
+// tree read over AT-SPI by a small pyatspi script, and its controls used
+// through it.
+#include "support/Desktop.h"
+
+#include "framework/core/FolderItem.h"
+#include "model/AppState.h"
+#include "model/FoldersCatalog.h"
+#include "model/Veilnest.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Veilnest");
+
+// One node of the tree as the script reports it.
+struct Node {
+    QString path;
+    QString role;
+    QString name;
+    QString description;
+    QStringList states;
+    QStringList actions;
+    std::optional<QString> text;
+
+    bool Has(const char* state) const { return states.contains(QString::fromLatin1(state)); }
+};
+
+QString FirstExisting(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isExecutable()) return path;
+    }
+    return {};
+}
+
+class ScreenReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Debian's own interpreter: pyatspi is a Debian package for it.
+        python = FirstExisting({QStringLiteral("/usr/bin/python3")});
+        launcher = FirstExisting({QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                                  QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")});
+        ASSERT_FALSE(launcher.isEmpty()) << "at-spi-bus-launcher is missing (package at-spi2-core)";
+        ASSERT_FALSE(python.isEmpty()) << "/usr/bin/python3 is missing (package python3-pyatspi)";
+        ASSERT_TRUE(busFolder.isValid());
+        const QString problem = desktop.Start(busFolder.path());
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+
+        // In a process group of its own: the launcher leaves its bus daemon
+        // and the registry behind when it is killed, and the group ends them all.
+        accessibilityBus.setChildProcessModifier([] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::setpgid(0, 0);
+        });
+        accessibilityBus.setProcessEnvironment(desktop.Environment());
+        accessibilityBus.start(launcher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")});
+        ASSERT_TRUE(accessibilityBus.waitForStarted(testsupport::kChildWaitMs));
+        // The program asks the session bus for the accessibility bus as it starts.
+        const QDBusConnection session = QDBusConnection::connectToBus(
+            desktop.Environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("a11y-check"));
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); }))
+            << "the accessibility bus did not come up: " << accessibilityBus.readAllStandardError().toStdString();
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            const QString picture = QDir::currentPath() + QStringLiteral("/e2e-ScreenReader.png");
+            desktop.Screenshot(picture);
+            std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(picture));
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("a11y-check"));
+        if (accessibilityBus.processId() > 0) ::kill(-static_cast<pid_t>(accessibilityBus.processId()), SIGKILL);
+        testsupport::StopProcess(accessibilityBus);
+    }
+
+    // Folders in the scratch folder, listed in a catalog as an earlier run would leave it.
+    void WriteCatalog(const QStringList& names) {
+        AppState writer;
+        for (const QString& name : names) {
+            ASSERT_TRUE(QDir().mkpath(scratch.FilePath(name)));
+            writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
+        }
+        ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+    }
+
+    // Runs the script; its output, or nullopt (with the reason in `failure`).
+    std::optional<QString> Script(const QStringList& arguments) {
+        QProcess script;
+        script.setProcessEnvironment(desktop.Environment());
+        script.start(python, QStringList{QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT),
+                                         QString::number(program->ProcessId())} +
+                                 arguments);
+        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+            failure = QString::fromLocal8Bit(script.readAllStandardError());
+            return std::nullopt;
+        }
+        return QString::fromUtf8(script.readAllStandardOutput());
+    }
+
+    std::vector<Node> Tree() {
+        std::vector<Node> nodes;
+        const auto out = Script({QStringLiteral("tree")});
+        if (!out) {
+            ADD_FAILURE() << "reading the tree failed: " << failure.toStdString();
+            return nodes;
+        }
+        for (const QString& line : out->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            Node node{o[QStringLiteral("path")].toString(),
+                      o[QStringLiteral("role")].toString(),
+                      o[QStringLiteral("name")].toString(),
+                      o[QStringLiteral("description")].toString(),
+                      {},
+                      {},
+                      std::nullopt};
+            for (const auto& s : o[QStringLiteral("states")].toArray()) node.states << s.toString();
+            for (const auto& a : o[QStringLiteral("actions")].toArray()) node.actions << a.toString();
+            if (o[QStringLiteral("text")].isString()) node.text = o[QStringLiteral("text")].toString();
+            nodes.push_back(node);
+        }
+        return nodes;
+    }
+
+    static const Node* Find(const std::vector<Node>& nodes, const QString& role, const QString& name) {
+        for (const Node& node : nodes) {
+            if (node.role == role && node.name == name) return &node;
+        }
+        return nullptr;
+    }
+
+    bool Do(const QString& role, const QString& name, const QString& action) {
+        return Script({QStringLiteral("do"), role, name, action}).has_value();
+    }
+
+    QString python;
+    QString launcher;
+    QString failure;
+    testsupport::ScratchFolder scratch;
+    QTemporaryDir busFolder;
+    e2e::Desktop desktop;
+    QProcess accessibilityBus;
+    std::optional<e2e::RunningProgram> program;
+};
+
+TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects"), QStringLiteral("Letters")}));
+    program.emplace(desktop);
+    QProcessEnvironment accessible;
+    accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    ASSERT_TRUE(program->Start(accessible));
+    ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
+
+    std::vector<Node> tree = Tree();
+    ASSERT_FALSE(tree.empty());
+    for (const Node& node : tree) {
+        const bool usable = node.Has("focusable") || !node.actions.isEmpty();
+        EXPECT_FALSE(usable && node.name.trimmed().isEmpty()) << "nameless: " << node.path.toStdString();
+    }
+    EXPECT_TRUE(Find(tree, QStringLiteral("frame"), kTitle));
+    const Node* list = Find(tree, QStringLiteral("list"), QStringLiteral("Items"));
+    ASSERT_NE(list, nullptr);
+    const Node* projects = Find(tree, QStringLiteral("list item"), QStringLiteral("Projects"));
+    const Node* letters = Find(tree, QStringLiteral("list item"), QStringLiteral("Letters"));
+    ASSERT_TRUE(projects && letters);
+    EXPECT_TRUE(projects->Has("selected"));
+    EXPECT_FALSE(letters->Has("selected"));
+    EXPECT_EQ(projects->description, "Visible");
+    EXPECT_TRUE(Find(tree, QStringLiteral("push button"), QStringLiteral("Reveal Item in Finder")));
+    EXPECT_TRUE(Find(tree, QStringLiteral("push button"), QStringLiteral("Add Items")));
+    EXPECT_TRUE(Find(tree, QStringLiteral("push button"), QStringLiteral("Remove")));
+    const Node* toggle = Find(tree, QStringLiteral("check box"), QStringLiteral("Visible"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->Has("checked"));
+    const Node* preview = Find(tree, QStringLiteral("image"), QStringLiteral("Projects"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text.value_or("<none>"), "Projects\nNo Items");
+    const Node* triangle = Find(tree, QStringLiteral("push button"), QStringLiteral("Show item info"));
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_TRUE(triangle->Has("collapsed"));
+
+    // The reader opens the item info and reads the table.
+    ASSERT_TRUE(Do(QStringLiteral("push button"), QStringLiteral("Show item info"), QStringLiteral("Press")))
+        << failure.toStdString();
+    const QString where = QStringLiteral("Where: ") + scratch.Path();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        for (const Node& node : Tree()) {
+            if (node.role == QStringLiteral("label") && node.text && node.text->contains(where)) return true;
+        }
+        return false;
+    })) << "the info table's text";
+
+    // The reader's toggle hides the item; the switch and the row say so.
+    ASSERT_TRUE(Do(QStringLiteral("check box"), QStringLiteral("Visible"), QStringLiteral("Toggle"))) << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral(".Projects"))); }));
+    tree = Tree();
+    ASSERT_TRUE(Find(tree, QStringLiteral("check box"), QStringLiteral("Visible")));
+    EXPECT_FALSE(Find(tree, QStringLiteral("check box"), QStringLiteral("Visible"))->Has("checked"));
+    ASSERT_TRUE(Find(tree, QStringLiteral("list item"), QStringLiteral("Projects")));
+    EXPECT_EQ(Find(tree, QStringLiteral("list item"), QStringLiteral("Projects"))->description, "Invisible");
+
+    // The reader selects the other row.
+    ASSERT_TRUE(Do(QStringLiteral("list item"), QStringLiteral("Letters"), QStringLiteral("Press"))) << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::vector<Node> now = Tree();
+        const Node* row = Find(now, QStringLiteral("list item"), QStringLiteral("Letters"));
+        return row != nullptr && row->Has("selected");
+    }));
+
+    // The preferences, opened from the menu as a reader does: a page tab for each pane.
+    ASSERT_TRUE(Do(QStringLiteral("menu item"), QStringLiteral("Preferences..."), QStringLiteral("Press")))
+        << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::vector<Node> now = Tree();
+        const Node* general = Find(now, QStringLiteral("page tab"), QStringLiteral("General"));
+        return general != nullptr && general->Has("selected") &&
+               Find(now, QStringLiteral("page tab"), QStringLiteral("Updates")) != nullptr;
+    }));
+
+    program->Signal(SIGTERM);
+    EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+}
+
+}  // namespace

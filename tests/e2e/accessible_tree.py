@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Reads a running program's accessibility tree over AT-SPI, as a screen
+reader does, for the end-to-end tests.
+
+    accessible_tree.py PID tree
+        prints one JSON object per node of the program's windows: its path
+        (role:name from the window down), role, name, description, states,
+        actions and text (null when it offers none)
+    accessible_tree.py PID do ROLE NAME ACTION
+        does the action of the first node with that role and name
+
+It waits up to ten seconds for the program to show a window on the
+accessibility bus. Exit status 0 on success; 1 with a reason on stderr.
+"""
+
+import json
+import sys
+import time
+
+import pyatspi
+
+WAIT_SECONDS = 10
+
+
+def application(pid):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while True:
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                    return app
+            except Exception:  # an application leaving the bus meanwhile
+                pass
+        if time.monotonic() > deadline:
+            sys.exit(f"no window of process {pid} on the accessibility bus")
+        time.sleep(0.1)
+
+
+def nodes(node, path=""):
+    here = f"{path}/{node.getRoleName()}:{node.name}"
+    yield here, node
+    for child in node:
+        if child is not None:
+            yield from nodes(child, here)
+
+
+def describe(path, node):
+    actions = []
+    try:
+        action = node.queryAction()
+        actions = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        pass
+    try:
+        text = node.queryText().getText(0, -1)
+    except NotImplementedError:
+        text = None
+    return {
+        "path": path,
+        "role": node.getRoleName(),
+        "name": node.name,
+        "description": node.description,
+        "states": sorted(s.value_nick for s in node.getState().getStates()),
+        "actions": actions,
+        "text": text,
+    }
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    app = application(int(argv[1]))
+    if argv[2] == "tree":
+        for window in app:
+            for path, node in nodes(window):
+                print(json.dumps(describe(path, node)))
+        return
+    if argv[2] == "do" and len(argv) == 6:
+        role, name, wanted = argv[3:6]
+        for window in app:
+            for _, node in nodes(window):
+                if node.getRoleName() == role and node.name == name:
+                    action = node.queryAction()
+                    for i in range(action.nActions):
+                        if action.getName(i) == wanted:
+                            action.doAction(i)
+                            return
+                    sys.exit(f"{role} {name!r} has no action {wanted!r}")
+        sys.exit(f"no {role} named {name!r}")
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

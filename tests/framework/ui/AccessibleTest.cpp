@@ -1,0 +1,115 @@
+// How the framework's own controls reach assistive technology: the names an
+// owner and a label give, actions run from the event loop, and a list's new
+// rows told once however many came.
+#include "support/UiTestSupport.h"
+
+#include "framework/ui/Accessible.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/ListBox.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/StaticText.h"
+
+#include <QAccessible>
+
+namespace {
+
+class Form : public fw::Window {
+public:
+    Form() : Window(Kind::Document) {
+        SetTitle("Form");
+        SetBounds(60, 60, 420, 260);
+    }
+};
+
+// A canvas that calls itself "Knob" and counts the presses a reader asks for.
+class Knob : public fw::Canvas {
+public:
+    using Canvas::Canvas;
+    int presses = 0;
+
+private:
+    void DescribeAccessible(fw::AccessibleFacts& facts) const override {
+        facts.role = QAccessible::PushButton;
+        facts.name = QStringLiteral("Knob");
+        facts.actions << QAccessibleActionInterface::pressAction();
+    }
+    void DoAccessibleAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::pressAction()) ++presses;
+    }
+};
+
+class AccessibleTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        fw::InstallAccessibility();
+    }
+    static QAccessibleInterface* Of(const fw::Control& control) {
+        return QAccessible::queryAccessibleInterface(control.Widget());
+    }
+    Form form;
+};
+
+TEST_F(AccessibleTest, TheOwnersNameComesFirstThenTheLabelsThenTheClasssOwn) {
+    Knob& knob = form.Make<Knob>();
+    fw::StaticText& label = form.Make<fw::StaticText>(QStringLiteral("Volume"));
+    fw::PushButton& button = form.Make<fw::PushButton>(QStringLiteral("Apply"));
+    EXPECT_EQ(Of(knob)->text(QAccessible::Name), "Knob");
+    knob.SetAccessibleLabel(label);
+    EXPECT_EQ(Of(knob)->text(QAccessible::Name), "Volume");
+    label.SetText(QStringLiteral("Loudness"));
+    EXPECT_EQ(Of(knob)->text(QAccessible::Name), "Loudness");
+    knob.SetAccessibleName(QStringLiteral("Main knob"));
+    EXPECT_EQ(Of(knob)->text(QAccessible::Name), "Main knob");
+
+    // A standard widget keeps Qt's own account of it.
+    EXPECT_EQ(Of(button)->role(), QAccessible::PushButton);
+    EXPECT_EQ(Of(button)->text(QAccessible::Name), "Apply");
+    EXPECT_EQ(Of(label)->role(), QAccessible::StaticText);
+}
+
+TEST_F(AccessibleTest, AnActionRunsFromTheEventLoopAndNotAtAllOnceTheControlHasGone) {
+    Knob& knob = form.Make<Knob>();
+    Of(knob)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(knob.presses, 0) << "not inside the reader's request";
+    QApplication::processEvents();
+    EXPECT_EQ(knob.presses, 1);
+
+    auto gone = std::make_unique<Knob>(form);
+    Of(*gone)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    gone.reset();
+    QApplication::processEvents();
+}
+
+TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCameAndNotAtAResize) {
+    int reorders = 0;
+    const fw::AccessibilityHeardOverride heard([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::ObjectReorder) ++reorders;
+    });
+    fw::ListBox& list = form.Make<fw::ListBox>();
+    list.SetHasHeading(true);
+    list.SetHeading(0, QStringLiteral("Fruit"));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    QApplication::processEvents();
+    reorders = 0;
+    for (int i = 0; i < 10000; ++i) list.AddRow(QStringLiteral("Row %1").arg(i));
+    EXPECT_EQ(reorders, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(reorders, 1);
+
+    QAccessibleInterface* node = Of(list);
+    EXPECT_EQ(node->role(), QAccessible::List);
+    EXPECT_EQ(node->text(QAccessible::Name), "Fruit");
+    ASSERT_EQ(node->childCount(), 10000);
+    EXPECT_EQ(node->child(9999)->text(QAccessible::Name), "Row 9999");
+    EXPECT_TRUE(node->child(9999)->state().offscreen);
+    list.SetBounds(10, 10, 380, 240);
+    QApplication::processEvents();
+    EXPECT_EQ(reorders, 1) << "a new size is no new rows";
+    list.DeleteAllRows();
+    QApplication::processEvents();
+    EXPECT_EQ(node->childCount(), 0);
+    EXPECT_EQ(reorders, 2);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// What a screen reader finds in the main window and the preferences: every
+// control it can focus or use has a name, and the program's own controls say
+// what they are, what they hold and what state they are in.
+#include "support/MainWindowFixture.h"
+
+#include "app/Locales.h"
+#include "framework/ui/Accessible.h"
+#include "model/AEFinder.h"
+#include "prefswindow/PrefButton.h"
+#include "prefswindow/PrefBackground.h"
+#include "prefswindow/PrefsWindow.h"
+
+#include <QAccessible>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QAccessibleInterface* Of(const fw::Control& control) { return QAccessible::queryAccessibleInterface(control.Widget()); }
+
+QString NameOf(QAccessibleInterface* node) { return node != nullptr ? node->text(QAccessible::Name) : QString(); }
+
+// The whole text a reader reads of a node; "<none>" when it offers no text.
+QString TextOf(QAccessibleInterface* node) {
+    QAccessibleTextInterface* text = node != nullptr ? node->textInterface() : nullptr;
+    return text != nullptr ? text->text(0, text->characterCount()) : QStringLiteral("<none>");
+}
+
+bool Offers(QAccessibleInterface* node, const QString& action) {
+    QAccessibleActionInterface* actions = node != nullptr ? node->actionInterface() : nullptr;
+    return actions != nullptr && actions->actionNames().contains(action);
+}
+
+void Do(QAccessibleInterface* node, const QString& action) {
+    ASSERT_TRUE(Offers(node, action)) << NameOf(node).toStdString();
+    node->actionInterface()->doAction(action);
+}
+
+// The nodes a reader can move to or use (focusable, offering an action, or
+// holding a value it can step, as a scroll bar) that have no name, each by
+// its path from the root.
+QStringList NamelessUsableNodes(QAccessibleInterface* node, const QString& path = QString()) {
+    QStringList found;
+    if (node == nullptr) return found;
+    const QString name = NameOf(node);
+    const QString here = path + QLatin1Char('/') + QString::number(node->role(), 16) + QLatin1Char(':') + name;
+    QAccessibleActionInterface* actions = node->actionInterface();
+    const bool usable = node->state().focusable || (actions != nullptr && !actions->actionNames().isEmpty()) ||
+                        node->valueInterface() != nullptr;
+    if (usable && name.trimmed().isEmpty()) found << here;
+    for (int i = 0; i < node->childCount(); ++i) found << NamelessUsableNodes(node->child(i), here);
+    return found;
+}
+
+// While one lives, assistive technology counts as listening, and what the
+// program tells it is kept.
+class HeardEvents {
+public:
+    struct Heard {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        QString name;
+        QAccessible::State changed;
+    };
+
+    HeardEvents() : mHook([](QAccessibleEvent& event) { Record(&event); }) { heard().clear(); }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    static std::vector<Heard>& heard() {
+        static std::vector<Heard> events;
+        return events;
+    }
+    // How many events of that type came about the node of that role and name.
+    static int Count(QAccessible::Event type, QAccessible::Role role, const QString& name) {
+        int n = 0;
+        for (const Heard& h : heard()) n += h.type == type && h.role == role && h.name == name ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void Record(QAccessibleEvent* event) {
+        QAccessibleInterface* node = event->accessibleInterface();
+        Heard h{event->type(), node != nullptr ? node->role() : QAccessible::NoRole, NameOf(node), {}};
+        if (event->type() == QAccessible::StateChanged) {
+            h.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        }
+        heard().push_back(h);
+    }
+
+    fw::AccessibilityHeardOverride mHook;
+};
+
+class AccessibilityTest : public MainWindowTest {
+protected:
+    // A folder holding one file, a visible file and a hidden folder; the
+    // first is selected.
+    void OpenWithItems() {
+        AddItem(QStringLiteral("Projects"));
+        QFile inside(scratch.FilePath(QStringLiteral("Projects/plan.txt")));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        AddItem(QStringLiteral("notes.txt"), false);
+        AddItem(QStringLiteral("Secret"), true, true);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        ASSERT_EQ(FoldersList().ListIndex(), 0);
+    }
+
+    QAccessibleInterface* Row(int row) const { return Of(FoldersList())->child(row); }
+
+    void ClickRow(int row) {
+        const QRect cell = FoldersList().CellBounds(row, 0);
+        fw::testing::Click(FoldersList().Viewport(), cell.center());
+    }
+};
+
+}  // namespace
+
+TEST_F(AccessibilityTest, EveryControlAReaderCanReachOrUseInBothWindowsHasAName) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window->Widget());
+    EXPECT_EQ(top->role(), QAccessible::Window);
+    EXPECT_EQ(NameOf(top), MainWindow::kTitle());
+    EXPECT_EQ(NamelessUsableNodes(top), QStringList());
+
+    // Both panes of the preferences are walked: the hidden one's controls
+    // are in the tree too.
+    app->ShowPrefs(0);
+    ASSERT_NE(app->PrefsWin(), nullptr);
+    EXPECT_EQ(NamelessUsableNodes(QAccessible::queryAccessibleInterface(app->PrefsWin()->Widget())), QStringList());
+}
+
+TEST_F(AccessibilityTest, TheListNamesItsRowsByTheirItemsAndTellsWhichIsSelected) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    HeardEvents events;
+    QAccessibleInterface* list = Of(FoldersList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(NameOf(list), MainWindow::kFoldersListHeadingFolder());
+    ASSERT_EQ(list->childCount(), 3);
+    const struct {
+        const char* name;
+        const char* status;
+        bool selected;
+        int buttons;
+    } rows[] = {{"Projects", "Visible", true, 1}, {"notes.txt", "Visible", false, 1}, {"Secret", "Invisible", false, 0}};
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* item = Row(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem) << row;
+        EXPECT_EQ(NameOf(item), rows[row].name);
+        EXPECT_EQ(item->text(QAccessible::Description), rows[row].status) << row;
+        EXPECT_TRUE(item->state().selectable) << row;
+        EXPECT_EQ(item->state().selected, rows[row].selected) << row;
+        EXPECT_EQ(item->parent(), list) << row;
+        EXPECT_EQ(list->indexOfChild(item), row);
+        EXPECT_TRUE(list->rect().contains(item->rect())) << row;
+        // The Reveal button of a visible item's row, named by the command it stands for.
+        ASSERT_EQ(item->childCount(), rows[row].buttons) << row;
+        if (rows[row].buttons == 0) continue;
+        QAccessibleInterface* button = item->child(0);
+        EXPECT_EQ(button->role(), QAccessible::PushButton) << row;
+        EXPECT_EQ(NameOf(button), Locales::kMENUFileReveal()) << row;
+        EXPECT_TRUE(item->rect().contains(button->rect())) << row;
+        EXPECT_EQ(button->parent(), item) << row;
+    }
+
+    // A click selects another row: the reader is told, and the states follow.
+    ClickRow(2);
+    ASSERT_EQ(FoldersList().ListIndex(), 2);
+    EXPECT_TRUE(Row(2)->state().selected);
+    EXPECT_FALSE(Row(0)->state().selected);
+    EXPECT_EQ(HeardEvents::Count(QAccessible::Selection, QAccessible::ListItem, QStringLiteral("Secret")), 1);
+    EXPECT_EQ(HeardEvents::Count(QAccessible::SelectionRemove, QAccessible::ListItem, QStringLiteral("Projects")), 1);
+
+    // A reader selects a row as a click does.
+    Do(Row(1), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 2000));
+    EXPECT_TRUE(Row(1)->state().selected);
+    EXPECT_FALSE(Row(2)->state().selected);
+    EXPECT_EQ(Probe::Current(*window)->FolderTitle(), "notes.txt");
+}
+
+TEST_F(AccessibilityTest, ARowsRevealButtonIsPressedAsAClickDoesAndLeavesTheSelection) {
+    std::vector<QString> revealed;
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.eventID == "mvis" && event.directObject) revealed.push_back(event.directObject->Name());
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    Do(Row(1)->child(0), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 2000));
+    EXPECT_EQ(revealed, std::vector<QString>{QStringLiteral("notes.txt")});
+    EXPECT_EQ(FoldersList().ListIndex(), 0);
+}
+
+TEST_F(AccessibilityTest, TheSwitchIsACheckBoxNamedVisibleThatFollowsTheItem) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    HeardEvents events;
+    QAccessibleInterface* toggle = Of(SwitchButton());
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+    EXPECT_EQ(NameOf(toggle), MainWindow::kVisible());
+    const auto labels = toggle->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first, Of(EmbossedText2()));
+    EXPECT_TRUE(toggle->state().checkable);
+    EXPECT_TRUE(toggle->state().checked);
+
+    // A click hides the item: the switch says off, and tells the reader so.
+    fw::testing::Click(SwitchButton());
+    ASSERT_TRUE(QDir(scratch.FilePath(QStringLiteral(".Projects"))).exists());
+    EXPECT_FALSE(toggle->state().checked);
+    int told = 0;
+    for (const auto& h : HeardEvents::heard()) told += h.type == QAccessible::StateChanged && h.changed.checked ? 1 : 0;
+    EXPECT_EQ(told, 1);
+
+    // The reader's toggle shows it again, as a click would.
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
+    Do(toggle, QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SwitchButton().Value(); }, 2000));
+    EXPECT_TRUE(QDir(scratch.FilePath(QStringLiteral("Projects"))).exists());
+    EXPECT_TRUE(toggle->state().checked);
+
+    // Another row: the switch tells that item's state.
+    ClickRow(2);
+    EXPECT_FALSE(toggle->state().checked);
+}
+
+TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoTableTheirText) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    const struct {
+        PictButton& button;
+        QString name;
+    } buttons[] = {{AddButton(), MainWindow::kAddItems()},
+                   {RemoveButton(), MainWindow::KRemove()},
+                   {CancelCalcButton(), Locales::kCancel()}};
+    for (const auto& b : buttons) {
+        QAccessibleInterface* node = Of(b.button);
+        EXPECT_EQ(node->role(), QAccessible::PushButton) << b.name.toStdString();
+        EXPECT_EQ(NameOf(node), b.name);
+        EXPECT_TRUE(Offers(node, QAccessibleActionInterface::pressAction())) << b.name.toStdString();
+    }
+
+    // The preview: the item's title, and its info line as description.
+    QAccessibleInterface* preview = Of(foldericon());
+    EXPECT_EQ(preview->role(), QAccessible::Graphic);
+    EXPECT_EQ(NameOf(preview), "Projects");
+    EXPECT_EQ(preview->text(QAccessible::Description), "1 Item");
+    EXPECT_EQ(TextOf(preview), "Projects\n1 Item");
+    EXPECT_TRUE(Offers(preview, QAccessibleActionInterface::pressAction()));
+
+    // The info table reads as its rows, label and value.
+    QAccessibleInterface* table = Of(FolderInfo());
+    const QStringList lines = TextOf(table).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 6) << TextOf(table).toStdString();
+    EXPECT_TRUE(lines.contains(MainWindow::kWhere() + QLatin1Char(' ') + scratch.Path())) << TextOf(table).toStdString();
+    EXPECT_TRUE(lines.value(0).startsWith(MainWindow::kCreated())) << TextOf(table).toStdString();
+
+    // The triangle is named by the words beside it and says whether the info shows.
+    QAccessibleInterface* triangle = Of(InfoTriangle());
+    EXPECT_EQ(NameOf(triangle), MainWindow::kHideinfolabel());
+    EXPECT_TRUE(triangle->state().expanded);
+    Do(triangle, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !InfoTriangle().Value(); }, 2000));
+    EXPECT_EQ(NameOf(triangle), MainWindow::kShowinfolabel());
+    EXPECT_TRUE(triangle->state().collapsed);
+    EXPECT_FALSE(InfoGroup().Visible());
+
+    // A file has no info line; the reader's press on Remove removes it as a click does.
+    ClickRow(1);
+    EXPECT_EQ(NameOf(preview), "notes.txt");
+    EXPECT_EQ(TextOf(preview), "notes.txt");
+    Do(Of(RemoveButton()), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 2000));
+    EXPECT_EQ(NameOf(Row(1)), "Secret");
+}
+
+TEST_F(AccessibilityTest, ThePreferencesToolbarIsAListOfPageTabsThatTellWhichPaneShows) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    app->ShowPrefs(0);
+    PrefsWindow& prefs = *app->PrefsWin();
+    EXPECT_EQ(Of(prefs.PrefsBkgd)->role(), QAccessible::PageTabList);
+    QAccessibleInterface* general = Of(prefs.GeneralButton);
+    QAccessibleInterface* updates = Of(prefs.UpdatesButton);
+    EXPECT_EQ(general->role(), QAccessible::PageTab);
+    EXPECT_EQ(NameOf(general), PrefsWindow::kGeneralButtonCaption());
+    EXPECT_EQ(NameOf(updates), PrefsWindow::kUpdatesButtonCaption());
+    EXPECT_EQ(general->parent(), Of(prefs.PrefsBkgd));
+    EXPECT_TRUE(general->state().selected);
+    EXPECT_FALSE(updates->state().selected);
+
+    Do(updates, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.PrefsTab.Value() == 1; }, 2000));
+    EXPECT_EQ(prefs.Title(), "Updates");
+    EXPECT_TRUE(updates->state().selected);
+    EXPECT_FALSE(general->state().selected);
+}

@@ -1,0 +1,222 @@
+// The main window without a mouse: Tab reaches every button, in the order
+// they stand, each showing a focus ring; Space, Return or Enter press them;
+// the list takes Delete as Backspace and Space for its rows' buttons. Every
+// step here is a key event.
+#include "support/MainWindowFixture.h"
+
+#include "model/AEFinder.h"
+#include "support/TestEnvironment.h"
+
+#include <QAccessible>
+#include <QFileDialog>
+#include <QKeyEvent>
+
+namespace {
+
+std::string Joined(const QStringList& names) { return names.join(QLatin1Char(' ')).toStdString(); }
+
+class MainWindowKeyboardTest : public MainWindowTest {
+protected:
+    // The name of the control with the focus, or what has it instead.
+    QString Focused() const {
+        if (fw::Control* control = window->FocusControl()) return control->Name();
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("<none>");
+    }
+    // A key pressed where the focus is, as the keyboard sends it.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+        fw::testing::PressKey(nullptr, key, modifiers, text);
+    }
+    static void Space() { Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); }
+    // Tab until the named control has the focus; false when it never comes.
+    bool TabTo(const char* name) {
+        for (int i = 0; i < 12 && Focused() != QLatin1String(name); ++i) Key(Qt::Key_Tab);
+        return Focused() == QLatin1String(name);
+    }
+    // The desktop gives the window the focus back once a dialog has closed
+    // (the offscreen one needs to be asked).
+    void BackInFront() {
+        window->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+    }
+    // Pixels the control draws in the desktop's highlight colour.
+    static int RingPixels(const fw::Control& control) { return HighlightPixels(control.Widget()->grab().toImage()); }
+};
+
+}  // namespace
+
+// From the list Tab goes through what stands under it, left to right, then
+// through the item's switch and info triangle, and round again; Shift+Tab
+// goes back. Each button the program draws shows a ring while it has the
+// keyboard, and tells a screen reader it has the focus.
+TEST_F(MainWindowKeyboardTest, TabReachesEveryButtonInTurnAndShowsItsFocusRing) {
+    AddItem(QStringLiteral("Letters"));
+    AddItem(QStringLiteral("Kept"), true, true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_EQ(Focused().toStdString(), "FoldersList") << "the window opens with the focus on the list";
+
+    const QStringList order{"AddButton",  "RemoveButton", "RequirePasswordcheckbox",
+                            "SwitchButton", "InfoTriangle", "FoldersList"};
+    const std::vector<const fw::Control*> drawn{&AddButton(), &RemoveButton(), &SwitchButton(), &InfoTriangle()};
+    std::vector<int> unfocused;
+    for (const fw::Control* control : drawn) unfocused.push_back(RingPixels(*control));
+
+    QStringList reached;
+    for (int i = 0; i < order.size(); ++i) {
+        Key(Qt::Key_Tab);
+        reached << Focused();
+        for (std::size_t c = 0; c < drawn.size(); ++c) {
+            const fw::Control& control = *drawn[c];
+            const bool focused = control.Name() == Focused();
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control.Widget());
+            ASSERT_NE(node, nullptr);
+            EXPECT_TRUE(node->state().focusable) << control.Name().toStdString();
+            EXPECT_EQ(bool(node->state().focused), focused) << control.Name().toStdString();
+            if (focused) {
+                EXPECT_GT(RingPixels(control), unfocused[c] + 15) << "a ring round " << control.Name().toStdString();
+            } else {
+                EXPECT_EQ(RingPixels(control), unfocused[c]) << control.Name().toStdString();
+            }
+        }
+        if (reached.back() == "AddButton" || reached.back() == "InfoTriangle") {
+            if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-focus-%1.png").arg(reached.back()));
+                !path.isEmpty()) {
+                Grab(window->Widget()).save(path);
+            }
+        }
+    }
+    EXPECT_EQ(Joined(reached), Joined(order));
+
+    QStringList back;
+    for (int i = 0; i < order.size(); ++i) {
+        Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        back << Focused();
+    }
+    EXPECT_EQ(Joined(back), "InfoTriangle SwitchButton RequirePasswordcheckbox RemoveButton AddButton FoldersList");
+
+    // Another window in front and back again: the focus and its ring are
+    // where they were, also on the triangle, which the window disables while
+    // it is in the background.
+    for (const char* name : {"AddButton", "InfoTriangle"}) {
+        ASSERT_TRUE(TabTo(name));
+        auto other = std::make_shared<RecordingMenuWindow>(QStringLiteral("Other"));
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*other));
+        other->Close();
+        ASSERT_NO_FATAL_FAILURE(BackInFront());
+        EXPECT_EQ(Focused().toStdString(), name);
+        EXPECT_TRUE(window->FocusControl() != nullptr && window->FocusControl()->KeyboardFocused()) << name;
+    }
+
+    // While a long count shows its progress, its cancel button comes next.
+    window->ShowInfoControls(true);
+    const int plainCancel = RingPixels(CancelCalcButton());
+    ASSERT_TRUE(TabTo("InfoTriangle"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused().toStdString(), "CancelCalcButton");
+    EXPECT_GT(RingPixels(CancelCalcButton()), plainCancel + 15);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused().toStdString(), "FoldersList");
+}
+
+// Space, Return and Enter press the focused button: "+" opens the add dialog
+// (in the home folder), the triangle closes and opens the item info, "-"
+// removes the selected item; a key held down presses once.
+TEST_F(MainWindowKeyboardTest, SpaceReturnOrEnterPressTheFocusedButton) {
+    AddItem(QStringLiteral("Letters"));
+    AddItem(QStringLiteral("Notes"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+
+    ASSERT_TRUE(TabTo("AddButton"));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        QString opened;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->directory().absolutePath();
+            EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+        });
+        const int before = fw::testing::ModalCount();
+        Key(key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == before + 1 && window->cfm == nullptr; },
+                                    5000))
+            << key;
+        EXPECT_EQ(opened.toStdString(), QDir::homePath().toStdString()) << key;
+        ASSERT_NO_FATAL_FAILURE(BackInFront());
+        EXPECT_EQ(Focused().toStdString(), "AddButton") << "the focus comes back to \"+\"";
+        EXPECT_TRUE(AddButton().KeyboardFocused()) << "with its ring";
+    }
+
+    ASSERT_TRUE(TabTo("InfoTriangle"));
+    ASSERT_TRUE(InfoTriangle().Value());
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(InfoTriangle().Value());
+    EXPECT_FALSE(InfoGroup().Visible());
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(QApplication::focusWidget(), &held);
+    EXPECT_FALSE(InfoTriangle().Value()) << "a key held down turns it once";
+    Space();
+    EXPECT_TRUE(InfoTriangle().Value());
+    EXPECT_TRUE(InfoGroup().Visible());
+
+    FoldersList().SetListIndex(1);
+    ASSERT_TRUE(TabTo("RemoveButton"));
+    Key(Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(FoldersList().ListCount(), 1);
+    EXPECT_EQ(FoldersList().Cell(0, 0), "Letters");
+    QApplication::sendEvent(QApplication::focusWidget(), &held);
+    EXPECT_EQ(FoldersList().ListCount(), 1) << "a key held down removes once";
+    Space();
+    EXPECT_EQ(FoldersList().ListCount(), 0);
+    EXPECT_FALSE(RemoveButton().Enabled());
+
+    // With the list empty the item's controls are gone and "-" is off: the
+    // focus it had goes on, and Tab passes them by.
+    EXPECT_EQ(Focused().toStdString(), "RequirePasswordcheckbox");
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        Key(Qt::Key_Tab);
+        reached << Focused();
+    }
+    EXPECT_EQ(Joined(reached), "FoldersList AddButton RequirePasswordcheckbox");
+}
+
+// In the list, Delete removes the selected item as Backspace does, asking
+// what Backspace asks; Space reveals the selected row's item, as its Reveal
+// button does, and a hidden row, which has no such button, reveals nothing.
+TEST_F(MainWindowKeyboardTest, DeleteRemovesAndSpaceRevealsTheSelectedRow) {
+    AddItem(QStringLiteral("Letters"));
+    AddItem(QStringLiteral("Kept"), true, true);
+    AddItem(QStringLiteral("Notes"));
+    std::vector<QString> revealed;
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.eventID == "slct" && event.directObject) revealed.push_back(event.directObject->Name());
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_EQ(Focused().toStdString(), "FoldersList");
+
+    Key(Qt::Key_Home);
+    Space();
+    EXPECT_EQ(revealed, std::vector<QString>{"Letters"});
+    Key(Qt::Key_Down);
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    Space();
+    EXPECT_EQ(revealed.size(), 1u) << "a hidden row has no Reveal button";
+
+    QString asked;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        asked = modal.Texts().join(QLatin1Char('|'));
+        modal.Click(QStringLiteral("OK"));
+    });
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(asked.contains(MainWindow::KRemoveHiddenFolderAlert())) << asked.toStdString();
+    EXPECT_EQ(FoldersList().ListCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(BackInFront());
+    ASSERT_EQ(Focused().toStdString(), "FoldersList");
+
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(FoldersList().ListCount(), 2);
+    EXPECT_EQ(app->sf.size(), 2u);
+    EXPECT_EQ(FoldersList().Cell(FoldersList().ListCount() - 1, 0), "Kept");
+}
