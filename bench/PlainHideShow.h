@@ -179,7 +179,10 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             Figures& figures = mFigures[{run.run_name.function_name, run.run_name.args}];
-            figures.items = ItemsOf(run.run_name.args);
+            // Per what the run counts as its items: the items of its layout
+            // unless it names another number.
+            const auto counted = run.counters.find("items");
+            figures.items = counted != run.counters.end() ? double(counted->second) : ItemsOf(run.run_name.args);
             figures.real.push_back(run.GetAdjustedRealTime() * Microseconds(run.time_unit));
             figures.cpu.push_back(run.GetAdjustedCPUTime() * Microseconds(run.time_unit));
             if (const auto gap = run.counters.find("longest_gap_ms"); gap != run.counters.end()) {

@@ -4,6 +4,7 @@
 #include "platform/StoredFile.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QFile>
 
@@ -22,6 +23,9 @@ QByteArray listPath(const QString& folder) {
     if (!path.endsWith('/')) path += '/';
     return path + kFileName;
 }
+
+// How many names a list is searched for before its lines are indexed.
+constexpr qsizetype kSearchesBeforeIndex = 32;
 
 // Where the next line that is exactly `entry` starts in a list's bytes,
 // searching from `from`; -1 when there is none.
@@ -44,13 +48,32 @@ struct Listing {
     // item's two names again and again, through several layers, and a list of
     // thousands of names is searched for each once. Shared by the copies,
     // which hold the same bytes.
-    std::shared_ptr<QHash<QByteArray, bool>> answers = std::make_shared<QHash<QByteArray, bool>>();
+    struct Asked {
+        QHash<QByteArray, bool> answers;
+        // Every line, once more names have been asked after than a hide or
+        // a show asks: a fill of the rows of a folder of thousands asks after
+        // each of them, and one search of the whole list per name would grow
+        // with the square of the folder.
+        QSet<QByteArray> lines;
+        bool indexed = false;
+    };
+    std::shared_ptr<Asked> asked = std::make_shared<Asked>();
 
     bool lists(const QByteArray& entry) const {
         if (entry.isEmpty()) return false;
-        if (const auto known = answers->constFind(entry); known != answers->constEnd()) return *known;
+        Asked& a = *asked;
+        if (a.indexed) return a.lines.contains(entry);
+        if (const auto known = a.answers.constFind(entry); known != a.answers.constEnd()) return *known;
+        if (a.answers.size() >= kSearchesBeforeIndex) {
+            for (const QByteArray& line : bytes.split('\n')) {
+                if (!line.isEmpty()) a.lines.insert(line);
+            }
+            a.indexed = true;
+            a.answers.clear();
+            return a.lines.contains(entry);
+        }
         const bool listed = findLine(bytes, entry) >= 0;
-        answers->insert(entry, listed);
+        a.answers.insert(entry, listed);
         return listed;
     }
     QList<QByteArray> lines() const {
@@ -184,8 +207,14 @@ int stored(const QString& folder, const Listing& old, const QByteArray& bytes, i
         Listing now;
         now.exists = !bytes.isEmpty();
         now.bytes = bytes;
-        *now.answers = *old.answers;
-        now.answers->insert(changed);
+        // A change's own lines are carried over, and the answers searched
+        // for; a whole list's lines are made again if many names are asked.
+        if (old.asked->indexed) {
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it) now.asked->answers.insert(it.key(), it.value());
+        } else {
+            now.asked->answers = old.asked->answers;
+            now.asked->answers.insert(changed);
+        }
         tKept.keep(folder, now);
     }
     return written;
