@@ -26,6 +26,9 @@ class SaveThread;
 class Switch;
 class Veilnest;
 class VersionCheckEventNotificator;
+namespace FoldersManagement {
+class ListedItems;
+}
 
 // The application's one document window: the item list on the left, the
 // current item's preview, visibility switch and info panel on the right.
@@ -199,8 +202,9 @@ private:
     void FolderError(const VeilnestPtr& item, qint32 code, bool hiding);
 
     // ---- Adding, removing, saving -------------------------------------------------------
-    bool AddFolder(const fw::FolderItemPtr& item);
-    bool CheckFolder(const fw::FolderItemPtr& item);
+    // `listed`: the batch's view of the list, kept in step with what it adds.
+    bool AddFolder(const fw::FolderItemPtr& item, FoldersManagement::ListedItems& listed);
+    bool CheckFolder(const fw::FolderItemPtr& item, FoldersManagement::ListedItems& listed);
     fw::FolderItemPtr ChooseFolder();
     bool ConfirmRemove();
     void doRemove();

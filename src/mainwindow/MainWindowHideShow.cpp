@@ -14,6 +14,7 @@
 #include "framework/ui/MessageDialog.h"
 #include "mainwindow/MainWindowTexts.h"
 #include "model/Veilnest.h"
+#include "platform/OneLook.h"
 
 #include <QDir>
 
@@ -24,9 +25,12 @@ using namespace MainWindowTexts;
 
 namespace {
 
-// Where the record stands in the list now, -1 once it has been removed.
-int IndexOf(const std::shared_ptr<Veilnest>& item) {
+// Where the record stands in the list now, -1 once it has been removed. A
+// walk over the rows finds it at once where it expects it (`hint`), and looks
+// through the list only when the list has changed meanwhile.
+int IndexOf(const std::shared_ptr<Veilnest>& item, int hint = -1) {
     const auto& items = theApp().sf;
+    if (hint >= 0 && std::size_t(hint) < items.size() && items[std::size_t(hint)] == item) return hint;
     const auto found = std::find(items.begin(), items.end(), item);
     return found == items.end() ? -1 : int(found - items.begin());
 }
@@ -120,6 +124,10 @@ void MainWindow::ChangeAllFolders(bool hide) {
     // while the pass waits in a dialog or yields is skipped, and no index can
     // run past the end of the shortened list.
     const std::vector<std::shared_ptr<Veilnest>> items = theApp().sf;
+    // The rows are walked in step with the copy: each item is looked for
+    // where the one before it stood, plus one, so the list is searched only
+    // after a removal.
+    int expected = 0;
     for (const std::shared_ptr<Veilnest>& item : items) {
         if (GivesWayToAnUnattendedQuit(hide)) {
             // What is left stays as it is; the switch step and the items
@@ -127,27 +135,38 @@ void MainWindow::ChangeAllFolders(bool hide) {
             // end forgets them).
             return;
         }
-        const int row = IndexOf(item);
-        const bool due = row >= 0 && item->FolderVisible() == hide;
-        // Hidden by its dot but not by its line (a hide cut short): counted
-        // as hidden everywhere, so only the item operation finishes it.
-        const bool unfinished = row >= 0 && hide && !due && item->LacksHiddenLine();
-        if (due || unfinished) {
-            if (due && row == FoldersList->ListIndex() && SwitchButton->Value() == hide) {
-                // The selected item goes through the switch, with its animations.
-                SwitchButton->SetValue(!hide);
-            } else {
-                // Also the selected item when the switch already stands where the
-                // pass is going (the item changed outside the program): setting
-                // the switch would change nothing, and the item would be missed.
-                if (hide) {
-                    HideFolder(item);
+        {
+            // The item's checks, its change and its row's redraw ask after
+            // the same paths and the same .hidden list, which may name
+            // thousands: each is read once per item.
+            const plat::OneLook::Scope oneLook;
+            const int row = IndexOf(item, expected);
+            if (row >= 0) expected = row + 1;
+            const bool due = row >= 0 && item->FolderVisible() == hide;
+            // Hidden by its dot but not by its line (a hide cut short): counted
+            // as hidden everywhere, so only the item operation finishes it.
+            const bool unfinished = row >= 0 && hide && !due && item->LacksHiddenLine();
+            if (due || unfinished) {
+                if (due && FoldersList->Selected(row) && SwitchButton->Value() == hide) {
+                    // The selected item goes through the switch, with its animations.
+                    SwitchButton->SetValue(!hide);
                 } else {
-                    ShowFolder(item);
+                    // Also the selected item when the switch already stands where the
+                    // pass is going (the item changed outside the program): setting
+                    // the switch would change nothing, and the item would be missed.
+                    if (hide) {
+                        HideFolder(item);
+                    } else {
+                        ShowFolder(item);
+                    }
+                    // A refusal's message may have let the user remove rows.
+                    const int now = IndexOf(item, row);
+                    if (now >= 0) {
+                        UpdateListItem(now);
+                        expected = now + 1;
+                    }
+                    if (item == mVeilnest) foldericon->Update();
                 }
-                const int now = IndexOf(item);
-                if (now >= 0) UpdateListItem(now);
-                if (item == mVeilnest) foldericon->Update();
             }
         }
         fw::YieldToEventLoop();
