@@ -35,8 +35,7 @@ void MainWindow::DelayTimer_Action() {
 }
 
 void MainWindow::DelayAction(WindowWork::Tick action) {
-    Work.Delay(action);
-    DelayTimer->SetMode(fw::Timer::ModeSingle);
+    if (Work.Delay(action)) DelayTimer->SetMode(fw::Timer::ModeSingle);
 }
 
 bool MainWindow::_MENUFileclose_Action() {

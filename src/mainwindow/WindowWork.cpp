@@ -44,11 +44,13 @@ fw::FolderItemPtr WindowWork::TakeAdd() {
     return item;
 }
 
-bool WindowWork::DelayOpen() {
-    if (mDelayed == Tick::Close) return false;
-    mDelayed = Tick::Open;
+bool WindowWork::Delay(Tick action) {
+    if (mDelayed == Tick::Close) return action == Tick::Close;
+    mDelayed = action;
     return true;
 }
+
+bool WindowWork::DelayOpen() { return Delay(Tick::Open); }
 
 WindowWork::Tick WindowWork::TakeTick() {
     if (PassRunning()) return Tick::None;

@@ -67,8 +67,11 @@ public:
     void DropAdds() { mPendingAdds.clear(); }
 
     // ---- The delay timer -------------------------------------------------------
-    // Sets the next tick's action, in place of any pending one; the caller starts the timer.
-    void Delay(Tick action) { mDelayed = action; }
+    // Sets the next tick's action in place of a pending one, and says so; the
+    // caller then starts the timer. Once the quit's close is armed nothing
+    // takes its turn (false): a show-all asked for by a first activation
+    // that came during the quit's last half second would end the quit.
+    bool Delay(Tick action);
     // The open after a double-click: refused (false) once the quit's close is
     // armed, which keeps its turn; otherwise it replaces a pending show-all.
     bool DelayOpen();

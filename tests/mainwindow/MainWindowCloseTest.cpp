@@ -152,6 +152,24 @@ TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
     EXPECT_TRUE(app->QuitRequested());  // the window's own close quit again
 }
 
+TEST_F(MainWindowTest, AFirstActivationDuringTheQuitsLastHalfSecondNeitherShowsTheItemsNorStopsTheQuit) {
+    AddItem(QStringLiteral("One"));
+    app->AllVisibleAtOpen = true;
+    app->AllInvisibleAtQuit = true;
+    // A quit (a signal at launch) before the desktop has activated the window.
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(false));
+    EXPECT_FALSE(app->Quit());
+    ASSERT_EQ(Probe::DelayedAction(*window), 2);
+    ASSERT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One"))));
+    app->InternalCall = true;
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    EXPECT_TRUE(Probe::FirstOpen(*window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000)) << "the launch's show-all took the close's turn";
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One"))));
+    EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
+}
+
 TEST_F(MainWindowTest, ADoubleClickWhileClosingAfterHidingAllShowsNothing) {
     AddItem(QStringLiteral("One"));
     app->AllInvisibleAtQuit = true;

@@ -88,6 +88,16 @@ TEST(WindowWorkTest, AQuitWaitingForABatchBeatsTheLaunchShowAll) {
     EXPECT_TRUE(work.ClosingUnderWay());
 }
 
+TEST(WindowWorkTest, OnceTheQuitsCloseIsArmedNoOtherActionTakesItsTurn) {
+    for (const Tick later : {Tick::ShowAll, Tick::Open}) {
+        WindowWork work;
+        ASSERT_TRUE(work.Delay(Tick::Close));
+        EXPECT_FALSE(work.Delay(later));
+        EXPECT_EQ(work.Delayed(), Tick::Close);
+        EXPECT_EQ(work.TakeTick(), Tick::Close);
+    }
+}
+
 TEST(WindowWorkTest, TheOpenAfterADoubleClickReplacesAPendingShowAll) {
     WindowWork work;
     work.Delay(Tick::ShowAll);
