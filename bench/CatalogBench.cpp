@@ -87,9 +87,9 @@ int loadChild(int argc, char** argv) {
     AppState state;
     const long base = peakResidentKiB();
     const long long start = monotonicNs();
-    FoldersManagement::GetFoldersInfo();
+    const bool loaded = !FoldersManagement::GetFoldersInfo();
     const long long ns = monotonicNs() - start;
-    if (FoldersManagement::LastLoadProblem()) return 3;
+    if (!loaded) return 3;
     report(ns, base, qint64(state.sf.size()));
     std::fflush(stdout);
     ::_exit(0);  // what the items hold goes with the process, as at a quit

@@ -2,16 +2,21 @@
 
 #include "app/CreditsWindow.h"
 #include "app/MakerSite.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/DesktopApplication.h"
+#include "framework/ui/Place.h"
 #include "model/BundlePictures.h"
 
 #include <QColor>
 
-std::shared_ptr<AboutBox> AboutBox::Instance() {
-    static fw::SingleWindow<AboutBox> single;
-    return single.Get();
-}
+namespace {
+
+VEILNEST_LOCALISED(AboutBox, kTITLE, "About Veilnest")
+
+}  // namespace
+
+std::shared_ptr<AboutBox> AboutBox::Instance() { return fw::SingleWindow<AboutBox>::Shared(); }
 
 AboutBox::AboutBox()
     : fw::Window(Kind::MovableModal),
@@ -28,32 +33,25 @@ AboutBox::AboutBox()
     SetSize(534, 303);
     SetResizable(false);
 
-    Canvas1.SetName(QStringLiteral("Canvas1"));
-    Canvas1.SetBounds(0, 0, 534, 303);
+    fw::Place(Canvas1, "Canvas1", 0, 0, 534, 303);
     Canvas1.SetBackdrop(::AboutBanner());
 
-    Canvas2.SetName(QStringLiteral("Canvas2"));
-    Canvas2.SetBounds(362, 14, 152, 37);
+    fw::Place(Canvas2, "Canvas2", 362, 14, 152, 37);
     Canvas2.SetBackdrop(DranulLogo());
     Canvas2.OnOpen = [this] { Canvas2_Open(); };
     Canvas2.OnMouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
 
-    StaticText1.SetName(QStringLiteral("StaticText1"));
-    StaticText1.SetBounds(169, 181, 196, 20);
+    fw::Place(StaticText1, "StaticText1", 169, 181, 196, 20);
     StaticText1.SetTextAlign(fw::StaticText::Alignment::Center);
     StaticText1.SetTextColor(QColor(125, 125, 125));
     StaticText1.SetTextFont(QStringLiteral("SmallSystem"));
     StaticText1.SetEnabled(false);
     StaticText1.OnOpen = [this] { StaticText1_Open(); };
 
-    OKButton.SetName(QStringLiteral("OKButton"));
-    OKButton.SetBounds(417, 263, 90, 20);
+    fw::Place(OKButton, "OKButton", 417, 263, 90, 20, [this] { OKButton_Action(); });
     OKButton.SetDefault(true);
-    OKButton.OnAction = [this] { OKButton_Action(); };
 
-    PushButton1.SetName(QStringLiteral("PushButton1"));
-    PushButton1.SetBounds(315, 263, 90, 20);
-    PushButton1.OnAction = [this] { PushButton1_Action(); };
+    fw::Place(PushButton1, "PushButton1", 315, 263, 90, 20, [this] { PushButton1_Action(); });
 }
 
 AboutBox::~AboutBox() = default;

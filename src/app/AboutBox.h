@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
@@ -23,8 +22,6 @@ public:
     fw::StaticText StaticText1;
     fw::PushButton OKButton;
     fw::PushButton PushButton1;
-
-    static VEILNEST_LOCALISED(AboutBox, kTITLE, "About Veilnest")
 
 protected:
     void Canvas2_Open();

@@ -5,6 +5,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
+#include "framework/ui/Place.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
 #include "framework/ui/TextField.h"
@@ -85,15 +86,13 @@ AlertWin::AlertWin() : fw::Window(Kind::MovableModal) {
     NewMessage();
 
     mCanvas1 = &Make<AppAlertIconClass>();
-    mCanvas1->SetName(QStringLiteral("Canvas1"));
-    mCanvas1->SetBounds(24, 15, 64, 64);
+    fw::Place(*mCanvas1, "Canvas1", 24, 15, 64, 64);
     mCanvas1->OnPaint = [this](fw::Graphics& g) { Canvas1_Paint(g); };
 
     NewButton();
 
     mAnswerField = &Make<fw::TextField>();
-    mAnswerField->SetName(QStringLiteral("AnswerField"));
-    mAnswerField->SetBounds(kTextLeft, 0, 168, 22);
+    fw::Place(*mAnswerField, "AnswerField", kTextLeft, 0, 168, 22);
     mAnswerField->SetVisible(false);
 }
 
@@ -101,10 +100,9 @@ AlertWin::~AlertWin() = default;
 
 fw::StaticText& AlertWin::NewMessage() {
     auto& text = Make<fw::StaticText>();
-    text.SetName(QStringLiteral("message"));
+    fw::Place(text, "message", kTextLeft, kTextTop, kTextWidth, kMinTextHeight);
     text.SetMultiline(true);
     text.SetBold(true);
-    text.SetBounds(kTextLeft, kTextTop, kTextWidth, kMinTextHeight);
     text.SetAcceptFocus(false);
     mMessages.push_back(&text);
     return text;

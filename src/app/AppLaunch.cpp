@@ -31,8 +31,7 @@ void InstallUpdateTimer(App& app) { Cron::Install(app); }
 // learns why and where the old file is (the problem's message says both).
 // When it could not be set aside, this run doesn't save the list over it,
 // and items added now would be lost: that is said too.
-void TellCatalogProblem(const AppState& app) {
-    const std::optional<FoldersManagement::CatalogLoadProblem> problem = FoldersManagement::LastLoadProblem();
+void TellCatalogProblem(const AppState& app, const std::optional<FoldersManagement::CatalogLoadProblem>& problem) {
     if (!problem) return;
     fw::MessageDialog dialog;
     dialog.SetIcon(fw::MessageDialog::Icon::Caution);
@@ -72,8 +71,7 @@ bool App::LoadPrefs() {
         // window and set Kill, and the launch ends there.
         CheckOldPrefs();
         if (Kill) return false;
-        FoldersManagement::GetFoldersInfo();
-        TellCatalogProblem(*this);
+        TellCatalogProblem(*this, FoldersManagement::GetFoldersInfo());
         if (Kill) return false;
         ReadPrefs();
         // The steps of reading the settings that need the window and the timer.

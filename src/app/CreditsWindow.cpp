@@ -1,9 +1,15 @@
 #include "app/CreditsWindow.h"
 
+#include "app/CreditsWindowTexts.h"
 #include "controls/DrawTextUtils.h"
 #include "framework/core/Graphics.h"
+#include "framework/ui/Place.h"
+
+using namespace CreditsWindowTexts;
 
 namespace {
+
+using namespace fw::lock;
 
 constexpr int kTextSize = 13;
 
@@ -21,10 +27,7 @@ void DrawCentred(fw::Graphics& g, const QString& line, int y) {
 
 }  // namespace
 
-std::shared_ptr<CreditsWindow> CreditsWindow::Instance() {
-    static fw::SingleWindow<CreditsWindow> single;
-    return single.Get();
-}
+std::shared_ptr<CreditsWindow> CreditsWindow::Instance() { return fw::SingleWindow<CreditsWindow>::Shared(); }
 
 CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*this), okButton(*this, QStringLiteral("OK")) {
     SetTitle(QStringLiteral("Credits"));
@@ -36,17 +39,12 @@ CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*t
     SetSize(300, 352);
     SetResizable(false);
 
-    CreditCanvas.SetName(QStringLiteral("CreditCanvas"));
-    CreditCanvas.SetBounds(20, 6, 260, 297);
-    CreditCanvas.SetLocks(true, true, true, true);
+    fw::Place(CreditCanvas, "CreditCanvas", 20, 6, 260, 297, L | T | R | B);
     CreditCanvas.SetAcceptFocus(false);
     CreditCanvas.OnPaint = [this](fw::Graphics& g) { CreditCanvas_Paint(g); };
 
-    okButton.SetName(QStringLiteral("okButton"));
-    okButton.SetBounds(200, 315, 80, 20);
+    fw::Place(okButton, "okButton", 200, 315, 80, 20, [this] { okButton_Action(); }, L | B);
     okButton.SetDefault(true);
-    okButton.SetLocks(true, false, false, true);
-    okButton.OnAction = [this] { okButton_Action(); };
 }
 
 CreditsWindow::~CreditsWindow() = default;

@@ -1,15 +1,20 @@
 #include "app/EnterPasswordWindow.h"
 
-#include "app/AppIcon.h"
 #include "app/Locales.h"
+#include "app/PasswordPrompt.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Text.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/Place.h"
 #include "model/AppState.h"
 #include "model/BundlePictures.h"
 #include "model/LaunchPassword.h"
 
 namespace {
+
+VEILNEST_LOCALISED(EnterPasswordWindow, kEnterNewPassword, "Please enter the new password:")
+VEILNEST_LOCALISED(EnterPasswordWindow, kReenter, "Please re-enter the password:")
 
 // What the catalog keeps of a password just typed: its hash, even when the
 // text happens to look like a hash; an empty password stays empty, which
@@ -19,8 +24,7 @@ QString KeptForm(const QString& typed) { return typed.isEmpty() ? QString() : La
 }  // namespace
 
 std::shared_ptr<EnterPasswordWindow> EnterPasswordWindow::Instance() {
-    static fw::SingleWindow<EnterPasswordWindow> single;
-    return single.Get();
+    return fw::SingleWindow<EnterPasswordWindow>::Shared();
 }
 
 EnterPasswordWindow::EnterPasswordWindow()
@@ -31,39 +35,25 @@ EnterPasswordWindow::EnterPasswordWindow()
       StaticPassword(*this, kEnterNewPassword()),
       LockIcon(*this) {
     SetTitle(QString());
-    SetCloseBox(false);
-    SetZoomIcon(false);
-    SetSize(458, 149);
-    SetResizable(false);
+    passwordprompt::SetUpWindow(*this, 458, 149);
 
-    PasswordFLD.SetName(QStringLiteral("PasswordFLD"));
-    PasswordFLD.SetBounds(118, 62, 311, 22);
-    PasswordFLD.SetPassword(true);
-    PasswordFLD.SetTextSize(12);
+    passwordprompt::PlaceField(PasswordFLD, 118, 62);
 
-    OkBtn.SetName(QStringLiteral("OkBtn"));
-    OkBtn.SetBounds(360, 109, 69, 20);
+    fw::Place(OkBtn, "OkBtn", 360, 109, 69, 20, [this] { OkBtn_Action(); });
     OkBtn.SetDefault(true);
-    OkBtn.OnAction = [this] { OkBtn_Action(); };
 
-    CancelBtn.SetName(QStringLiteral("CancelBtn"));
-    CancelBtn.SetBounds(279, 109, 69, 20);
+    fw::Place(CancelBtn, "CancelBtn", 279, 109, 69, 20, [this] { CancelBtn_Action(); });
     CancelBtn.SetCancel(true);
-    CancelBtn.OnAction = [this] { CancelBtn_Action(); };
 
-    StaticPassword.SetName(QStringLiteral("StaticPassword"));
-    StaticPassword.SetBounds(118, 30, 315, 20);
+    fw::Place(StaticPassword, "StaticPassword", 118, 30, 315, 20);
 
-    LockIcon.SetName(QStringLiteral("LockIcon"));
-    LockIcon.SetBounds(23, 27, 64, 64);
-    LockIcon.SetAcceptFocus(false);
-    LockIcon.OnPaint = [this](fw::Graphics& g) { LockIcon_Paint(g); };
+    passwordprompt::PlacePadlock(LockIcon, "LockIcon", 23, 27, [this](fw::Graphics& g) { LockIcon_Paint(g); });
 }
 
 EnterPasswordWindow::~EnterPasswordWindow() = default;
 
 void EnterPasswordWindow::ComposePadlock(const fw::PicturePtr& padlock) {
-    p = CopyWithMask(padlock, PadLockIconXMask());
+    p = passwordprompt::Padlock(padlock);
     LockIcon.Invalidate();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/PushButton.h"
@@ -34,9 +33,6 @@ public:
 
     // The name the main window gives its require-password check box.
     static QString RequirePasswordCheckBoxName() { return QStringLiteral("RequirePasswordcheckbox"); }
-
-    static VEILNEST_LOCALISED(EnterPasswordWindow, kEnterNewPassword, "Please enter the new password:")
-    static VEILNEST_LOCALISED(EnterPasswordWindow, kReenter, "Please re-enter the password:")
 
 protected:
     void Open() override;

@@ -1,9 +1,11 @@
 #include "app/Passwordwindow.h"
 
 #include "app/AlertClass.h"
-#include "app/AppIcon.h"
 #include "app/Locales.h"
+#include "app/PasswordPrompt.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/Place.h"
 #include "model/AppState.h"
 #include "model/BundlePictures.h"
 #include "model/LaunchPassword.h"
@@ -14,12 +16,17 @@ constexpr int kAttempts = 3;
 constexpr int kShakeSteps = 10;
 constexpr int kShakeStepMs = 10;
 
+VEILNEST_LOCALISED(Passwordwindow, kEnterPassword, "Please enter the password:")
+VEILNEST_LOCALISED(Passwordwindow, kExplainincorrect1, "Sorry, the password you entered is incorrect.")
+VEILNEST_LOCALISED(Passwordwindow, kExplainIncorrect2, "The program will now quit.")
+VEILNEST_LOCALISED(Passwordwindow, kUnreadablePassword, "The stored password can't be read.")
+VEILNEST_LOCALISED(Passwordwindow, kExplainUnreadable,
+                   "To start again without it, remove the list of items as the section \u201CThe launch "
+                   "password\u201D of the README explains. The program will now quit.")
+
 }  // namespace
 
-std::shared_ptr<Passwordwindow> Passwordwindow::Instance() {
-    static fw::SingleWindow<Passwordwindow> single;
-    return single.Get();
-}
+std::shared_ptr<Passwordwindow> Passwordwindow::Instance() { return fw::SingleWindow<Passwordwindow>::Shared(); }
 
 Passwordwindow::Passwordwindow()
     : fw::Window(Kind::MovableModal),
@@ -29,40 +36,26 @@ Passwordwindow::Passwordwindow()
       CancelButton(*this, Locales::kCancel()),
       Canvas2(*this) {
     SetTitle(QStringLiteral("Veilnest"));
-    SetCloseBox(false);
-    SetZoomIcon(false);
     SetMinimizeButton(true);
     SetPlacement(Placement::Default);
-    SetSize(444, 144);
-    SetResizable(false);
+    passwordprompt::SetUpWindow(*this, 444, 144);
 
-    StaticText1.SetName(QStringLiteral("StaticText1"));
-    StaticText1.SetBounds(114, 29, 315, 20);
+    fw::Place(StaticText1, "StaticText1", 114, 29, 315, 20);
 
-    PasswordFLD.SetName(QStringLiteral("PasswordFLD"));
-    PasswordFLD.SetBounds(114, 61, 311, 22);
-    PasswordFLD.SetPassword(true);
-    PasswordFLD.SetTextSize(12);
+    passwordprompt::PlaceField(PasswordFLD, 114, 61);
     PasswordFLD.OnOpen = [this] { PasswordFLD_Open(); };
 
-    OkButton.SetName(QStringLiteral("OkButton"));
-    OkButton.SetBounds(347, 107, 78, 20);
+    fw::Place(OkButton, "OkButton", 347, 107, 78, 20, [this] { OkButton_Action(); });
     OkButton.SetDefault(true);
-    OkButton.OnAction = [this] { OkButton_Action(); };
 
     // Not the cancel button: Escape does not refuse the launch by accident.
-    CancelButton.SetName(QStringLiteral("CancelButton"));
-    CancelButton.SetBounds(266, 107, 69, 20);
-    CancelButton.OnAction = [this] { CancelButton_Action(); };
+    fw::Place(CancelButton, "CancelButton", 266, 107, 69, 20, [this] { CancelButton_Action(); });
 
     TimerVibra1.SetPeriod(kShakeStepMs);
     TimerVibra1.SetMode(fw::Timer::ModeOff);
     TimerVibra1.OnAction = [this] { TimerVibra1_Action(); };
 
-    Canvas2.SetName(QStringLiteral("Canvas2"));
-    Canvas2.SetBounds(28, 26, 64, 64);
-    Canvas2.SetAcceptFocus(false);
-    Canvas2.OnPaint = [this](fw::Graphics& g) { Canvas2_Paint(g); };
+    passwordprompt::PlacePadlock(Canvas2, "Canvas2", 28, 26, [this](fw::Graphics& g) { Canvas2_Paint(g); });
 }
 
 Passwordwindow::~Passwordwindow() = default;
@@ -71,7 +64,7 @@ void Passwordwindow::PasswordFLD_Open() { PasswordFLD.SetFocus(); }
 
 void Passwordwindow::Open() {
     // Without the padlock pictures the prompt still works; it shows no padlock.
-    closedPadLockIcon = CopyWithMask(closedPadLockIconX(), PadLockIconXMask());
+    closedPadLockIcon = passwordprompt::Padlock(closedPadLockIconX());
     attempt = 0;
 }
 

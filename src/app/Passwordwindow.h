@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/Canvas.h"
@@ -48,14 +47,6 @@ public:
     fw::PushButton CancelButton;
     fw::Timer TimerVibra1;
     fw::Canvas Canvas2;
-
-    static VEILNEST_LOCALISED(Passwordwindow, kEnterPassword, "Please enter the password:")
-    static VEILNEST_LOCALISED(Passwordwindow, kExplainincorrect1, "Sorry, the password you entered is incorrect.")
-    static VEILNEST_LOCALISED(Passwordwindow, kExplainIncorrect2, "The program will now quit.")
-    static VEILNEST_LOCALISED(Passwordwindow, kUnreadablePassword, "The stored password can't be read.")
-    static VEILNEST_LOCALISED(Passwordwindow, kExplainUnreadable,
-                              "To start again without it, remove the list of items as the section \u201CThe launch "
-                              "password\u201D of the README explains. The program will now quit.")
 
 protected:
     void Open() override;

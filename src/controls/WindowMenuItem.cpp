@@ -2,6 +2,7 @@
 
 #include "controls/DBCModule.h"
 #include "controls/WindowMenuHandlers.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/Window.h"
 
@@ -11,6 +12,10 @@ using DBCModule::Ensure;
 using DBCModule::Require;
 using DBCModule::Wrapped;
 
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kMinimizeWindow, "Minimize")
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kZoomWindow, "Zoom")
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kBringAllToFront, "Bring All To Front")
+VEILNEST_LOCALISED_MEMBER(WindowMenuItem, kIconizeWindow, "Iconize")
 
 WindowMenuItem::WindowMenuItem() {
     Wrapped("WindowMenuItem.Constructor", [&] {

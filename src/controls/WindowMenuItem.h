@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "controls/NotifyingMenuItem.h"
 
 #include <QString>
@@ -41,10 +40,11 @@ public:
     // A window item's text: the title's first 31 characters.
     static QString ItemText(const QString& title);
 
-    static VEILNEST_LOCALISED(WindowMenuItem, kMinimizeWindow, "Minimize")
-    static VEILNEST_LOCALISED(WindowMenuItem, kZoomWindow, "Zoom")
-    static VEILNEST_LOCALISED(WindowMenuItem, kBringAllToFront, "Bring All To Front")
-    static VEILNEST_LOCALISED(WindowMenuItem, kIconizeWindow, "Iconize")
+    // The menu's item texts; no item of ours is ever made with the last.
+    static QString kMinimizeWindow();
+    static QString kZoomWindow();
+    static QString kBringAllToFront();
+    static QString kIconizeWindow();
 
 protected:
     struct Listing {

@@ -17,13 +17,13 @@
 #include "framework/ui/DisclosureTriangle.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/PagePanel.h"
+#include "framework/ui/Place.h"
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/Separator.h"
 #include "framework/ui/StaticText.h"
 #include "mainwindow/InfoThread.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowTexts.h"
-#include "mainwindow/Placement.h"
 #include "model/BundlePictures.h"
 #include "model/MyFolderNotification.h"
 #include "model/Veilnest.h"
@@ -33,7 +33,9 @@
 
 namespace {
 
-using namespace mainwindow;
+using fw::Place;
+// Everything on the window's right-hand panel is locked right, as the panel is.
+using namespace fw::lock;
 
 // Sets a count row only in a table that has it: a file's table has none.
 void SetCountRow(InfoCanvas& table, const QString& key, const QString& value) {

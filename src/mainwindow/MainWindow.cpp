@@ -2,7 +2,6 @@
 
 #include "mainwindow/InfoPanel.h"
 #include "mainwindow/MainWindowTexts.h"
-#include "mainwindow/Placement.h"
 
 #include "app/Locales.h"
 #include "controls/ButtonList.h"
@@ -14,6 +13,7 @@
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PagePanel.h"
+#include "framework/ui/Place.h"
 #include "framework/ui/StaticText.h"
 #include "model/BundlePictures.h"
 #include "model/Veilnest.h"
@@ -25,7 +25,11 @@ using namespace MainWindowTexts;
 
 namespace {
 
-using namespace mainwindow;
+using fw::Place;
+// The right-hand panel is locked to the window's right edge, so everything on
+// it moves right with it: those controls are locked right here, whatever
+// side they keep towards the panel or the info group.
+using namespace fw::lock;
 
 constexpr int kWidth = 650;
 constexpr int kHeight = 480;

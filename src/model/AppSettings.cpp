@@ -14,6 +14,9 @@
 
 namespace AppSettings {
 
+const char* const kCantWritePreferences = "Can't write the application preferences.";
+const char* const kCantUpdatePreferences = "Can't update the application preferences.";
+
 namespace {
 
 const QString kUpdated = QStringLiteral("Updated");

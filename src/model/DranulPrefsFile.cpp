@@ -57,6 +57,8 @@ void scrambleKey(const char* in, qsizetype n, char* out) {
     throw fw::UnsupportedFormatException(QStringLiteral("Damaged key/value file: %1").arg(what));
 }
 
+[[noreturn]] void fieldPastEnd(qint64 n) { damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n)); }
+
 ReadFile::~ReadFile() {
     if (mFd >= 0) ::close(mFd);
 }

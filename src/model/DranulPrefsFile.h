@@ -33,6 +33,8 @@ enum TypeCode : quint8 {
 // a block of bytes at a time. It yields nothing: callers yield per record.
 void scrambleKey(const char* in, qsizetype n, char* out);
 [[noreturn]] void damaged(const QString& what);
+// damaged() for a field of `n` bytes that runs past the end of its block.
+[[noreturn]] void fieldPastEnd(qint64 n);
 [[noreturn]] void ioFailure(const QString& what, const QByteArray& path, int error);
 
 struct DirectoryEntry {
@@ -122,12 +124,12 @@ public:
     }
     // The next `n` bytes without moving past them.
     const char* peek(qint64 n) {
-        if (n < 0 || n > left()) damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n));
+        if (n < 0 || n > left()) fieldPastEnd(n);
         if (mPos < mWindowStart || mPos + n > mWindowStart + mWindowLength) fill(n);
         return mWindow.data() + (mPos - mWindowStart);
     }
     void skip(qint64 n) {
-        if (n < 0 || n > left()) damaged(QStringLiteral("a field of %1 bytes runs past its end").arg(n));
+        if (n < 0 || n > left()) fieldPastEnd(n);
         mPos += n;
     }
 

@@ -3,10 +3,10 @@
 #include "framework/core/Exceptions.h"
 #include "model/FileManager.h"
 #include "model/MacToolboxException.h"
+#include "platform/OneLook.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace FolderItemExtensions {
@@ -19,8 +19,8 @@ bool isBundle(const fw::FolderItemPtr& item) {
     if (!item) throw fw::NilObjectException();
     if (!item->Parent()) return false;
     struct stat st {};
-    if (::lstat(QFile::encodeName(item->NativePath()).constData(), &st) != 0) {
-        throw MacToolboxException(QStringLiteral("lstat returned error ") + QString::number(errno));
+    if (const int error = plat::OneLook::Stat(QFile::encodeName(item->NativePath()), false, st); error != 0) {
+        throw MacToolboxException(QStringLiteral("lstat returned error ") + QString::number(error));
     }
     return false;
 }

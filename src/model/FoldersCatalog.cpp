@@ -108,7 +108,6 @@ constexpr int kLargestPictureSide = 1024;
 
 constexpr int kMaxKeptAsideNames = 100;
 
-std::optional<CatalogLoadProblem> gLastProblem;
 qint64 gEncodings = 0;
 
 fw::CriticalSection& saveLock() {
@@ -696,7 +695,7 @@ QString keepAside(const fw::FolderItem& file) {
     return {};
 }
 
-void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& why) {
+CatalogLoadProblem reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& why) {
     app.CatalogLoadFailed = true;
     CatalogLoadProblem problem;
     problem.keptAsidePath = keepAside(file);
@@ -713,7 +712,7 @@ void reportUnreadable(AppState& app, const fw::FolderItem& file, const QString& 
                               .arg(name.arg(problem.keptAsidePath));
     }
     qWarning("Catalog %s could not be read: %s", qPrintable(file.NativePath()), qPrintable(why));
-    gLastProblem = problem;
+    return problem;
 }
 
 consteval size_t itemKey(std::string_view name) {
@@ -788,8 +787,7 @@ fw::FolderItemPtr GetFolderInfoCatalog() {
     return catalog;
 }
 
-void GetFoldersInfo() {
-    gLastProblem.reset();
+std::optional<CatalogLoadProblem> GetFoldersInfo() {
     AppState& app = AppState::Instance();
     fw::FolderItemPtr file;
     try {
@@ -799,21 +797,19 @@ void GetFoldersInfo() {
         // one would never be looked at again.
         app.CatalogLoadFailed = true;
         app.CatalogWriteRefused = true;
-        gLastProblem = CatalogLoadProblem{
+        return CatalogLoadProblem{
             QStringLiteral("The list of items could not be taken over from the older version: %1. "
                            "The list starts empty.")
                 .arg(QString::fromUtf8(e.what())),
             QString()};
-        return;
     }
-    if (!file || !file->Exists()) return;
+    if (!file || !file->Exists()) return std::nullopt;
 
     LoadedCatalog catalog;
     try {
         catalog = readCatalog(*file);
     } catch (const std::exception& e) {
-        reportUnreadable(app, *file, QString::fromUtf8(e.what()));
-        return;
+        return reportUnreadable(app, *file, QString::fromUtf8(e.what()));
     }
 
     // Nothing of the state changes until the whole catalog was read.
@@ -821,6 +817,7 @@ void GetFoldersInfo() {
     app.Password = catalog.password;
     if (!app.RequirePassword) app.RequirePassword = catalog.requirePassword;
     for (auto& item : catalog.items) app.sf.push_back(std::move(item));
+    return std::nullopt;
 }
 
 std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n) {
@@ -876,8 +873,6 @@ bool SetFoldersInfo() {
 void SetFoldersInfo(DranulPrefs* store, const std::shared_ptr<Veilnest>& item, qint32 n) {
     if (store && item) putItem(*store, *item, n, nullptr);
 }
-
-std::optional<CatalogLoadProblem> LastLoadProblem() { return gLastProblem; }
 
 fw::CriticalSection& CatalogSaveLock() { return saveLock(); }
 

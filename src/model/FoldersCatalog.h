@@ -36,11 +36,16 @@ fw::FolderItemPtr GetFolderInfoCatalog();
 // well but is not what a save wrote: empty, with keys no save writes, with a
 // count and items that disagree, or whose check of its records fails) is
 // moved aside to a new name and never overwritten: the list starts empty, the
-// state's CatalogLoadFailed is set, and LastLoadProblem() says what the user
-// should be told. When it can't be moved aside, CatalogWriteRefused is set too
-// and this launch never saves the list. An item whose alias record is damaged
-// is found again from its folder and title, and gets a fresh record.
-void GetFoldersInfo();
+// state's CatalogLoadFailed is set, and the problem returned says what the
+// user should be told (nothing is returned when the load went well). When it
+// can't be moved aside, CatalogWriteRefused is set too and this launch never
+// saves the list. An item whose alias record is damaged is found again from
+// its folder and title, and gets a fresh record.
+struct CatalogLoadProblem {
+    QString message;         // a sentence for the user
+    QString keptAsidePath;   // where the unreadable catalog now is; empty when it couldn't be moved
+};
+std::optional<CatalogLoadProblem> GetFoldersInfo();
 
 // Item n (counted from 1) of a store; nullptr when the store is nullptr or empty.
 std::shared_ptr<Veilnest> GetFoldersInfo(DranulPrefs* store, qint32 n);
@@ -61,12 +66,6 @@ bool SetFoldersInfo();
 // Puts an item under the keys of item n. Nothing happens when store or item is nullptr.
 void SetFoldersInfo(DranulPrefs* store, const std::shared_ptr<Veilnest>& item, qint32 n);
 
-// What went wrong with the last GetFoldersInfo(), for the launch to show.
-struct CatalogLoadProblem {
-    QString message;         // a sentence for the user
-    QString keptAsidePath;   // where the unreadable catalog now is; empty when it couldn't be moved
-};
-std::optional<CatalogLoadProblem> LastLoadProblem();
 
 // Held by every save. Code that changes the list takes it too, so it never
 // changes under a save; a holder may take it again.

@@ -191,25 +191,19 @@ int store(const QString& folder, const Listing& old, const QByteArray& bytes) {
 
 }  // namespace
 
-QList<QByteArray> ReadLinesAt(int folderFd, int* error) {
-    const Listing listing = loadAt(folderFd);
-    if (error) *error = listing.error;
-    return listing.lines();
-}
+QList<QByteArray> ReadLinesAt(int folderFd) { return loadAt(folderFd).lines(); }
 
-QStringList Read(const QString& folder, int* error) {
-    const Listing listing = load(folder);
-    if (error) *error = listing.error;
+QStringList Read(const QString& folder) {
     QStringList names;
-    for (const QByteArray& line : listing.lines()) names.append(QFile::decodeName(line));
+    for (const QByteArray& line : load(folder).lines()) names.append(QFile::decodeName(line));
     return names;
 }
 
-bool Contains(const QString& folder, const QString& name, int* error) {
-    const Listing listing = load(folder);
-    if (error) *error = listing.error;
-    return IsListableName(name) && listing.lists(QFile::encodeName(name));
+bool Contains(const QString& folder, const QString& name) {
+    return IsListableName(name) && load(folder).lists(QFile::encodeName(name));
 }
+
+int Check(const QString& folder) { return load(folder).error; }
 
 bool IsListableName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('/')) &&

@@ -13,8 +13,8 @@
 // listed (hiding and showing, the folder-size walker, the open dialog) gets
 // the same answer. A line is what lies between two newlines; empty lines
 // list nothing. A ".hidden" that is a symbolic link, that is no regular file
-// or that is larger than kMaxBytes lists nothing and can't be changed: its
-// reading reports ELOOP, EISDIR or EINVAL, or EFBIG.
+// or that is larger than kMaxBytes lists nothing and can't be changed: Check
+// reports ELOOP, EISDIR or EINVAL, or EFBIG.
 //
 // Every change reads the list, edits it and writes it whole to a temporary file
 // in the same folder that is then renamed over the old one, so a crash or a
@@ -32,17 +32,20 @@ inline constexpr const char* kFileName = ".hidden";
 // would only cost memory.
 inline constexpr qsizetype kMaxBytes = 1 << 20;
 
-// The lines of the list in the folder open at `folderFd` (an O_PATH
-// descriptor will do), bytes untouched; empty when there is no list or it
-// can't be used. `error`, when given, receives 0 or the errno value of a list
-// that exists but can't be used.
-QList<QByteArray> ReadLinesAt(int folderFd, int* error = nullptr);
+// What a list says, as the file managers read it: a list that is missing or
+// can't be used lists nothing. Check tells the two apart.
 
-// The names listed in `folder`; empty when there is no list. `error`, when
-// given, receives 0 or the errno value of a list that exists but can't be used.
-QStringList Read(const QString& folder, int* error = nullptr);
-// Whether `name` is listed in `folder`; `error` as for Read.
-bool Contains(const QString& folder, const QString& name, int* error = nullptr);
+// The lines of the list in the folder open at `folderFd` (an O_PATH
+// descriptor will do), bytes untouched.
+QList<QByteArray> ReadLinesAt(int folderFd);
+// The names listed in `folder`.
+QStringList Read(const QString& folder);
+// Whether `name` is listed in `folder`.
+bool Contains(const QString& folder, const QString& name);
+
+// 0 when `folder` has no list or one that can be used; otherwise the errno
+// value of the list that exists but can't be used, which no change writes over.
+int Check(const QString& folder);
 
 // Whether `name` can be written as one line of the list at all: not empty, no
 // newline, no "/", not "." or "..".

@@ -113,8 +113,7 @@ int CountItems(const QString& folder) {
 }
 
 std::optional<int> CountVisibleItems(const QString& folder) {
-    int readError = 0;
-    const QStringList listed = HiddenList::Read(folder, &readError);
+    const QStringList listed = HiddenList::Read(folder);
     const QSet<QString> hidden(listed.cbegin(), listed.cend());
     int count = 0;
     const bool ok = forEachEntry(folder, [&](const char* name) {

@@ -121,7 +121,7 @@ std::optional<QByteArray> PreferenceDomain::mergedSettings(const QByteArray& tar
         return std::nullopt;
     }
     QByteArray scratchPath;
-    const int scratchFd = StoredFile::CreateTemporaryBeside(target, 0600, scratchPath);
+    const int scratchFd = StoredFile::CreateTemporaryBeside(target, 0600, scratchPath, error);
     if (scratchFd < 0) return std::nullopt;
     std::optional<QByteArray> merged;
     {

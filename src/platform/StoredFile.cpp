@@ -156,7 +156,8 @@ int OpenRegularAt(int folderFd, const char* name, int& error, struct stat* info)
     return checkOpened(fd, error, info);
 }
 
-int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporaryPath) {
+int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporaryPath, int& error) {
+    error = 0;
     const Place place = placeOf(target);
     const QByteArray lead = place.folder + '.' + place.name + '.';
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -167,6 +168,7 @@ int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& tem
         const int fd = ::open(temporaryPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            error = errno;
             return -1;
         }
         // Waits only while another save's clean-up has this very file in hand.
@@ -178,7 +180,7 @@ int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& tem
         // That clean-up took it for a leftover in the moment before the lock.
         ::close(fd);
     }
-    errno = EEXIST;
+    error = EEXIST;
     return -1;
 }
 
@@ -202,8 +204,7 @@ Replacement::Replacement(const QByteArray& target, Modes modes, Leftovers leftov
     // Private while it is written; a new file without bits of its own is
     // created as any of the user's, so the umask has its say.
     const bool umaskDecides = !mExisted && !mModes.newFile && !mModes.always;
-    mFd = CreateTemporaryBeside(target, umaskDecides ? 0666 : 0600, mTemporary);
-    if (mFd < 0) mError = errno;
+    mFd = CreateTemporaryBeside(target, umaskDecides ? 0666 : 0600, mTemporary, mError);
 }
 
 Replacement::~Replacement() {

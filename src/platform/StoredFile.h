@@ -101,8 +101,8 @@ int Replace(const QByteArray& target, QByteArrayView bytes, Modes modes = {},
 
 // Creates a temporary file ".<name>.XXXXXX" beside `target` (mode `mode`,
 // less the umask), locked for as long as the descriptor stays open. Returns
-// the descriptor, or -1 with errno set.
-int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporaryPath);
+// the descriptor, or -1 with `error` set to the errno value.
+int CreateTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporaryPath, int& error);
 
 // Removes what killed saves of `target` left: files ".<name>.XXXXXX" beside
 // it. Only regular files of this user whose name has exactly that form and

@@ -2,9 +2,13 @@
 
 #include "app/App.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/Place.h"
 #include "model/BundlePictures.h"
+#include "prefswindow/PrefsWindowTexts.h"
 
 #include <QColor>
+
+using namespace PrefsWindowTexts;
 
 PrefsWindow::PrefsWindow()
     : MenuWindow(Kind::Document),
@@ -46,21 +50,19 @@ void PrefsWindow::CreateControls() { _CreateControls0(); }
 
 namespace {
 
-void PlaceCheckBox(fw::CheckBox& box, const QString& name, const QString& caption, int left, int top, int width,
+void PlaceCheckBox(fw::CheckBox& box, const char* name, const QString& caption, int left, int top, int width,
                    fw::PagePanel& panel, int page) {
-    box.SetName(name);
+    fw::Place(box, name, left, top, width, 20);
     box.SetCaption(caption);
-    box.SetBounds(left, top, width, 20);
     box.SetTextFont(QStringLiteral("System"));
     box.SetValue(false);
     box.SetPanel(&panel, page);
 }
 
-void PlaceText(fw::StaticText& text, const QString& name, const QString& content, QRect frame,
-               fw::PagePanel& panel, int page) {
-    text.SetName(name);
+void PlaceText(fw::StaticText& text, const char* name, const QString& content, QRect frame, fw::PagePanel& panel,
+               int page) {
+    fw::Place(text, name, frame.left(), frame.top(), frame.width(), frame.height());
     text.SetText(content);
-    text.SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
     text.SetTextFont(QStringLiteral("SmallSystem"));
     text.SetTextColor(Qt::black);
     text.SetTextAlign(fw::StaticText::Alignment::Left);
@@ -71,60 +73,52 @@ void PlaceText(fw::StaticText& text, const QString& name, const QString& content
 }  // namespace
 
 void PrefsWindow::_CreateControls0() {
-    PrefsBkgd.SetName(QStringLiteral("PrefsBkgd"));
-    PrefsBkgd.SetBounds(0, 0, 600, 51);
+    fw::Place(PrefsBkgd, "PrefsBkgd", 0, 0, 600, 51);
 
-    GeneralButton.SetName(QStringLiteral("GeneralButton"));
-    GeneralButton.SetBounds(4, 0, 80, 50);
+    fw::Place(GeneralButton, "GeneralButton", 4, 0, 80, 50, [this] { GeneralButton_Action(); });
     GeneralButton.OnOpen = [this] { GeneralButton_Open(); };
-    GeneralButton.OnAction = [this] { GeneralButton_Action(); };
 
-    UpdatesButton.SetName(QStringLiteral("UpdatesButton"));
-    UpdatesButton.SetBounds(84, 0, 80, 50);
+    fw::Place(UpdatesButton, "UpdatesButton", 84, 0, 80, 50, [this] { UpdatesButton_Action(); });
     UpdatesButton.OnOpen = [this] { UpdatesButton_Open(); };
-    UpdatesButton.OnAction = [this] { UpdatesButton_Action(); };
 
-    PrefsTab.SetName(QStringLiteral("PrefsTab"));
-    PrefsTab.SetBounds(3, 58, 595, 284);
+    fw::Place(PrefsTab, "PrefsTab", 3, 58, 595, 284);
     PrefsTab.SetValue(kGeneralPane);
     PrefsTab.OnChange = [this] { PrefsTab_Change(); };
 
-    PlaceCheckBox(EnableVersionCheckBox, QStringLiteral("EnableVersionCheckBox"), kEnableVersionCheckCaption(), 100,
+    PlaceCheckBox(EnableVersionCheckBox, "EnableVersionCheckBox", kEnableVersionCheckCaption(), 100,
                   110, 256, PrefsTab, kUpdatesPane);
     EnableVersionCheckBox.OnAction = [this] { EnableVersionCheckBox_Action(); };
-    PlaceText(VersionCheckInfo, QStringLiteral("VersionCheckInfo"), kUpdateVersionCheckINFO(), {119, 136, 381, 69},
+    PlaceText(VersionCheckInfo, "VersionCheckInfo", kUpdateVersionCheckINFO(), {119, 136, 381, 69},
               PrefsTab, kUpdatesPane);
-    PlaceText(CheckStatusInfo, QStringLiteral("CheckStatusInfo"), kStatusTEXT(), {262, 211, 238, 39}, PrefsTab,
+    PlaceText(CheckStatusInfo, "CheckStatusInfo", kStatusTEXT(), {262, 211, 238, 39}, PrefsTab,
               kUpdatesPane);
 
-    CheckVersionWheel.SetName(QStringLiteral("CheckVersionWheel"));
-    CheckVersionWheel.SetBounds(234, 250, 16, 16);
+    fw::Place(CheckVersionWheel, "CheckVersionWheel", 234, 250, 16, 16);
     CheckVersionWheel.SetVisible(false);
     CheckVersionWheel.SetPanel(&PrefsTab, kUpdatesPane);
 
-    PlaceCheckBox(AllVisibleAtOpenCheck, QStringLiteral("AllVisibleAtOpenCheck"), kMakeVisibleAtLaunch(), 94, 73, 319,
+    PlaceCheckBox(AllVisibleAtOpenCheck, "AllVisibleAtOpenCheck", kMakeVisibleAtLaunch(), 94, 73, 319,
                   PrefsTab, kGeneralPane);
     AllVisibleAtOpenCheck.OnAction = [this] { AllVisibleAtOpenCheck_Action(); };
-    PlaceCheckBox(AllInvisibleAtQuitCheck, QStringLiteral("AllInvisibleAtQuitCheck"), kMakeInvisibleAtQuit(), 94, 105,
+    PlaceCheckBox(AllInvisibleAtQuitCheck, "AllInvisibleAtQuitCheck", kMakeInvisibleAtQuit(), 94, 105,
                   319, PrefsTab, kGeneralPane);
     AllInvisibleAtQuitCheck.OnAction = [this] { AllInvisibleAtQuitCheck_Action(); };
-    PlaceCheckBox(ShowOnDoubleClickCheck, QStringLiteral("ShowOnDoubleClickCheck"), kDoubleClickVisible(), 94, 156,
+    PlaceCheckBox(ShowOnDoubleClickCheck, "ShowOnDoubleClickCheck", kDoubleClickVisible(), 94, 156,
                   454, PrefsTab, kGeneralPane);
     ShowOnDoubleClickCheck.OnAction = [this] { ShowOnDoubleClickCheck_Action(); };
 
-    CheckVersionButton.SetName(QStringLiteral("CheckVersionButton"));
+    fw::Place(CheckVersionButton, "CheckVersionButton", 100, 211, 150, 20);
     CheckVersionButton.SetCaption(kCheckVersionButton());
-    CheckVersionButton.SetBounds(100, 211, 150, 20);
     CheckVersionButton.SetTextFont(QStringLiteral("System"));
     CheckVersionButton.SetDefault(false);
     CheckVersionButton.SetCancel(false);
     CheckVersionButton.SetPanel(&PrefsTab, kUpdatesPane);
     CheckVersionButton.OnAction = [this] { CheckVersionButton_Action(); };
 
-    PlaceCheckBox(ClearRecentsCheck, QStringLiteral("ClearRecentsCheck"), kClearRecents(), 94, 205, 454, PrefsTab,
+    PlaceCheckBox(ClearRecentsCheck, "ClearRecentsCheck", kClearRecents(), 94, 205, 454, PrefsTab,
                   kGeneralPane);
     ClearRecentsCheck.OnAction = [this] { ClearRecentsCheck_Action(); };
-    PlaceText(StaticText1, QStringLiteral("StaticText1"), kClearRecentsExplanation(), {114, 230, 434, 92}, PrefsTab,
+    PlaceText(StaticText1, "StaticText1", kClearRecentsExplanation(), {114, 230, 434, 92}, PrefsTab,
               kGeneralPane);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Locale.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/ProgressWheel.h"
@@ -63,41 +62,6 @@ public:
 
     static constexpr int kGeneralPane = 0;
     static constexpr int kUpdatesPane = 1;
-
-    static VEILNEST_LOCALISED(PrefsWindow, kTitle, "Veilnest Preferences")
-    static VEILNEST_LOCALISED(PrefsWindow, kGeneralButtonCaption, "General")
-    static VEILNEST_LOCALISED(PrefsWindow, kUpdatesButtonCaption, "Updates")
-    static VEILNEST_LOCALISED(PrefsWindow, kMakeVisibleAtLaunch, "Make visible all the items at launch")
-    static VEILNEST_LOCALISED(PrefsWindow, kMakeInvisibleAtQuit, "Make invisible all the items at quit")
-    static VEILNEST_LOCALISED(PrefsWindow, kDoubleClickVisible, "Make visible hidden items with a double-click")
-    static VEILNEST_LOCALISED(PrefsWindow, kClearRecents, "Clear Finder\u2019s Recent folders list at quit")
-    static VEILNEST_LOCALISED(
-        PrefsWindow, kClearRecentsExplanation,
-        "The Finder keeps a list of every folder and item you use, this list could contain also a folder or an item "
-        "that you used before hiding it. If this option is checked, when the application quits it will run a script "
-        "that clears Finder\u2019s Recent Folders and Recent Items menu items. To get this feature to work, you need "
-        "to enable access for assistive devices in Universal Access pane of the System Preferences.")
-    static VEILNEST_LOCALISED(PrefsWindow, kMakeInvisibleAlertMessage,
-                              "This option will hide automatically all the items you have added in the main window "
-                              "whenever the program quits.")
-    static VEILNEST_LOCALISED(PrefsWindow, kMakeInvisibleAlertExplanation,
-                              "To see the items you'll have to open the program and make them visible again.")
-    static VEILNEST_LOCALISED(PrefsWindow, kUIElementsAlert,
-                              "To activate this option you need to enable access for assistive devices in System "
-                              "Preferences.")
-    static VEILNEST_LOCALISED(PrefsWindow, kOpenSystemPref, "Open System Preferences")
-    static VEILNEST_LOCALISED(PrefsWindow, kUIElementsWasDisabledAlert,
-                              "Access for assistive devices has been disabled in System Preferences. Veilnest must "
-                              "then disable the Clear Finder's Recent folders option, which depends on it.")
-    static VEILNEST_LOCALISED(PrefsWindow, kEnableVersionCheckCaption, "Check for new versions")
-    static VEILNEST_LOCALISED(PrefsWindow, kUpdateVersionCheckINFO,
-                              "This application can periodically check for new versions to let you take advantage "
-                              "of new and updated features. Checking requires an internet connection. No personal "
-                              "information about you is sent.")
-    static VEILNEST_LOCALISED(PrefsWindow, kCheckVersionButton, "Check Now")
-    static VEILNEST_LOCALISED(PrefsWindow, kStatusTEXT, "Status: ")
-    static VEILNEST_LOCALISED(PrefsWindow, kLastCheckTEXT, "version checking was last run at <?TME> on <?DTE>.")
-    static VEILNEST_LOCALISED(PrefsWindow, kNeverCheckedTEXT, "never run.")
 
 protected:
     void CloseEvent() override;

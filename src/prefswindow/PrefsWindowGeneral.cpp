@@ -4,6 +4,9 @@
 #include "framework/ui/MessageDialog.h"
 #include "prefswindow/AssistiveAccess.h"
 #include "prefswindow/PrefsWindow.h"
+#include "prefswindow/PrefsWindowTexts.h"
+
+using namespace PrefsWindowTexts;
 
 void PrefsWindow::AllVisibleAtOpenCheck_Action() {
     if (!inited) return;

@@ -2,9 +2,12 @@
 #include "app/App.h"
 #include "framework/ui/ProgressWheel.h"
 #include "prefswindow/PrefsWindow.h"
+#include "prefswindow/PrefsWindowTexts.h"
 #include "updatecheck/VCLocales.h"
 
 #include <QLocale>
+
+using namespace PrefsWindowTexts;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/core/Locale.h"
+#include <QString>
 
-// The update check's localised texts.
+// The update check's localised texts, written in VCLocales.cpp.
 namespace VCLocales {
 
-inline VEILNEST_LOCALISED(VCLocales, kPreferencesWDUpdateFoundTEXT, "a new version is available!")
+QString kPreferencesWDUpdateFoundTEXT();
 
 }  // namespace VCLocales

@@ -1,6 +1,7 @@
 #include "updatecheck/VersionCheckDisableWD.h"
 
 #include "app/App.h"
+#include "framework/ui/Place.h"
 #include "updatecheck/Cron.h"
 
 std::shared_ptr<VersionCheckDisableWD> VersionCheckDisableWD::Instance() {
@@ -25,31 +26,26 @@ VersionCheckDisableWD::VersionCheckDisableWD()
     SetMinimizeButton(true);
     SetZoomIcon(false);
 
-    VersCheckDisableWDokBTN.SetName(QStringLiteral("VersCheckDisableWDokBTN"));
-    VersCheckDisableWDokBTN.SetBounds(300, 90, 80, 20);
+    fw::Place(VersCheckDisableWDokBTN, "VersCheckDisableWDokBTN", 300, 90, 80, 20,
+              [this] { VersCheckDisableWDokBTN_Action(); });
     VersCheckDisableWDokBTN.SetDefault(true);
-    VersCheckDisableWDokBTN.OnAction = [this] { VersCheckDisableWDokBTN_Action(); };
 
-    Canvas1.SetName(QStringLiteral("Canvas1"));
-    Canvas1.SetBounds(20, 13, 64, 64);
+    fw::Place(Canvas1, "Canvas1", 20, 13, 64, 64);
     Canvas1.SetAcceptFocus(false);
 
-    VersCheckDisableWDInfo1TEXT.SetName(QStringLiteral("VersCheckDisableWDInfo1TEXT"));
-    VersCheckDisableWDInfo1TEXT.SetBounds(105, 13, 275, 30);
+    fw::Place(VersCheckDisableWDInfo1TEXT, "VersCheckDisableWDInfo1TEXT", 105, 13, 275, 30);
     VersCheckDisableWDInfo1TEXT.SetMultiline(true);
     VersCheckDisableWDInfo1TEXT.SetTextColor(Qt::black);
 
-    ersCheckDisableWDInfo2TEXT.SetName(QStringLiteral("ersCheckDisableWDInfo2TEXT"));
-    ersCheckDisableWDInfo2TEXT.SetBounds(105, 39, 275, 39);
+    fw::Place(ersCheckDisableWDInfo2TEXT, "ersCheckDisableWDInfo2TEXT", 105, 39, 275, 39);
     ersCheckDisableWDInfo2TEXT.SetTextFont(QStringLiteral("Geneva"));
     ersCheckDisableWDInfo2TEXT.SetTextSize(10);
     ersCheckDisableWDInfo2TEXT.SetMultiline(true);
     ersCheckDisableWDInfo2TEXT.SetTextColor(Qt::black);
 
-    VersCheckDisableWDEnableBTN.SetName(QStringLiteral("VersCheckDisableWDEnableBTN"));
-    VersCheckDisableWDEnableBTN.SetBounds(128, 90, 160, 20);
+    fw::Place(VersCheckDisableWDEnableBTN, "VersCheckDisableWDEnableBTN", 128, 90, 160, 20,
+              [this] { VersCheckDisableWDEnableBTN_Action(); });
     VersCheckDisableWDEnableBTN.OnOpen = [this] { VersCheckDisableWDEnableBTN_Open(); };
-    VersCheckDisableWDEnableBTN.OnAction = [this] { VersCheckDisableWDEnableBTN_Action(); };
 }
 
 VersionCheckDisableWD::~VersionCheckDisableWD() = default;

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MessageDialog.h"
+#include "framework/ui/Place.h"
 #include "model/BundlePictures.h"
 #include "updatecheck/Cron.h"
 #include "updatecheck/VersionCheckDisableWD.h"
@@ -45,23 +46,18 @@ VersionCheckResultsWD::VersionCheckResultsWD()
     SetMinimizeButton(true);
     SetZoomIcon(false);
 
-    VersChecResWDdisableBTN.SetName(QStringLiteral("VersChecResWDdisableBTN"));
-    VersChecResWDdisableBTN.SetBounds(20, 306, 160, 20);
+    fw::Place(VersChecResWDdisableBTN, "VersChecResWDdisableBTN", 20, 306, 160, 20,
+              [this] { VersChecResWDdisableBTN_Action(); });
     VersChecResWDdisableBTN.OnOpen = [this] { VersChecResWDdisableBTN_Open(); };
-    VersChecResWDdisableBTN.OnAction = [this] { VersChecResWDdisableBTN_Action(); };
 
-    VersChecResWDcancBTN.SetName(QStringLiteral("VersChecResWDcancBTN"));
-    VersChecResWDcancBTN.SetBounds(224, 306, 100, 20);
+    fw::Place(VersChecResWDcancBTN, "VersChecResWDcancBTN", 224, 306, 100, 20,
+              [this] { VersChecResWDcancBTN_Action(); });
     VersChecResWDcancBTN.SetCancel(true);
-    VersChecResWDcancBTN.OnAction = [this] { VersChecResWDcancBTN_Action(); };
 
-    VersChecResWDokBTN.SetName(QStringLiteral("VersChecResWDokBTN"));
-    VersChecResWDokBTN.SetBounds(335, 306, 100, 20);
+    fw::Place(VersChecResWDokBTN, "VersChecResWDokBTN", 335, 306, 100, 20, [this] { VersChecResWDokBTN_Action(); });
     VersChecResWDokBTN.SetDefault(true);
-    VersChecResWDokBTN.OnAction = [this] { VersChecResWDokBTN_Action(); };
 
-    TitleText.SetName(QStringLiteral("TitleText"));
-    TitleText.SetBounds(96, 35, 339, 56);
+    fw::Place(TitleText, "TitleText", 96, 35, 339, 56);
     TitleText.SetTextSize(14);
     TitleText.SetBold(true);
     TitleText.SetMultiline(true);
@@ -69,8 +65,7 @@ VersionCheckResultsWD::VersionCheckResultsWD()
     // A long title is cut at the box's bottom edge, read from the top.
     TitleText.Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    UpdateText.SetName(QStringLiteral("UpdateText"));
-    UpdateText.SetBounds(20, 97, 415, 190);
+    fw::Place(UpdateText, "UpdateText", 20, 97, 415, 190);
     UpdateText.SetReadOnly(true);
     QPlainTextEdit* editor = UpdateText.Editor();
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -78,8 +73,7 @@ VersionCheckResultsWD::VersionCheckResultsWD()
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     editor->setTabChangesFocus(true);
 
-    Canvas1.SetName(QStringLiteral("Canvas1"));
-    Canvas1.SetBounds(20, 15, 70, 70);
+    fw::Place(Canvas1, "Canvas1", 20, 15, 70, 70);
     Canvas1.SetAcceptFocus(false);
     Canvas1.SetBackdrop(UpdateIcon1());
 

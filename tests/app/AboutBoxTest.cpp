@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CreditsWindow.h"
+#include "app/CreditsWindowTexts.h"
 #include "app/MakerSite.h"
 #include "framework/core/Graphics.h"
 #include "model/BundlePictures.h"
@@ -173,7 +174,7 @@ TEST_F(AboutBoxTest, CreditsAreCentredLinesWithTheThanksWrappedAtItsForcedBreaks
     EXPECT_EQ(g.lines[4].text, "Special Thanks to:");
     // Each forced break ends a line after a first name, where the surname
     // would have fitted, and the surname begins the next line.
-    const QStringList paragraphs = CreditsWindow::kThanksRecipients().split('\r');
+    const QStringList paragraphs = CreditsWindowTexts::kThanksRecipients().split('\r');
     ASSERT_EQ(paragraphs.size(), 3);
     for (int p = 0; p + 1 < paragraphs.size(); ++p) {
         const QString firstName = paragraphs[p].section(' ', -1);
@@ -191,7 +192,7 @@ TEST_F(AboutBoxTest, CreditsAreCentredLinesWithTheThanksWrappedAtItsForcedBreaks
 // Names are joined by ", " with no final punctuation; the two forced breaks
 // each take the place of the blank inside one person's name.
 TEST_F(AboutBoxTest, TheThanksListKeepsItsForm) {
-    const QString list = CreditsWindow::kThanksRecipients();
+    const QString list = CreditsWindowTexts::kThanksRecipients();
     EXPECT_EQ(list.count('\r'), 2);
     for (qsizetype at = list.indexOf('\r'); at >= 0; at = list.indexOf('\r', at + 1)) {
         ASSERT_GT(at, 0);
@@ -210,8 +211,8 @@ TEST_F(AboutBoxTest, TheThanksListKeepsItsForm) {
         if (words.size() == 1) ++firstNameOnly;
     }
     EXPECT_EQ(firstNameOnly, 1);
-    EXPECT_TRUE(CreditsWindow::kBetaTestersMention().startsWith(' '));
-    EXPECT_FALSE(CreditsWindow::kBetaTestersMention().endsWith('.'));
+    EXPECT_TRUE(CreditsWindowTexts::kBetaTestersMention().startsWith(' '));
+    EXPECT_FALSE(CreditsWindowTexts::kBetaTestersMention().endsWith('.'));
 }
 
 TEST_F(AboutBoxTest, CreditsThatDoNotFitAreCutAtTheBottomEdge) {

@@ -262,8 +262,7 @@ TEST_F(AppLaunchTest, ADamagedCatalogIsReportedSetAsideAndTheNewListIsKept) {
         }
         app.reset();
         App next;
-        FoldersManagement::GetFoldersInfo();
-        EXPECT_FALSE(FoldersManagement::LastLoadProblem());
+        EXPECT_FALSE(FoldersManagement::GetFoldersInfo());
         ASSERT_EQ(next.sf.size(), 1u);
         EXPECT_EQ(next.sf[0]->FolderTitle(), "Added");
         next.ReadPrefs();

@@ -1,11 +1,22 @@
+#include "app/AboutBox.h"
+#include "app/CreditsWindowTexts.h"
+#include "app/EnterPasswordWindow.h"
 #include "app/FileTypes.h"
 #include "app/Locales.h"
+#include "app/Passwordwindow.h"
+#include "controls/WindowMenuItem.h"
 #include "framework/core/Locale.h"
+#include "framework/ui/Testing.h"
 #include "mainwindow/MainWindowTexts.h"
+#include "prefswindow/PrefsWindowTexts.h"
 #include "support/TestEnvironment.h"
+#include "updatecheck/VCLocales.h"
 
 #include <QDir>
 #include <QFile>
+#include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +53,74 @@ const Constant kLocales[] = {
 class LocalesTest : public ::testing::Test {
 protected:
     void TearDown() override { fw::Locale::InstallTable({}); }
+};
+
+// A text written beside the code that shows it, under the key translations
+// have always used for it, and where the user meets it.
+struct Shown {
+    const char* key;
+    std::function<QStringList()> texts;
+};
+
+std::function<QStringList()> Said(QString (*text)()) {
+    return [text] { return QStringList{text()}; };
+}
+
+// What the message that `show` opens says; it is answered with OK.
+QStringList AlertTexts(const std::function<void()>& show) {
+    QStringList texts;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& alert) {
+        texts = alert.Texts();
+        alert.Click(QStringLiteral("OK"));
+    });
+    show();
+    return texts;
+}
+
+const Shown kWindowTexts[] = {
+    {"PrefsWindow.kTitle", Said(PrefsWindowTexts::kTitle)},
+    {"PrefsWindow.kGeneralButtonCaption", Said(PrefsWindowTexts::kGeneralButtonCaption)},
+    {"PrefsWindow.kUpdatesButtonCaption", Said(PrefsWindowTexts::kUpdatesButtonCaption)},
+    {"PrefsWindow.kMakeVisibleAtLaunch", Said(PrefsWindowTexts::kMakeVisibleAtLaunch)},
+    {"PrefsWindow.kMakeInvisibleAtQuit", Said(PrefsWindowTexts::kMakeInvisibleAtQuit)},
+    {"PrefsWindow.kDoubleClickVisible", Said(PrefsWindowTexts::kDoubleClickVisible)},
+    {"PrefsWindow.kClearRecents", Said(PrefsWindowTexts::kClearRecents)},
+    {"PrefsWindow.kClearRecentsExplanation", Said(PrefsWindowTexts::kClearRecentsExplanation)},
+    {"PrefsWindow.kMakeInvisibleAlertMessage", Said(PrefsWindowTexts::kMakeInvisibleAlertMessage)},
+    {"PrefsWindow.kMakeInvisibleAlertExplanation", Said(PrefsWindowTexts::kMakeInvisibleAlertExplanation)},
+    {"PrefsWindow.kUIElementsAlert", Said(PrefsWindowTexts::kUIElementsAlert)},
+    {"PrefsWindow.kOpenSystemPref", Said(PrefsWindowTexts::kOpenSystemPref)},
+    {"PrefsWindow.kUIElementsWasDisabledAlert", Said(PrefsWindowTexts::kUIElementsWasDisabledAlert)},
+    {"PrefsWindow.kEnableVersionCheckCaption", Said(PrefsWindowTexts::kEnableVersionCheckCaption)},
+    {"PrefsWindow.kUpdateVersionCheckINFO", Said(PrefsWindowTexts::kUpdateVersionCheckINFO)},
+    {"PrefsWindow.kCheckVersionButton", Said(PrefsWindowTexts::kCheckVersionButton)},
+    {"PrefsWindow.kStatusTEXT", Said(PrefsWindowTexts::kStatusTEXT)},
+    {"PrefsWindow.kLastCheckTEXT", Said(PrefsWindowTexts::kLastCheckTEXT)},
+    {"PrefsWindow.kNeverCheckedTEXT", Said(PrefsWindowTexts::kNeverCheckedTEXT)},
+    {"CreditsWindow.kSpecialThanks", Said(CreditsWindowTexts::kSpecialThanks)},
+    {"CreditsWindow.kThanksRecipients", Said(CreditsWindowTexts::kThanksRecipients)},
+    {"CreditsWindow.kBetaTestersMention", Said(CreditsWindowTexts::kBetaTestersMention)},
+    {"VCLocales.kPreferencesWDUpdateFoundTEXT", Said(VCLocales::kPreferencesWDUpdateFoundTEXT)},
+    {"Passwordwindow.kEnterPassword", [] { return QStringList{Passwordwindow::Instance()->StaticText1.Text()}; }},
+    {"Passwordwindow.kExplainincorrect1", [] { return AlertTexts([] { Passwordwindow::Instance()->doIncorrect(); }); }},
+    {"Passwordwindow.kExplainIncorrect2", [] { return AlertTexts([] { Passwordwindow::Instance()->doIncorrect(); }); }},
+    {"Passwordwindow.kUnreadablePassword",
+     [] { return AlertTexts([] { Passwordwindow::Instance()->doUnreadable(); }); }},
+    {"Passwordwindow.kExplainUnreadable", [] { return AlertTexts([] { Passwordwindow::Instance()->doUnreadable(); }); }},
+    {"EnterPasswordWindow.kEnterNewPassword",
+     [] { return QStringList{EnterPasswordWindow::Instance()->StaticPassword.Text()}; }},
+    {"EnterPasswordWindow.kReenter",
+     [] {
+         const auto sheet = EnterPasswordWindow::Instance();
+         sheet->PasswordFLD.SetText(QStringLiteral("first"));
+         sheet->OkBtn.Push();
+         return QStringList{sheet->StaticPassword.Text()};
+     }},
+    {"AboutBox.kTITLE", [] { return QStringList{AboutBox::Instance()->Title()}; }},
+    {"WindowMenuItem.kMinimizeWindow", [] { return QStringList{WindowMenuItem().WindowMinimizeWindow()->Text()}; }},
+    {"WindowMenuItem.kZoomWindow", [] { return QStringList{WindowMenuItem().WindowZoomWindow()->Text()}; }},
+    {"WindowMenuItem.kBringAllToFront", [] { return QStringList{WindowMenuItem().WindowBringAllToFront()->Text()}; }},
+    {"WindowMenuItem.kIconizeWindow", Said(WindowMenuItem::kIconizeWindow)},
 };
 
 }  // namespace
@@ -84,6 +163,19 @@ TEST_F(LocalesTest, TheMainWindowsTextsAreTranslatedUnderTheWindowsKeys) {
     EXPECT_EQ(MainWindowTexts::kEmptyListPrompt(),
               QStringLiteral("Choose the files and folders you want to hide using the \u2018+\u2019 button or "
                              "dragging them on the list."));
+}
+
+// Each window's texts are written in a source, not in the window's header; a
+// translation still reaches each under the key it always had, and the user
+// meets it where the English stood.
+TEST_F(LocalesTest, EachWindowsTextsAreTranslatedUnderTheirOldKeys) {
+    for (const Shown& text : kWindowTexts) {
+        SCOPED_TRACE(text.key);
+        const QString translated = QStringLiteral("\u00AB%1\u00BB").arg(QLatin1String(text.key));
+        fw::Locale::InstallTable({{QLatin1String(text.key), translated}});
+        const QStringList shown = text.texts();
+        EXPECT_TRUE(shown.contains(translated)) << shown.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(LocalesTest, TranslationsAreFoundForTheUserLanguageInTheDataFolders) {

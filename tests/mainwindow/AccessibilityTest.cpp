@@ -10,6 +10,7 @@
 #include "prefswindow/PrefButton.h"
 #include "prefswindow/PrefBackground.h"
 #include "prefswindow/PrefsWindow.h"
+#include "prefswindow/PrefsWindowTexts.h"
 
 #include <QAccessible>
 
@@ -286,8 +287,8 @@ TEST_F(AccessibilityTest, ThePreferencesToolbarIsAListOfPageTabsThatTellWhichPan
     QAccessibleInterface* general = Of(prefs.GeneralButton);
     QAccessibleInterface* updates = Of(prefs.UpdatesButton);
     EXPECT_EQ(general->role(), QAccessible::PageTab);
-    EXPECT_EQ(NameOf(general), PrefsWindow::kGeneralButtonCaption());
-    EXPECT_EQ(NameOf(updates), PrefsWindow::kUpdatesButtonCaption());
+    EXPECT_EQ(NameOf(general), PrefsWindowTexts::kGeneralButtonCaption());
+    EXPECT_EQ(NameOf(updates), PrefsWindowTexts::kUpdatesButtonCaption());
     EXPECT_EQ(general->parent(), Of(prefs.PrefsBkgd));
     EXPECT_TRUE(general->state().selected);
     EXPECT_FALSE(updates->state().selected);

@@ -48,14 +48,15 @@ protected:
         relaunch();
         ASSERT_TRUE(QDir().mkpath(productFolder()));
         kvfile::save(catalogPath(), bytes);
-        FM::GetFoldersInfo();
+        problem = FM::GetFoldersInfo();
     }
     bool reportedDamaged() const {
-        const auto problem = FM::LastLoadProblem();
         return problem && state->CatalogLoadFailed && state->sf.empty() && !problem->keptAsidePath.isEmpty();
     }
 
     std::unique_ptr<AppState> state;
+    // What the last load reported.
+    std::optional<FM::CatalogLoadProblem> problem;
 };
 
 }  // namespace
@@ -172,9 +173,9 @@ protected:
                 ASSERT_TRUE(patch(offset, flipped[offset]));
                 state.reset();
                 state = std::make_unique<AppState>();
-                FM::GetFoldersInfo();
+                problem = FM::GetFoldersInfo();
                 QString outcome;
-                if (const auto problem = FM::LastLoadProblem()) {
+                if (problem) {
                     if (state->CatalogLoadFailed && state->sf.empty() && !problem->keptAsidePath.isEmpty() &&
                         kvfile::load(problem->keptAsidePath) == flipped) {
                         ++reported;
@@ -264,14 +265,13 @@ TEST_F(FoldersCatalogDamageTest, CountsAndItemKeysThatDisagreeAreReported) {
         const QByteArray bytes = kvfile::fileOf({{c.name, c.section}});
         ASSERT_NO_FATAL_FAILURE(load(bytes));
         EXPECT_TRUE(reportedDamaged());
-        const auto problem = FM::LastLoadProblem();
         ASSERT_TRUE(problem);
         EXPECT_EQ(kvfile::load(problem->keptAsidePath), bytes);
     }
     // No version writes an empty catalog: it lost what it held.
     ASSERT_NO_FATAL_FAILURE(load(QByteArray()));
     EXPECT_TRUE(reportedDamaged());
-    const auto emptyFile = FM::LastLoadProblem();
+    const auto emptyFile = problem;
     ASSERT_TRUE(emptyFile);
     EXPECT_TRUE(QFileInfo(emptyFile->keptAsidePath).isFile());
 }
@@ -296,7 +296,7 @@ TEST_F(FoldersCatalogDamageTest, WhatAnyVersionWritesStillLoads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(load(kvfile::fileOf({{"520", c.section}})));
-        EXPECT_FALSE(FM::LastLoadProblem());
+        EXPECT_FALSE(problem);
         EXPECT_EQ(state->sf.size(), c.items);
     }
 }
@@ -388,7 +388,7 @@ TEST_F(FoldersCatalogDamageTest, WhatASaveWritesIsCheckedAndOnlyWhatIsRecomputed
             EXPECT_TRUE(reportedDamaged());
             continue;
         }
-        EXPECT_FALSE(FM::LastLoadProblem());
+        EXPECT_FALSE(problem);
         ASSERT_EQ(state->sf.size(), 2u);
         EXPECT_EQ(state->Password, password);
         EXPECT_TRUE(state->RequirePassword);
@@ -426,7 +426,7 @@ TEST_F(FoldersCatalogDamageTest, ItemWhoseAliasRecordIsDamagedIsFoundAgainFromIt
         SCOPED_TRACE(c.what);
         const QByteArray bytes = kvfile::fileOf(section, c.records);
         ASSERT_NO_FATAL_FAILURE(load(bytes));
-        ASSERT_FALSE(FM::LastLoadProblem());
+        ASSERT_FALSE(problem);
         ASSERT_EQ(state->sf.size(), 2u);
         Veilnest& item = *state->sf[size_t(c.item)];
         Veilnest::Attempts = 0;

@@ -44,13 +44,14 @@ protected:
         state = std::make_unique<AppState>();
     }
     // Puts `kind` at `path` and loads the catalog, which must not wait on it.
-    // Returns the kind of what was made.
-    static mode_t loadWithNonFileAt(NonFile kind, const QString& path) {
+    // Returns the kind of what was made; `problem` receives what the load reported.
+    static mode_t loadWithNonFileAt(NonFile kind, const QString& path,
+                                    std::optional<FM::CatalogLoadProblem>& problem) {
         EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         EXPECT_TRUE(fstest::MakeNonFile(kind, path));
         const mode_t made = KindAt(path);
         fstest::FifoWatch watch(path);
-        FM::GetFoldersInfo();
+        problem = FM::GetFoldersInfo();
         EXPECT_EQ(watch.Waiters(), 0) << "the file was opened and waited on";
         return made;
     }
@@ -67,10 +68,10 @@ TEST_F(FoldersCatalogFilesTest, CatalogThatIsNoFileIsKeptAsideUnreadAndTheListSt
     for (const NonFile kind : fstest::kNonFiles) {
         SCOPED_TRACE(fstest::NameOf(kind));
         relaunch();
-        const mode_t made = loadWithNonFileAt(kind, catalogPath());
+        std::optional<FM::CatalogLoadProblem> problem;
+        const mode_t made = loadWithNonFileAt(kind, catalogPath(), problem);
         EXPECT_TRUE(state->CatalogLoadFailed);
         EXPECT_TRUE(state->sf.empty());
-        const auto problem = FM::LastLoadProblem();
         ASSERT_TRUE(problem);
         ASSERT_FALSE(problem->keptAsidePath.isEmpty());
         EXPECT_TRUE(problem->message.contains(problem->keptAsidePath));
@@ -109,9 +110,9 @@ TEST_F(FoldersCatalogFilesTest, OlderCatalogThatIsNoFileIsReportedAndLeftAlone) 
     for (const NonFile kind : fstest::kNonFiles) {
         SCOPED_TRACE(fstest::NameOf(kind));
         relaunch();
-        const mode_t made = loadWithNonFileAt(kind, olderCatalogPath());
+        std::optional<FM::CatalogLoadProblem> problem;
+        const mode_t made = loadWithNonFileAt(kind, olderCatalogPath(), problem);
         EXPECT_TRUE(state->CatalogLoadFailed);
-        const auto problem = FM::LastLoadProblem();
         ASSERT_TRUE(problem);
         EXPECT_FALSE(problem->message.isEmpty());
         EXPECT_EQ(KindAt(olderCatalogPath()), made);

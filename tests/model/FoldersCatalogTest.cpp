@@ -148,8 +148,7 @@ TEST_F(FoldersCatalogTest, EveryKeyOfFiftyItemsSurvivesSaveAndLoad) {
     ASSERT_TRUE(FM::SetFoldersInfo());
 
     AppState& next = relaunch();
-    FM::GetFoldersInfo();
-    EXPECT_FALSE(FM::LastLoadProblem());
+    EXPECT_FALSE(FM::GetFoldersInfo());
     EXPECT_EQ(next.HowManyFolders, 50);
     EXPECT_TRUE(next.RequirePassword);
     EXPECT_TRUE(LaunchPassword::Matches(QStringLiteral("open sesame"), next.Password));
@@ -231,8 +230,7 @@ TEST_F(FoldersCatalogTest, EmptyListAndShrunkListLeaveNoStaleItemKeys) {
 TEST_F(FoldersCatalogTest, NoCatalogChangesNothing) {
     state->Password = QStringLiteral("kept");
     state->HowManyFolders = 4;
-    FM::GetFoldersInfo();
-    EXPECT_FALSE(FM::LastLoadProblem());
+    EXPECT_FALSE(FM::GetFoldersInfo());
     EXPECT_FALSE(state->CatalogLoadFailed);
     EXPECT_TRUE(state->sf.empty());
     EXPECT_EQ(state->Password, QStringLiteral("kept"));
@@ -261,8 +259,7 @@ TEST_F(FoldersCatalogTest, ClearPasswordsLoadAndAreHashedAtTheNextSave) {
                                     recBool("KeyRequirePasswordcheckboxValue", true) +
                                     recString("KeyFolderPath1", "/home/user/A") +
                                     recString("KeyFolderPassword1", "Caf\x8e pw")}}));
-    FM::GetFoldersInfo();
-    ASSERT_FALSE(FM::LastLoadProblem());
+    ASSERT_FALSE(FM::GetFoldersInfo());
     EXPECT_EQ(state->Password, QStringLiteral("Caf\u00e9 pw"));
     EXPECT_TRUE(LaunchPassword::Matches(QStringLiteral("CAF\u00e9 PW"), state->Password));
 
@@ -299,8 +296,7 @@ TEST_F(FoldersCatalogTest, OlderSectionIsImportedAndLoaded) {
                              recString16("KeyFolderPict2", picture(7, 16)->ToPNG());
     putCatalog(kvfile::fileOf({{"310", older}}));
 
-    FM::GetFoldersInfo();
-    ASSERT_FALSE(FM::LastLoadProblem());
+    ASSERT_FALSE(FM::GetFoldersInfo());
     EXPECT_EQ(state->Password, QStringLiteral("pw"));
     EXPECT_TRUE(state->RequirePassword);
     ASSERT_EQ(state->sf.size(), 2u);
@@ -322,8 +318,7 @@ TEST_F(FoldersCatalogTest, OldestSectionItemsBecomeFolders) {
                                                           recString("KeyFolderPassword", "pw") +
                                                           recString("KeyFolderPath1", "/home/user/A") +
                                                           recString("KeyFolderPath2", "/home/user/B")}}));
-    FM::GetFoldersInfo();
-    ASSERT_FALSE(FM::LastLoadProblem());
+    ASSERT_FALSE(FM::GetFoldersInfo());
     const QString folderKind = plat::ItemKind::KindOf(QCoreApplication::applicationDirPath());
     ASSERT_EQ(state->sf.size(), 2u);
     for (const auto& item : state->sf) {
@@ -385,12 +380,11 @@ TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheLis
 
         QElapsedTimer timer;
         timer.start();
-        FM::GetFoldersInfo();
+        const auto problem = FM::GetFoldersInfo();
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_TRUE(state->sf.empty());
         EXPECT_EQ(state->Password, QStringLiteral("before"));
         EXPECT_TRUE(state->CatalogLoadFailed);
-        const auto problem = FM::LastLoadProblem();
         ASSERT_TRUE(problem);
         EXPECT_FALSE(problem->message.isEmpty());
         ASSERT_FALSE(problem->keptAsidePath.isEmpty());
@@ -405,22 +399,19 @@ TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheLis
         EXPECT_TRUE(FM::SetFoldersInfo());
         EXPECT_EQ(kvfile::load(problem->keptAsidePath), c.bytes);
         AppState& next = relaunch();
-        FM::GetFoldersInfo();
-        EXPECT_FALSE(FM::LastLoadProblem());
+        EXPECT_FALSE(FM::GetFoldersInfo());
         EXPECT_EQ(next.sf.size(), 1u);
     }
 }
 
 TEST_F(FoldersCatalogTest, SecondDamagedCatalogGetsANameOfItsOwn) {
     putCatalog("garbage garbage garbage");
-    FM::GetFoldersInfo();
-    const auto first = FM::LastLoadProblem();
+    const auto first = FM::GetFoldersInfo();
     ASSERT_TRUE(first && !first->keptAsidePath.isEmpty());
 
     relaunch();
     putCatalog("other garbage, other garbage");
-    FM::GetFoldersInfo();
-    const auto second = FM::LastLoadProblem();
+    const auto second = FM::GetFoldersInfo();
     ASSERT_TRUE(second && !second->keptAsidePath.isEmpty());
     EXPECT_NE(first->keptAsidePath, second->keptAsidePath);
     EXPECT_EQ(kvfile::load(first->keptAsidePath), QByteArray("garbage garbage garbage"));
@@ -429,9 +420,8 @@ TEST_F(FoldersCatalogTest, SecondDamagedCatalogGetsANameOfItsOwn) {
 
 TEST_F(FoldersCatalogTest, CatalogThatCannotBeOpenedIsKeptAside) {
     ASSERT_TRUE(QDir().mkpath(catalogPath()));  // something that exists but is no file
-    FM::GetFoldersInfo();
+    const auto problem = FM::GetFoldersInfo();
     EXPECT_TRUE(state->CatalogLoadFailed);
-    const auto problem = FM::LastLoadProblem();
     ASSERT_TRUE(problem);
     EXPECT_TRUE(QFileInfo(problem->keptAsidePath).isDir());
     EXPECT_TRUE(FM::SetFoldersInfo());
@@ -449,8 +439,7 @@ TEST_F(FoldersCatalogTest, CatalogThatCannotBeMovedAsideStaysUntouched) {
 
     const int failures = fstest::RunAsNobody([] {
         fstest::ChildChecks check;
-        FM::GetFoldersInfo();
-        const auto problem = FM::LastLoadProblem();
+        const auto problem = FM::GetFoldersInfo();
         check(AppState::Instance().CatalogLoadFailed, "load marked failed");
         check(AppState::Instance().CatalogWriteRefused, "list not to be saved over it");
         check(problem && problem->keptAsidePath.isEmpty(), "nothing kept aside");
@@ -486,8 +475,7 @@ TEST_F(FoldersCatalogTest, PicturesThatCannotBeRebuiltLeaveTheRecordItsOwnIcon) 
                                            recString("KeyFolderPict4", picture(4)->ToPNG()) +
                                            recString("KeyFolderPictMask4", smallMask->ToPNG())}}));
     const auto fresh = std::make_shared<Veilnest>(nullptr);
-    FM::GetFoldersInfo();
-    ASSERT_FALSE(FM::LastLoadProblem());
+    ASSERT_FALSE(FM::GetFoldersInfo());
     ASSERT_EQ(state->sf.size(), 4u);
     EXPECT_EQ(state->sf[0]->FolderXImage, fresh->FolderXImage);
     EXPECT_EQ(state->sf[1]->FolderXImage, fresh->FolderXImage);
@@ -621,8 +609,7 @@ TEST_F(FoldersCatalogTest, ACatalogEmptiedUnderALaunchCostsOnlyThePicturesNotRea
 
     ASSERT_TRUE(FM::SetFoldersInfo());
     AppState& after = relaunch();
-    FM::GetFoldersInfo();
-    EXPECT_FALSE(FM::LastLoadProblem());
+    EXPECT_FALSE(FM::GetFoldersInfo());
     ASSERT_EQ(after.sf.size(), 2u);
     EXPECT_EQ(after.sf[0]->FolderXImage->ToImage(), saved[0]->FolderXImage->ToImage());
     EXPECT_EQ(after.sf[1]->FolderTitle(), saved[1]->FolderTitle());
@@ -643,8 +630,7 @@ TEST_F(FoldersCatalogTest, ItemsOfLongPathsAndTitlesLoadWhole) {
     ASSERT_TRUE(FM::SetFoldersInfo());
 
     AppState& next = relaunch();
-    FM::GetFoldersInfo();
-    EXPECT_FALSE(FM::LastLoadProblem());
+    EXPECT_FALSE(FM::GetFoldersInfo());
     ASSERT_EQ(next.sf.size(), 1u);
     EXPECT_EQ(next.sf[0]->FolderPath, item->FolderPath);
     EXPECT_EQ(next.sf[0]->FolderTitle(), item->FolderTitle());
@@ -707,8 +693,7 @@ TEST_F(FoldersCatalogTest, ListChangedDuringASaveDoesNotMixTwoLists) {
     ASSERT_TRUE(saver->WaitUntilNotRunning(60000));
 
     AppState& next = relaunch();
-    FM::GetFoldersInfo();
-    ASSERT_FALSE(FM::LastLoadProblem());
+    ASSERT_FALSE(FM::GetFoldersInfo());
     EXPECT_EQ(next.HowManyFolders, 200);
     ASSERT_EQ(next.sf.size(), 200u);
     EXPECT_EQ(next.sf[199]->FolderPath, QStringLiteral("/home/user/Caf\u00e9 200"));

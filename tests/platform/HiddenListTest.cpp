@@ -210,18 +210,16 @@ TEST_F(HiddenListTest, AListThatIsNoPlainFileIsNeverRewritten) {
     ASSERT_TRUE(WriteFile(elsewhere, "linked\n"));
     ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(ListPath()).constData()), 0);
     EXPECT_FALSE(HiddenList::Contains(Folder(), "linked")) << "a linked list lists nothing";
-    int linkError = 0;
-    EXPECT_TRUE(HiddenList::Read(Folder(), &linkError).isEmpty());
-    EXPECT_EQ(linkError, ELOOP);
+    EXPECT_TRUE(HiddenList::Read(Folder()).isEmpty());
+    EXPECT_EQ(HiddenList::Check(Folder()), ELOOP);
     EXPECT_EQ(HiddenList::Set(Folder(), "more", true), ELOOP);
     EXPECT_EQ(HiddenList::Set(Folder(), "linked", false), ELOOP);
     EXPECT_EQ(ReadFile(elsewhere), "linked\n");
 
     ASSERT_EQ(::unlink(QFile::encodeName(ListPath()).constData()), 0);
     ASSERT_TRUE(QDir().mkdir(ListPath()));
-    int error = 0;
-    EXPECT_TRUE(HiddenList::Read(Folder(), &error).isEmpty());
-    EXPECT_EQ(error, EISDIR);
+    EXPECT_TRUE(HiddenList::Read(Folder()).isEmpty());
+    EXPECT_EQ(HiddenList::Check(Folder()), EISDIR);
     EXPECT_EQ(HiddenList::Set(Folder(), "x", true), EISDIR);
 
     ASSERT_TRUE(QDir().rmdir(ListPath()));
@@ -249,9 +247,7 @@ TEST_F(HiddenListTest, AFolderTheUserCantChangeReportsTheError) {
         check(HiddenList::Set(Folder(), "new", true) == EACCES, "no temporary file in root's folder");
         check(HiddenList::Set(Folder(), "kept", false) == EACCES, "root's list can't be deleted");
         // The folder is ours but the list isn't readable: it must not be replaced by one with our name only.
-        int error = 0;
-        HiddenList::Read(privateList, &error);
-        check(error == EACCES, "unreadable list reports EACCES");
+        check(HiddenList::Check(privateList) == EACCES, "unreadable list reports EACCES");
         check(HiddenList::Set(privateList, "mine", true) == EACCES, "unreadable list is not overwritten");
         return check.failures;
     });
@@ -309,9 +305,7 @@ TEST_F(HiddenListTest, TheSizeWalkerAndHideShowAgreeOnWhatAListHides) {
         EXPECT_EQ(walkerHides, c.hidden) << "the size walker";
         EXPECT_EQ(HiddenList::Contains(folder.Path(), "x"), c.hidden) << "hiding and showing";
 
-        int error = 0;
-        HiddenList::Read(folder.Path(), &error);
-        EXPECT_EQ(error, c.readError);
+        EXPECT_EQ(HiddenList::Check(folder.Path()), c.readError);
         // A list that can't be read whole is never rewritten from what was read.
         EXPECT_EQ(HiddenList::Set(folder.Path(), "other", true), c.addError);
         if (c.addError != 0) {

@@ -84,7 +84,8 @@ TEST_F(StoredFileTest, OnlyDeadTemporaryFilesOfTheSameTargetAreRemoved) {
 
 TEST_F(StoredFileTest, ATemporaryFileIsNoLeftoverUntilItsSaveEnds) {
     QByteArray temporary;
-    const int fd = StoredFile::CreateTemporaryBeside(Target(), 0600, temporary);
+    int error = 0;
+    const int fd = StoredFile::CreateTemporaryBeside(Target(), 0600, temporary, error);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(temporary.startsWith(native(Path(QStringLiteral(".list.")))));
     EXPECT_EQ(temporary.size(), native(Path(QStringLiteral(".list.Ab12Cd"))).size());

@@ -2,6 +2,7 @@
 
 #include "support/VersionsServer.h"
 #include "framework/ui/Testing.h"
+#include "prefswindow/PrefsWindowTexts.h"
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QAbstractButton>
@@ -47,8 +48,8 @@ TEST_F(PrefsTest, HideAtQuitIsConfirmedAndCancelLeavesItOff) {
     Click(prefs.AllInvisibleAtQuitCheck);
     EXPECT_FALSE(prefs.AllInvisibleAtQuitCheck.Value());
     EXPECT_FALSE(app().AllInvisibleAtQuit);
-    EXPECT_TRUE(texts.contains(PrefsWindow::kMakeInvisibleAlertMessage())) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(PrefsWindow::kMakeInvisibleAlertExplanation()));
+    EXPECT_TRUE(texts.contains(PrefsWindowTexts::kMakeInvisibleAlertMessage())) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(PrefsWindowTexts::kMakeInvisibleAlertExplanation()));
     EXPECT_TRUE(texts.contains("OK"));
 
     fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("OK"))); });
@@ -89,7 +90,7 @@ TEST_F(PrefsTest, WithoutAccessClearingRecentsIsRefusedWithAnOfferToOpenTheSetti
         bool untickedFirst = false;
         fw::testing::AnswerNextModal([&](Modal& modal) {
             untickedFirst = !prefs.ClearRecentsCheck.Value();
-            EXPECT_TRUE(modal.Texts().contains(PrefsWindow::kUIElementsAlert()));
+            EXPECT_TRUE(modal.Texts().contains(PrefsWindowTexts::kUIElementsAlert()));
             EXPECT_TRUE(modal.Click(answer));
         });
         Click(prefs.ClearRecentsCheck);
@@ -120,7 +121,7 @@ TEST_F(PrefsTest, AccessSwitchedOffTurnsTheOptionOffAtActivationWithOneMessage) 
     QElapsedTimer clock;
     clock.start();
     while (fw::testing::ModalCount() == 0 && clock.elapsed() < 3000) QTest::qWait(10);
-    EXPECT_TRUE(texts.contains(PrefsWindow::kUIElementsWasDisabledAlert())) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(PrefsWindowTexts::kUIElementsWasDisabledAlert())) << texts.join('|').toStdString();
     EXPECT_FALSE(app().ClearRecentsAtQuit);
     EXPECT_FALSE(prefs.ClearRecentsCheck.Value());
     EXPECT_EQ(fw::testing::ModalCount(), 1);

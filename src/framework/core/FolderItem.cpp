@@ -93,9 +93,9 @@ bool FolderItem::SetName(const QString& newName) {
     if (newName == oldName) return true;
 
     // Refuse before touching anything when the .hidden entry couldn't follow.
-    int listError = 0;
-    const bool listed = plat::HiddenList::Contains(parent->mPath, oldName, &listError);
-    if (listError == 0 && listed && !plat::HiddenList::IsListableName(newName)) {
+    int listError = plat::HiddenList::Check(parent->mPath);
+    if (listError == 0 && plat::HiddenList::Contains(parent->mPath, oldName) &&
+        !plat::HiddenList::IsListableName(newName)) {
         listError = EINVAL;
     }
     if (listError != 0) {

@@ -31,3 +31,8 @@ QString UserLanguage();
 // as the fallback, at every call, so a table installed later takes effect.
 #define VEILNEST_LOCALISED(Owner, name, english) \
     QString name() { return fw::Locale::Lookup(QStringLiteral(#Owner "." #name), QStringLiteral(english)); }
+
+// The same for a constant a class shares (declared `static QString name();` in
+// its header), defined in the class's source.
+#define VEILNEST_LOCALISED_MEMBER(Owner, name, english) \
+    QString Owner::name() { return fw::Locale::Lookup(QStringLiteral(#Owner "." #name), QStringLiteral(english)); }

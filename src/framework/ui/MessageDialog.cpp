@@ -39,7 +39,7 @@ QString Escaped(const QString& caption) {
 
 }  // namespace
 
-MessageDialog::MessageDialog() = default;
+MessageDialog::MessageDialog() : mAction{QStringLiteral("OK"), true}, mCancel{QStringLiteral("Cancel"), false} {}
 
 QPushButton* MessageDialog::QtButton(Result which) const {
     switch (which) {

@@ -56,8 +56,8 @@ private:
     QString mTitle;
     QString mMessage;
     QString mExplanation;
-    Button mAction{QStringLiteral("OK"), true};
-    Button mCancel{QStringLiteral("Cancel"), false};
+    Button mAction;
+    Button mCancel;
     Button mAlternate{QString(), false};
     QMessageBox* mBox = nullptr;
     QPushButton* mActionButton = nullptr;

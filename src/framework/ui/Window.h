@@ -298,6 +298,12 @@ public:
         }
         return window;
     }
+    // The program's one keeper of windows of kind T: what a window class's
+    // accessor returns, the open window or a new one.
+    static std::shared_ptr<T> Shared() {
+        static SingleWindow single;
+        return single.Get();
+    }
     // The open one, or nullptr.
     std::shared_ptr<T> Existing() const {
         std::shared_ptr<T> window = mWindow.lock();
