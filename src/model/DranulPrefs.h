@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // One section of a sectioned key/value file, held in memory.
@@ -213,11 +214,12 @@ private:
         struct Uninitialized : std::allocator<char> {
             template <typename U>
             struct rebind {
-                using other = std::allocator<U>;
+                using other = std::conditional_t<std::is_same_v<U, char>, Uninitialized, std::allocator<U>>;
             };
             void construct(char* p) { ::new (static_cast<void*>(p)) char; }
             void construct(char* p, char c) { *p = c; }
         };
+        static_assert(std::is_same_v<std::allocator_traits<Uninitialized>::rebind_alloc<char>, Uninitialized>);
         std::vector<char, Uninitialized> bytes;
         std::vector<Splice> splices;
         std::vector<quint32> keyAts;  // where each record begins
