@@ -1,10 +1,14 @@
-// Hide All and Show All over 1,000 items through the main window: the time
-// of each pass and the longest the event loop went without a turn meanwhile,
-// as a 5 ms timer sees it; beside it, the same timer's longest gap on an
-// idle event loop, the best the window can do.
+// Hide All and Show All through the main window, at 1,000 and 10,000 items,
+// ten to a folder and all in one folder: the time of each pass beside the
+// plain anchor doing the same work to the same layout (a no-replace rename and
+// a durable rewrite of the folder's .hidden list per item, PlainHideShow.h),
+// and the longest the event loop went without a turn meanwhile, as a 5 ms
+// timer sees it; beside that, the same timer's longest gap on an idle event
+// loop, the best the window can do.
 #include "support/MainWindowProbe.h"
 
 #include "MainWindowBench.h"
+#include "PlainHideShow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,41 +24,39 @@ namespace {
 using bench::GapWatch;
 using bench::Spin;
 
-constexpr int kItems = 1000;
+// The benchmark's folders in a scratch folder of the home.
+struct Items {
+    QTemporaryDir scratch{QDir::homePath() + QStringLiteral("/bench-XXXXXX")};
+    QStringList paths;
+    explicit Items(const benchmark::State& state) {
+        if (!scratch.isValid()) std::abort();
+        paths = bench::MakeItems(scratch.path(), int(state.range(0)), int(state.range(1)), true);
+    }
+    bool All(bool hidden) const {
+        return std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
+            const QFileInfo shown(path);
+            return QFileInfo::exists(hidden ? shown.dir().filePath(QLatin1Char('.') + shown.fileName()) : path);
+        });
+    }
+};
 
-QString NameOf(int i) { return QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')); }
-
-// kItems folders of a scratch folder, listed in the open main window with
-// the first row selected.
+// The items listed in the open main window with the last row selected, as
+// after a drop (the selected item is changed through the switch).
 class OpenWindow {
 public:
-    OpenWindow() : mScratch(QDir::homePath() + QStringLiteral("/bench-XXXXXX")), mOpen(Listed(mScratch)) {
+    explicit OpenWindow(const benchmark::State& state) : mItems(state), mOpen(mItems.paths) {
         window = mOpen.window;
+        mOpen.List().SetListIndex(mOpen.List().ListCount() - 1);
+        Spin(100);
     }
 
-    bool AllHidden() const { return Count(true) == kItems; }
-    bool AllShown() const { return Count(false) == kItems; }
+    bool AllHidden() const { return mItems.All(true); }
+    bool AllShown() const { return mItems.All(false); }
 
     std::shared_ptr<MainWindow> window;
 
 private:
-    static QStringList Listed(const QTemporaryDir& scratch) {
-        if (!scratch.isValid()) std::abort();
-        QStringList paths;
-        for (int i = 0; i < kItems; ++i) {
-            paths << scratch.filePath(NameOf(i));
-            if (!QDir().mkpath(paths.back())) std::abort();
-        }
-        return paths;
-    }
-    int Count(bool hidden) const {
-        int n = 0;
-        for (int i = 0; i < kItems; ++i) {
-            n += QFileInfo::exists(mScratch.filePath(hidden ? QLatin1Char('.') + NameOf(i) : NameOf(i))) ? 1 : 0;
-        }
-        return n;
-    }
-    QTemporaryDir mScratch;
+    Items mItems;
     bench::OpenMainWindow mOpen;
 };
 
@@ -62,7 +64,7 @@ void BM_IdleEventLoop(benchmark::State& state) { bench::IdleEventLoop(state); }
 
 // One pass as the launch and the quit run it, timed as a whole.
 void RunPass(benchmark::State& state, bool hide) {
-    OpenWindow open;
+    OpenWindow open(state);
     GapWatch watch;
     double longest = 0;
     for (auto _ : state) {
@@ -87,17 +89,49 @@ void RunPass(benchmark::State& state, bool hide) {
         if (!(hide ? open.AllHidden() : open.AllShown())) state.SkipWithError("the pass missed items");
     }
     state.counters["longest_gap_ms"] = longest;
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    bench::Label(state);
 }
 
 void BM_HideAll(benchmark::State& state) { RunPass(state, true); }
 void BM_ShowAll(benchmark::State& state) { RunPass(state, false); }
 
-BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_HideAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// The same work by the plain system calls, on the same layout.
+void RunPlain(benchmark::State& state, bool hide) {
+    const Items items(state);
+    bench::PlainHideShow plain(items.paths);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!hide && !plain.HideAll()) state.SkipWithError("the preparing hide failed");
+        state.ResumeTiming();
+        if (!(hide ? plain.HideAll() : plain.ShowAll())) state.SkipWithError("the work failed");
+        state.PauseTiming();
+        if (hide && !plain.ShowAll()) state.SkipWithError("the undo failed");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    bench::Label(state);
+}
 
+void BM_PlainHideAll(benchmark::State& state) { RunPlain(state, true); }
+void BM_PlainShowAll(benchmark::State& state) { RunPlain(state, false); }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_IdleEventLoop", BM_IdleEventLoop)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3);
+    // Each pass beside its anchor, layout by layout, so a change of the
+    // machine's load meanwhile touches both sides of a ratio alike.
+    bench::RegisterByLayout({{"BM_PlainHideAll", BM_PlainHideAll},
+                             {"BM_HideAll", BM_HideAll},
+                             {"BM_PlainShowAll", BM_PlainShowAll},
+                             {"BM_ShowAll", BM_ShowAll}},
+                            [](benchmark::internal::Benchmark* b) {
+                                b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+                            });
+    bench::AnchoredReporter reporter({{"BM_HideAll", "BM_PlainHideAll"}, {"BM_ShowAll", "BM_PlainShowAll"}});
+    return bench::RunBenchmarks(argc, argv, &reporter);
+}

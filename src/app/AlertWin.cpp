@@ -65,7 +65,8 @@ fw::PicturePtr Badge(const QString& type) {
         if (!fw::TextEquals(type, names[i])) continue;
         if (!badges[i]) {
             const QIcon icon = QApplication::style()->standardIcon(kinds[i]);
-            badges[i] = fw::Picture::FromImage(icon.pixmap(kBadgeSize, kBadgeSize).toImage());
+            badges[i] = fw::Picture::FromImage(
+                icon.pixmap(QSize(kBadgeSize, kBadgeSize), fw::Picture::ScreenRatio()).toImage());
         }
         return badges[i];
     }

@@ -10,7 +10,8 @@
 
 fw::PicturePtr CopyWithMask(const fw::PicturePtr& source, const fw::PicturePtr& mask) {
     if (!source) return nullptr;
-    fw::PicturePtr copy = fw::Picture::CreateAtScreenDepth(source->Width(), source->Height());
+    fw::PicturePtr copy =
+        fw::Picture::CreateAtScreenDepth(source->Width(), source->Height(), source->DevicePixelRatio());
     if (!copy) return nullptr;
     copy->Graphics().DrawPicture(source, 0, 0);
     if (mask) copy->Mask()->Graphics().DrawPicture(mask, 0, 0);

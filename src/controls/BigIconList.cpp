@@ -85,7 +85,8 @@ bool BigIconList::CellTextpaint(fw::Graphics& g, int row, int column, int x, int
     const fw::PicturePtr picture = BigIcon(row);
     if (!picture) return fw::Raise(OnCellTextPaint, g, row, column, x, y);
 
-    fw::PicturePtr icon = fw::Picture::CreateAtScreenDepth(picture->Width(), picture->Height());
+    fw::PicturePtr icon =
+        fw::Picture::CreateAtScreenDepth(picture->Width(), picture->Height(), picture->DevicePixelRatio());
     if (icon) {
         icon->Graphics().DrawPicture(picture, 0, 0);
         if (const fw::PicturePtr mask = BigIconMask(row)) icon->Mask()->Graphics().DrawPicture(mask, 0, 0);

@@ -131,7 +131,7 @@ void FolderDescription::MakePicture(const fw::PicturePtr& p) {
     if (!p) throw fw::NilObjectException(QStringLiteral("the preview has no icon to draw"));
     const int W = Width();
     const int H = Height();
-    fw::PicturePtr picture = fw::Picture::CreateAtScreenDepth(W, H);
+    fw::PicturePtr picture = fw::Picture::CreateAtScreenDepth(W, H, PixelRatio());
     if (!picture) return;
     FolderImage = picture;
 

@@ -33,7 +33,9 @@ private:
 bool FolderDescription::isOver(int x, int y) const {
     if (!FolderImage || x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
     if (!FolderImage->HasMask()) return true;
-    return (FolderImage->Mask()->Pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+    const fw::PicturePtr mask = FolderImage->Mask();
+    const qreal ratio = mask->DevicePixelRatio();
+    return (mask->Pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio)) & 0xFFFFFFu) != 0xFFFFFFu;
 }
 
 void FolderDescription::MouseMove(int x, int y) {
@@ -180,9 +182,10 @@ void FolderDescription::Notified(const QVariant& parameter) {
 fw::PicturePtr FolderDescription::TransitionImage(int n) const {
     const fw::PicturePtr p = mVeilnest ? mVeilnest->FolderXImage : nullptr;
     if (!p) return nullptr;
-    fw::PicturePtr c = fw::Picture::CreateAtScreenDepth(p->Width(), p->Height());
+    const qreal ratio = p->DevicePixelRatio();
+    fw::PicturePtr c = fw::Picture::CreateAtScreenDepth(p->Width(), p->Height(), ratio);
     fw::Graphics(*c).DrawPicture(p, 0, 0);
-    fw::PicturePtr w = fw::Picture::Create(p->Width(), p->Height());
+    fw::PicturePtr w = fw::Picture::Create(p->Width(), p->Height(), 32, ratio);
     const QRgb grey = n == 0 ? 0x7D7D7D : n == 1 ? 0x999999 : 0xDDDDDD;
     fw::Graphics washMask(*w->Mask());
     washMask.SetForeColor(grey);

@@ -72,10 +72,11 @@ private:
 IconOverlay::IconOverlay(const fw::PicturePtr& icon, const fw::PicturePtr& mask, int x, int y) {
     // Whatever fails here only leaves the overlay with less to show.
     try {
-        Icon = fw::Picture::Create(icon->Width(), icon->Height(), 32);
+        const qreal ratio = icon->DevicePixelRatio();
+        Icon = fw::Picture::Create(icon->Width(), icon->Height(), 32, ratio);
         fw::Graphics(*Icon).DrawPicture(icon, 0, 0);
         // About 41 % white over the whole picture: (255 - 150) / 255.
-        fw::PicturePtr wash = fw::Picture::Create(Icon->Width(), Icon->Height(), 32);
+        fw::PicturePtr wash = fw::Picture::Create(Icon->Width(), Icon->Height(), 32, ratio);
         fw::Graphics washMask(*wash->Mask());
         washMask.SetForeColor(QRgb(0x969696));
         washMask.FillRect(0, 0, wash->Width(), wash->Height());
@@ -87,7 +88,7 @@ IconOverlay::IconOverlay(const fw::PicturePtr& icon, const fw::PicturePtr& mask,
         SetImage();
 
         const QString path = PoofPicturePath().isEmpty() ? ShippedPoofPicture() : PoofPicturePath();
-        PoofIcon = fw::Picture::Open(path);
+        PoofIcon = fw::Picture::OpenForRatio(path, ratio);
         if (!PoofIcon) return;
         PoofSound = PoofSoundName();
     } catch (...) {
@@ -99,7 +100,10 @@ IconOverlay::~IconOverlay() { Close(); }
 bool IconOverlay::Create(int x, int y, int width, int height) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
     if (width <= 0 || height <= 0) return false;
-    c = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    // As fine as the ghost, so the overlay shows it as sharp as the preview.
+    const qreal ratio = Icon ? Icon->DevicePixelRatio() : 1.0;
+    c = QImage(qRound(width * ratio), qRound(height * ratio), QImage::Format_ARGB32_Premultiplied);
+    c.setDevicePixelRatio(ratio);
     c.fill(Qt::transparent);
     mWindow = new OverlayWindow(*this);
     mWindow->setGeometry(x, y, width, height);
@@ -121,8 +125,9 @@ void IconOverlay::Poof() {
         const int height = std::min(kPoofFrameSize, Icon->Height());
         const fw::PicturePtr stripMask = PoofIcon->HasMask() ? PoofIcon->Mask() : nullptr;
         for (int i = 0; i < kPoofFrameCount; ++i) {
-            auto frame = fw::Picture::Create(Icon->Width(), Icon->Height(), 32);
-            auto frameMask = fw::Picture::Create(Icon->Width(), Icon->Height(), 32);
+            const qreal ratio = Icon->DevicePixelRatio();
+            auto frame = fw::Picture::Create(Icon->Width(), Icon->Height(), 32, ratio);
+            auto frameMask = fw::Picture::Create(Icon->Width(), Icon->Height(), 32, ratio);
             fw::Graphics(*frame).DrawPicture(PoofIcon, 0, 0, width, height, 0, i * kPoofFrameSize,
                                              PoofIcon->Width(), kPoofFrameSize);
             if (stripMask) {
@@ -182,7 +187,7 @@ void IconOverlay::DrawPicture(const fw::PicturePtr& picture, const fw::PicturePt
     QPainter painter(&c);
     painter.setOpacity(mAlpha);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(c.rect(), WithMaskAsAlpha(picture, mask));
+    painter.drawImage(QRectF(QPointF(0, 0), c.deviceIndependentSize()), WithMaskAsAlpha(picture, mask));
 }
 
 void IconOverlay::Flush() {

@@ -127,7 +127,7 @@ void InfoCanvas::RefreshImage() {
     const int h = MeasuredHeight(Width());
     fw::PicturePtr finished = fw::Picture::Create(1, 1, 32);
     if (h > 0) {
-        if (fw::PicturePtr table = fw::Picture::Create(Width(), h, 32)) {
+        if (fw::PicturePtr table = fw::Picture::Create(Width(), h, 32, PixelRatio())) {
             fw::Graphics colour = table->Graphics();
             colour.SetForeColor(Enabled() ? QColor(0, 0, 0) : kDisabledText);
             colour.FillRect(0, 0, table->Width(), table->Height());

@@ -22,16 +22,17 @@ PictButton::PictButton(fw::Window& window, fw::Control* container) : DelegatingC
 void PictButton::Open() {
     state = Idle;
     fw::Raise(OnOpen);
-    if (!icon) icon = fw::Picture::CreateAtScreenDepth(std::max(Width(), 1), std::max(Height(), 1));
+    if (!icon) icon = fw::Picture::CreateAtScreenDepth(std::max(Width(), 1), std::max(Height(), 1), PixelRatio());
     if (!iconDown) iconDown = Derive(QColor(0, 0, 0), 135);
     if (!iconDisabled) iconDisabled = Derive(QColor(255, 255, 255), 150);
 }
 
 // icon with colour laid over it at (255 - grey) / 255 strength.
 fw::PicturePtr PictButton::Derive(const QColor& colour, int grey) {
-    fw::PicturePtr derived = fw::Picture::CreateAtScreenDepth(icon->Width(), icon->Height());
+    const qreal ratio = icon->DevicePixelRatio();
+    fw::PicturePtr derived = fw::Picture::CreateAtScreenDepth(icon->Width(), icon->Height(), ratio);
     derived->Graphics().DrawPicture(icon, 0, 0);
-    transPict = fw::Picture::CreateAtScreenDepth(derived->Width(), derived->Height());
+    transPict = fw::Picture::CreateAtScreenDepth(derived->Width(), derived->Height(), ratio);
     fw::Graphics fill = transPict->Graphics();
     fill.SetForeColor(colour);
     fill.FillRect(0, 0, transPict->Width(), transPict->Height());

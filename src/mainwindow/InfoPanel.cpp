@@ -304,12 +304,9 @@ void InfoPanel::_MenuFileUpdateInfo_Action() {
 
 void InfoPanel::fn_DirectoryChanged() {
     w.mVeilnest->SetInfoProcessed(false);
-    if (w.PassRunning) {
-        // Every item a pass changes in the current item's folder rewrites its
-        // .hidden list; one computation after the pass does for all of them.
-        w.FolderChangedDuringPass = true;
-        return;
-    }
+    // Every item a pass changes in the current item's folder rewrites its
+    // .hidden list; one computation after the pass does for all of them.
+    if (w.Work.DeferInfoRefresh()) return;
     UpdateFolderInfos(InfoTriangle->Value());
 }
 

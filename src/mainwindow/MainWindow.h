@@ -3,10 +3,10 @@
 #include "controls/ChooseFolderItems.h"
 #include "controls/DelegatedWindow.h"
 #include "framework/core/FolderItem.h"
+#include "mainwindow/WindowWork.h"
 
 #include <QString>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,6 +26,9 @@ class SaveThread;
 class Switch;
 class Veilnest;
 class VersionCheckEventNotificator;
+namespace FoldersManagement {
+class ListedItems;
+}
 
 // The application's one document window: the item list on the left, the
 // current item's preview, visibility switch and info panel on the right.
@@ -39,6 +42,8 @@ class VersionCheckEventNotificator;
 //   MainWindowFileManager.cpp  file manager commands, preview gestures,
 //                              clipboard, the require-password box
 //   MainWindowClose.cpp        the delay timer and the close sequence
+//   WindowWork.cpp             what runs and what waits: the pass, the delay
+//                              timer's action, a close waiting for the pass
 //   MainWindowInfoEvents.cpp   the info panel's handlers, handed to InfoPanel
 //   InfoPanel*.cpp             the item info panel (its own class)
 //
@@ -170,21 +175,26 @@ private:
     void ShowFolders();
     // The pass of HideFolders (hide) and ShowFolders.
     void ChangeAllFolders(bool hide);
-    // Marks a pass over the items as running for as long as it lives, and
-    // at its end has what waited for the pass done (AfterPass).
+    // Runs a pass over the items for as long as it lives, unless one runs
+    // already (Started is false then, and the caller does nothing), and at
+    // its end has what waited for the pass done (AfterPass).
     class PassScope {
     public:
-        explicit PassScope(MainWindow& window);
+        PassScope(MainWindow& window, WindowWork::Pass pass);
         ~PassScope();
         PassScope(const PassScope&) = delete;
         PassScope& operator=(const PassScope&) = delete;
+        bool Started() const { return mStarted; }
 
     private:
         MainWindow& mWindow;
+        const bool mStarted;
     };
-    // From the event loop, once a pass has ended: the info refresh and the
-    // close that waited for it.
-    void AfterPass();
+    // From the event loop, once a pass has ended: the info refresh, the items
+    // that came meanwhile and the close that waited for it.
+    void AfterPass(const WindowWork::PassEnd& end);
+    // Sets the delay timer's next action and starts the timer.
+    void DelayAction(WindowWork::Tick action);
     void FolderError(qint32 code);
     void FolderError(const VeilnestPtr& item, qint32 code);
     // FolderError with the direction of the change, for the one message that
@@ -192,8 +202,9 @@ private:
     void FolderError(const VeilnestPtr& item, qint32 code, bool hiding);
 
     // ---- Adding, removing, saving -------------------------------------------------------
-    bool AddFolder(const fw::FolderItemPtr& item);
-    bool CheckFolder(const fw::FolderItemPtr& item);
+    // `listed`: the batch's view of the list, kept in step with what it adds.
+    bool AddFolder(const fw::FolderItemPtr& item, FoldersManagement::ListedItems& listed);
+    bool CheckFolder(const fw::FolderItemPtr& item, FoldersManagement::ListedItems& listed);
     fw::FolderItemPtr ChooseFolder();
     bool ConfirmRemove();
     void doRemove();
@@ -221,9 +232,6 @@ private:
     bool Inited = false;
     // The current item: the selected row's own record, or an empty record.
     VeilnestPtr mVeilnest;
-    // What the next DelayTimer tick does: 0 nothing, 1 show all items,
-    // 2 close the window, 3 open the current item in the file manager.
-    qint32 DelayedAction = 0;
     // (cfm, the open dialog while it is open, comes from ChooseFolderItemsParent.)
     // Held while the catalog is written and while all items are hidden or shown.
     std::unique_ptr<fw::CriticalSection> Busy;
@@ -233,29 +241,10 @@ private:
     bool FirstOpen = false;
     // The switch is being put into the current item's state: its change neither hides nor shows.
     bool Initing = false;
-    // The window's own delayed close after hiding all items at quit is under way.
-    bool kill = false;
-    // The close in progress is part of quitting the application.
-    bool AppQuit = false;
-    // A pass over the items is under way: hiding or showing all of them,
-    // adding a batch, or filling the list again while the window is on
-    // screen. It gives way to the event loop after every item, so handlers
-    // run inside it; a close asked for meanwhile waits for its end
-    // (DeferredClose), so does the delay timer's action, items dropped or
-    // chosen meanwhile wait in PendingAdds, and no second pass starts inside it.
-    bool PassRunning = false;
-    enum class DeferredCloseKind { None, Close, Quit };
-    DeferredCloseKind DeferredClose = DeferredCloseKind::None;
-    // The current item's folder changed during the pass (the pass's own
-    // renames, mostly): its info is computed again once, when the pass ends.
-    bool FolderChangedDuringPass = false;
-    // Items the user showed with the switch while a pass gave way: a hiding
-    // pass hides them again at its end, as it does the selected one.
-    std::vector<std::weak_ptr<Veilnest>> ShownDuringPass;
-    // Items waiting to be added, in the order they came: the rest of the
-    // batch being added, and those dropped or chosen while a pass ran (a
-    // batch takes them on after its own; any other pass leaves them for its end).
-    std::deque<fw::FolderItemPtr> PendingAdds;
+    // The pass that runs and what waits for it: the delay timer's action, a
+    // close asked for meanwhile, items dropped or chosen meanwhile, the info
+    // refresh; and the window's own close at the end of a quit.
+    WindowWork Work;
     // A save was asked for while the save thread was writing: it writes once more.
     bool SaveAgain = false;
 

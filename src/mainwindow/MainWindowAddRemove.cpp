@@ -81,30 +81,29 @@ void MainWindow::FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& dr
 }
 
 void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
-    PendingAdds.insert(PendingAdds.end(), items.begin(), items.end());
     // A batch under way takes these on after its own items; any other pass
     // has them added at its end.
-    if (PassRunning) return;
+    if (!Work.QueueAdds(items)) return;
     // The batch is a pass: it gives way to the event loop between its items,
     // and what must not run inside it waits for its end. The window may be
     // closed meanwhile (a logout); it lives until the batch has stopped.
     const std::shared_ptr<fw::Window> keep = weak_from_this().lock();
-    const PassScope pass(*this);
+    const PassScope pass(*this, WindowWork::Pass::AddBatch);
+    FoldersManagement::ListedItems listed;
     bool added = false;
-    while (!PendingAdds.empty()) {
-        const fw::FolderItemPtr item = std::move(PendingAdds.front());
-        PendingAdds.pop_front();
+    while (Work.AddsWaiting()) {
+        const fw::FolderItemPtr item = Work.TakeAdd();
         // One item that can't be read stops neither the others nor the save.
         try {
-            if (AddFolder(item)) added = true;
+            if (AddFolder(item, listed)) added = true;
         } catch (...) {
             Dranul_Error_Hadling::CatchAndHandleTheError(std::current_exception());
         }
-        if (PendingAdds.empty()) break;
+        if (!Work.AddsWaiting()) break;
         fw::YieldToEventLoop();
         if (IsClosed()) break;
     }
-    PendingAdds.clear();
+    Work.DropAdds();
     if (added && !IsClosed()) {
         // Rows are only ever appended, so the last row is the one added last,
         // or, when the user removed that one meanwhile, the closest before it.
@@ -113,8 +112,8 @@ void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
     }
 }
 
-bool MainWindow::AddFolder(const fw::FolderItemPtr& f) {
-    if (!CheckFolder(f)) return false;
+bool MainWindow::AddFolder(const fw::FolderItemPtr& f, FoldersManagement::ListedItems& listed) {
+    if (!CheckFolder(f, listed)) return false;
     // The record is built before the list changes: an item that can't be read
     // leaves the list and its rows as they were.
     auto record = std::make_shared<Veilnest>(f);
@@ -124,20 +123,21 @@ bool MainWindow::AddFolder(const fw::FolderItemPtr& f) {
         RemoveButton->SetMouseCursor(std::nullopt);
     }
     theApp().sf.push_back(record);
+    listed.Added(f);
     FoldersList->AddRow(record->FolderTitle());
     // Title, icon, mask and status, as every row shows them.
     UpdateListItem(FoldersList->LastIndex());
     return true;
 }
 
-bool MainWindow::CheckFolder(const fw::FolderItemPtr& f) {
+bool MainWindow::CheckFolder(const fw::FolderItemPtr& f, FoldersManagement::ListedItems& listed) {
     if (!f) return false;
     if (IsVolume(f)) {
         fw::Beep();
         return false;
     }
     QString reason;
-    switch (FoldersManagement::TestPath(f)) {
+    switch (FoldersManagement::TestPath(f, listed)) {
     case FoldersManagement::kMayBeAdded:
         return true;
     case FoldersManagement::kAlreadyListed:

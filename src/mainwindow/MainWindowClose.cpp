@@ -11,30 +11,32 @@
 
 #include <QCoreApplication>
 
-#include <utility>
 
 void MainWindow::DelayTimer_Action() {
     // Nothing of it runs inside a pass over the items: the action waits, and
-    // its tick comes again once the pass has ended.
-    if (PassRunning) return;
-    // Cleared before the action runs, whatever it does: the show-all gives
-    // way to the event loop, and an action asked for meanwhile (the open
-    // after a double-click) is the next tick's, not lost at this one's end.
-    const qint32 action = std::exchange(DelayedAction, 0);
-    switch (action) {
-    case 1:
+    // its tick comes again once the pass has ended. The action is cleared
+    // before it runs, whatever it does: the show-all gives way to the event
+    // loop, and an action asked for meanwhile (the open after a double-click)
+    // is the next tick's, not lost at this one's end.
+    switch (Work.TakeTick()) {
+    case WindowWork::Tick::ShowAll:
         ShowFolders();
         break;
-    case 2:
-        kill = true;
+    case WindowWork::Tick::Close:
+        // Taking the tick has let this close through the cancel-close step.
         Close();
         break;
-    case 3:
+    case WindowWork::Tick::Open:
         ShowInFinder();
         break;
-    default:
+    case WindowWork::Tick::None:
         break;
     }
+}
+
+void MainWindow::DelayAction(WindowWork::Tick action) {
+    Work.Delay(action);
+    DelayTimer->SetMode(fw::Timer::ModeSingle);
 }
 
 bool MainWindow::_MENUFileclose_Action() {
@@ -43,15 +45,16 @@ bool MainWindow::_MENUFileclose_Action() {
 }
 
 bool MainWindow::Event_CancelClose(bool appQuitting) {
-    AppQuit = appQuitting;
-    if (kill || theApp().Kill) return false;
-    if (PassRunning) {
+    switch (Work.AskClose(appQuitting, theApp().Kill)) {
+    case WindowWork::CloseAnswer::LetThrough:
+        return false;
+    case WindowWork::CloseAnswer::WaitForPass:
         // A pass over the items is on its way (the show-all of the launch):
         // hiding everything inside it, or closing the window under it, would
         // cut it short. The close is refused now and asked again at its end.
-        if (appQuitting || DeferredClose == DeferredCloseKind::None)
-            DeferredClose = appQuitting ? DeferredCloseKind::Quit : DeferredCloseKind::Close;
         return true;
+    case WindowWork::CloseAnswer::RunSequence:
+        break;
     }
     if (st) {
         // Hold on to the thread we wait for: it clears st itself when it ends.
@@ -62,43 +65,35 @@ bool MainWindow::Event_CancelClose(bool appQuitting) {
     }
     if (theApp().AllInvisibleAtQuit) {
         HideFolders();
-        DelayedAction = 2;
-        DelayTimer->SetMode(fw::Timer::ModeSingle);
+        DelayAction(WindowWork::Tick::Close);
         return true;
     }
     return false;
 }
 
-bool MainWindow::ClosingUnderWay() const {
-    return IsClosing() || IsClosed() || kill || DelayedAction == 2 || DeferredClose != DeferredCloseKind::None;
-}
+bool MainWindow::ClosingUnderWay() const { return IsClosing() || IsClosed() || Work.ClosingUnderWay(); }
 
-void MainWindow::AfterPass() {
+void MainWindow::AfterPass(const WindowWork::PassEnd& end) {
     // The delay timer's tick that came during the pass comes again.
-    if (DelayedAction != 0 && DelayTimer->Mode() == fw::Timer::ModeOff) DelayTimer->SetMode(fw::Timer::ModeSingle);
-    const bool refresh = std::exchange(FolderChangedDuringPass, false);
-    // Items that came during the pass are added first, and a close asked for
-    // meanwhile waits for that batch's end too.
-    const bool add = !PendingAdds.empty();
-    const DeferredCloseKind close = add ? DeferredCloseKind::None : std::exchange(DeferredClose, DeferredCloseKind::None);
-    if (!refresh && !add && close == DeferredCloseKind::None) return;
+    if (end.tickAgain && DelayTimer->Mode() == fw::Timer::ModeOff) DelayTimer->SetMode(fw::Timer::ModeSingle);
+    if (!end.Any()) return;
     // From the event loop, outside the handler that ran the pass: the delay
     // timer clears its action after the pass, which would drop the close
     // action that hiding everything at the quit sets up.
     const std::weak_ptr<fw::Window> self = weak_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, refresh, add, close] {
+        [self, end] {
             const std::shared_ptr<fw::Window> window = self.lock();
             if (!window || window->IsClosed()) return;
             auto& w = static_cast<MainWindow&>(*window);
-            if (refresh) fw::Application::Guard([&] { w.fn_DirectoryChanged(0, 0); });
-            if (add && !window->IsClosed()) fw::Application::Guard([&] { w.AddFolderItems({}); });
+            if (end.refreshInfo) fw::Application::Guard([&] { w.fn_DirectoryChanged(0, 0); });
+            if (end.addItems && !window->IsClosed()) fw::Application::Guard([&] { w.AddFolderItems({}); });
             if (window->IsClosed()) return;
             fw::Application::Guard([&] {
-                if (close == DeferredCloseKind::Quit) {
+                if (end.close == WindowWork::Waiting::Quit) {
                     theApp().Quit();
-                } else if (close == DeferredCloseKind::Close) {
+                } else if (end.close == WindowWork::Waiting::Close) {
                     w.Close();
                 }
             });
@@ -113,7 +108,7 @@ void MainWindow::Event_Close() {
     mInfo->StopWatching();
     HandOverState();
     app.SetMainWin(nullptr);
-    if (!AppQuit) app.Quit();
+    if (!Work.CloseIsPartOfQuit()) app.Quit();
 }
 
 void MainWindow::HandOverState() {

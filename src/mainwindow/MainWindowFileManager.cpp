@@ -70,12 +70,11 @@ void MainWindow::FoldersList_ButtonAction(int row) {
 void MainWindow::FoldersList_DoubleClick(int modifier) {
     // Without a selected row there is no item to open; and once everything
     // was hidden for the quit, nothing may come back into view before it.
-    if (FoldersList->ListIndex() < 0 || DelayedAction == 2) return;
+    if (FoldersList->ListIndex() < 0 || Work.Delayed() == WindowWork::Tick::Close) return;
     if (!mVeilnest->FolderVisible() && theApp().ShowOnDoubleClick) {
         SwitchButton->SetValue(true);
-        if (DelayedAction != 2) {
+        if (Work.DelayOpen()) {
             // A pending show-all gives way: only the open runs at the tick.
-            DelayedAction = 3;
             DelayTimer->SetMode(fw::Timer::ModeSingle);
         } else {
             // The close armed meanwhile keeps its turn; the item opens now instead.

@@ -14,20 +14,23 @@
 #include "framework/ui/MessageDialog.h"
 #include "mainwindow/MainWindowTexts.h"
 #include "model/Veilnest.h"
+#include "platform/OneLook.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 using namespace MainWindowTexts;
 
 namespace {
 
-// Where the record stands in the list now, -1 once it has been removed.
-int IndexOf(const std::shared_ptr<Veilnest>& item) {
+// Where the record stands in the list now, -1 once it has been removed. A
+// walk over the rows finds it at once where it expects it (`hint`), and looks
+// through the list only when the list has changed meanwhile.
+int IndexOf(const std::shared_ptr<Veilnest>& item, int hint = -1) {
     const auto& items = theApp().sf;
+    if (hint >= 0 && std::size_t(hint) < items.size() && items[std::size_t(hint)] == item) return hint;
     const auto found = std::find(items.begin(), items.end(), item);
     return found == items.end() ? -1 : int(found - items.begin());
 }
@@ -59,7 +62,7 @@ bool MainWindow::HideAndShowFolder(bool hide) {
             code = item->Show();
             if (code == Veilnest::kDone) {
                 foldericon->Show();
-                if (PassRunning) ShownDuringPass.push_back(item);
+                Work.NoteShown(item);
             }
         }
         if (code != Veilnest::kDone) {
@@ -101,63 +104,76 @@ void MainWindow::HideFolders() { ChangeAllFolders(true); }
 
 void MainWindow::ShowFolders() { ChangeAllFolders(false); }
 
-MainWindow::PassScope::PassScope(MainWindow& window) : mWindow(window) { mWindow.PassRunning = true; }
+MainWindow::PassScope::PassScope(MainWindow& window, WindowWork::Pass pass)
+    : mWindow(window), mStarted(window.Work.Begin(pass)) {}
 
 MainWindow::PassScope::~PassScope() {
-    mWindow.PassRunning = false;
-    // Only a hiding pass acts on them, before its end.
-    mWindow.ShownDuringPass.clear();
-    mWindow.AfterPass();
+    if (mStarted) mWindow.AfterPass(mWindow.Work.End());
 }
 
 void MainWindow::ChangeAllFolders(bool hide) {
     // Handlers run inside a pass (it gives way to the event loop after every
     // item), but what could start a second one there waits for its end: the
-    // delay timer's show-all, a close's hiding of everything.
-    if (PassRunning) return;
-    // Declared before the lock, so a close asked for during the pass is asked
+    // delay timer's show-all, a close's hiding of everything. The pass is
+    // declared before the lock, so a close asked for during the pass is asked
     // again only once the pass has let go of the lock.
-    const PassScope pass(*this);
+    const PassScope pass(*this, hide ? WindowWork::Pass::HideAll : WindowWork::Pass::ShowAll);
+    if (!pass.Started()) return;
     const fw::CriticalSectionGuard busy(*Busy);
     // The pass walks the list as it stood when it began: an item removed
     // while the pass waits in a dialog or yields is skipped, and no index can
     // run past the end of the shortened list.
     const std::vector<std::shared_ptr<Veilnest>> items = theApp().sf;
+    // The rows are walked in step with the copy: each item is looked for
+    // where the one before it stood, plus one, so the list is searched only
+    // after a removal.
+    int expected = 0;
     for (const std::shared_ptr<Veilnest>& item : items) {
         if (GivesWayToAnUnattendedQuit(hide)) {
             // What is left stays as it is; the switch step and the items
-            // shown meanwhile are hiding too, so they go with it.
-            ShownDuringPass.clear();
+            // shown meanwhile are hiding too, so they go with it (the pass's
+            // end forgets them).
             return;
         }
-        const int row = IndexOf(item);
-        const bool due = row >= 0 && item->FolderVisible() == hide;
-        // Hidden by its dot but not by its line (a hide cut short): counted
-        // as hidden everywhere, so only the item operation finishes it.
-        const bool unfinished = row >= 0 && hide && !due && item->LacksHiddenLine();
-        if (due || unfinished) {
-            if (due && row == FoldersList->ListIndex() && SwitchButton->Value() == hide) {
-                // The selected item goes through the switch, with its animations.
-                SwitchButton->SetValue(!hide);
-            } else {
-                // Also the selected item when the switch already stands where the
-                // pass is going (the item changed outside the program): setting
-                // the switch would change nothing, and the item would be missed.
-                if (hide) {
-                    HideFolder(item);
+        {
+            // The item's checks, its change and its row's redraw ask after
+            // the same paths and the same .hidden list, which may name
+            // thousands: each is read once per item.
+            const plat::OneLook::Scope oneLook;
+            const int row = IndexOf(item, expected);
+            if (row >= 0) expected = row + 1;
+            const bool due = row >= 0 && item->FolderVisible() == hide;
+            // Hidden by its dot but not by its line (a hide cut short): counted
+            // as hidden everywhere, so only the item operation finishes it.
+            const bool unfinished = row >= 0 && hide && !due && item->LacksHiddenLine();
+            if (due || unfinished) {
+                if (due && FoldersList->Selected(row) && SwitchButton->Value() == hide) {
+                    // The selected item goes through the switch, with its animations.
+                    SwitchButton->SetValue(!hide);
                 } else {
-                    ShowFolder(item);
+                    // Also the selected item when the switch already stands where the
+                    // pass is going (the item changed outside the program): setting
+                    // the switch would change nothing, and the item would be missed.
+                    if (hide) {
+                        HideFolder(item);
+                    } else {
+                        ShowFolder(item);
+                    }
+                    // A refusal's message may have let the user remove rows.
+                    const int now = IndexOf(item, row);
+                    if (now >= 0) {
+                        UpdateListItem(now);
+                        expected = now + 1;
+                    }
+                    if (item == mVeilnest) foldericon->Update();
                 }
-                const int now = IndexOf(item);
-                if (now >= 0) UpdateListItem(now);
-                if (item == mVeilnest) foldericon->Update();
             }
         }
         fw::YieldToEventLoop();
     }
     // Shown by the user once the pass had hidden them, and no longer selected:
     // the switch step below reaches only the selected item.
-    for (const std::weak_ptr<Veilnest>& shown : std::exchange(ShownDuringPass, {})) {
+    for (const std::weak_ptr<Veilnest>& shown : Work.TakeShown()) {
         const std::shared_ptr<Veilnest> item = shown.lock();
         if (!hide || !item || item == mVeilnest || IndexOf(item) < 0 || !item->FolderVisible()) continue;
         HideFolder(item);

@@ -68,7 +68,7 @@ void MainWindow::UpdateList() {
     // the launch (and 1,000 rows take about 10 ms). Inside another pass it
     // runs in one piece as well.
     std::optional<PassScope> pass;
-    if (!PassRunning && Visible()) pass.emplace(*this);
+    if (!Work.PassRunning() && Visible()) pass.emplace(*this, WindowWork::Pass::Fill);
     // Each row asks after its item's title and visible state several times,
     // and most items share a folder: the fill examines each path once per
     // row and reads each folder's .hidden list once. What a row learnt of

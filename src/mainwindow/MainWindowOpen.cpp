@@ -48,10 +48,7 @@ void MainWindow::InitWin() {
 void MainWindow::StartLaunchActions() {
     if (FirstOpen) return;
     FirstOpen = true;
-    if (theApp().AllVisibleAtOpen) {
-        DelayedAction = 1;
-        DelayTimer->SetMode(fw::Timer::ModeSingle);
-    }
+    if (theApp().AllVisibleAtOpen) DelayAction(WindowWork::Tick::ShowAll);
 }
 
 void MainWindow::Event_OnScreen() {

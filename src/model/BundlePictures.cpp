@@ -79,9 +79,19 @@ fw::PicturePtr Kept(Id id) {
     Slot& slot = gSlots[id];
     if (slot.kept) return slot.kept;
 
+    // On a screen of a higher device pixel ratio the picture's double file,
+    // where there is one: the same picture at twice the pixels, drawn at the
+    // same size.
     const QString path = PathOf(slot);
-    gLoadLog.append(FileName(slot));
-    fw::PicturePtr picture = fw::Picture::Open(path);
+    fw::PicturePtr picture;
+    if (fw::Picture::ScreenRatio() > 1.0) {
+        gLoadLog.append(fw::Picture::DoublePath(FileName(slot)));
+        picture = fw::Picture::Open(fw::Picture::DoublePath(path), 2.0);
+    }
+    if (!picture) {
+        gLoadLog.append(FileName(slot));
+        picture = fw::Picture::Open(path);
+    }
     if (!picture) {
         qWarning("Picture %s could not be loaded", qUtf8Printable(path));
         return nullptr;

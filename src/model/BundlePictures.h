@@ -15,6 +15,10 @@
 //
 // Masked pictures get their mask picture drawn into their mask once, right
 // after loading; the transparent ones leave their white pixels undrawn.
+//
+// Each picture also comes drawn at twice the pixels ("name@2x.png"): where a
+// screen has a device pixel ratio above 1 that file is loaded, at ratio 2, so
+// the picture has the same size and is as sharp as the text beside it.
 
 fw::PicturePtr UpdateIcon1();
 fw::PicturePtr UpdateIcon2();
@@ -50,7 +54,8 @@ fw::PicturePtr DranulLogo();
 
 namespace BundlePictures {
 
-// The file names of all pictures, as compiled in under ":/pictures/".
+// The file names of all pictures, as compiled in under ":/pictures/" (each
+// with its double beside it).
 QStringList FileNames();
 
 // Test seams: while one lives, pictures load from a folder of the same files

@@ -166,22 +166,30 @@ bool isSystemOrReserved(const fw::FolderItemPtr& item) {
     return false;
 }
 
-}  // namespace
+// The identity that isEqual compares: the object at the path itself, a link
+// not followed. An item that isn't there has none, and is equal to none.
+std::optional<FileId> identityOf(const fw::FolderItemPtr& item) {
+    return item ? plat::IdentityOf(item->NativePath(), false) : std::nullopt;
+}
 
-qint32 TestPath(const fw::FolderItemPtr& item) {
+// Whether an item of the list as it stands now is the object of identity `id`.
+bool listedNow(const FileId& id) {
+    for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
+        if (identityOf(listed) == id) return true;
+        fw::Yield();
+    }
+    return false;
+}
+
+qint32 testPath(const fw::FolderItemPtr& item, ListedItems* listed) {
     if (!item) return kSystemFolder;
     // Every later test, and every later use, would reach the item by a path
     // that may name another one.
     if (!plat::PathIsUnambiguous(item->AbsolutePath())) return kNameNotText;
     if (AppState::Exists()) {
-        // The identity that isEqual compares, taken once: a batch asks this
-        // for every item it adds, against the whole list. An item that isn't
-        // there is equal to none.
-        if (const auto candidate = plat::IdentityOf(item->NativePath(), false)) {
-            for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
-                if (listed && plat::IdentityOf(listed->NativePath(), false) == candidate) return kAlreadyListed;
-                fw::Yield();
-            }
+        // Taken once: a batch asks this for every item it adds.
+        if (const auto candidate = identityOf(item)) {
+            if ((!listed || listed->MayHold(*candidate)) && listedNow(*candidate)) return kAlreadyListed;
         }
     }
     if (isApplication(item)) return kIsApplication;
@@ -189,6 +197,28 @@ qint32 TestPath(const fw::FolderItemPtr& item) {
     if (isSystemOrReserved(item)) return kSystemFolder;
     return kMayBeAdded;
 }
+
+}  // namespace
+
+bool ListedItems::MayHold(const FileId& id) {
+    if (!mTaken) {
+        mTaken = true;
+        for (const fw::FolderItemPtr& listed : AppState::Instance().Folders()) {
+            if (const auto identity = identityOf(listed)) mIdentities.insert({identity->device, identity->inode});
+        }
+    }
+    return mIdentities.contains({id.device, id.inode});
+}
+
+void ListedItems::Added(const fw::FolderItemPtr& item) {
+    // Until the list is looked at, it holds the item anyway.
+    if (!mTaken) return;
+    if (const auto identity = identityOf(item)) mIdentities.insert({identity->device, identity->inode});
+}
+
+qint32 TestPath(const fw::FolderItemPtr& item) { return testPath(item, nullptr); }
+
+qint32 TestPath(const fw::FolderItemPtr& item, ListedItems& listed) { return testPath(item, &listed); }
 
 bool GetFolderPermissions(const fw::FolderItemPtr& item) {
     if (!item) return false;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
+#include "platform/FileSystem.h"
 #include "platform/ScopedHook.h"
 
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,9 +24,30 @@ enum TestPathResult : qint32 {
     kNameNotText = -5,           // a name on its path isn't UTF-8 and reads as another item's
 };
 
+// What a batch of additions knows of the list: the identity on disk of every
+// listed item, taken when the batch first asks and kept in step with the items
+// the batch adds, so that each item of a drop of thousands is not compared
+// with the whole list. It only rules items out: the list may lose an item
+// while a batch gives way, so one it names is looked for in the list as it
+// stands then.
+class ListedItems {
+public:
+    // Whether the object of identity `id` may be listed: false when no listed
+    // item had it when the list was looked at, nor has one added since.
+    bool MayHold(const plat::FileId& id);
+    // `item` has just been added to the list.
+    void Added(const fw::FolderItemPtr& item);
+
+private:
+    bool mTaken = false;
+    QSet<QPair<quint64, quint64>> mIdentities;
+};
+
 // Whether `item` (not nullptr, not a volume) may be added to the item list.
-// Yields to the other threads while it works.
+// Yields to the other threads while it works. `listed` is the batch's view of
+// the list; without it the item is compared with every listed item.
 qint32 TestPath(const fw::FolderItemPtr& item);
+qint32 TestPath(const fw::FolderItemPtr& item, ListedItems& listed);
 
 // Whether the effective user may rename the item and change its hidden state:
 // write access to the item, and write and search access to its parent folder.

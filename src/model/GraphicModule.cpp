@@ -20,8 +20,10 @@ int Truncated(double value) {
     return static_cast<int>(value + 1e-9);
 }
 
-fw::PicturePtr NewPicture(int width, int height, int depth) {
-    fw::PicturePtr picture = fw::Picture::Create(width, height, depth);
+// Pictures made from another are made at its device pixel ratio, so what is
+// drawn into them keeps its detail.
+fw::PicturePtr NewPicture(int width, int height, int depth, qreal ratio) {
+    fw::PicturePtr picture = fw::Picture::Create(width, height, depth, ratio);
     if (!picture) throw fw::NilObjectException(QStringLiteral("Cannot make a picture of %1 x %2").arg(width).arg(height));
     return picture;
 }
@@ -32,7 +34,8 @@ int Brightness(QRgb colour) {
 
 fw::PicturePtr ThroughFile(const fw::PicturePtr& p, const char* format) {
     if (!p) return nullptr;
-    fw::PicturePtr copy = NewPicture(p->Width(), p->Height(), fw::Picture::ScreenDepth());
+    const qreal ratio = p->DevicePixelRatio();
+    fw::PicturePtr copy = NewPicture(p->Width(), p->Height(), fw::Picture::ScreenDepth(), ratio);
     copy->Graphics().DrawPicture(p, 0, 0);
 
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("veilnest-picture-XXXXXX")));
@@ -40,7 +43,10 @@ fw::PicturePtr ThroughFile(const fw::PicturePtr& p, const char* format) {
     if (!copy->Image().save(&file, format)) return copy;
     file.close();
     copy.reset();
-    return fw::Picture::Open(file.fileName());  // the file goes with `file`
+    QImage image;  // the file goes with `file`
+    if (!image.load(file.fileName())) return nullptr;
+    image.setDevicePixelRatio(ratio);
+    return fw::Picture::FromImage(image);
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ fw::PicturePtr ScalePict(const fw::PicturePtr& p, int w, int h, bool keepProport
     fw::PicturePtr result = p;
     const bool fits = ScaledSize(p, w, h) == QSize(W, H);
     if (!fits) {
-        result = NewPicture(w, h, 32);
+        result = NewPicture(w, h, 32, p->DevicePixelRatio());
         int v = w;
         int u = h;
         if (keepProportions) {
@@ -89,8 +95,9 @@ fw::PicturePtr DimPicture(const fw::PicturePtr& p) {
     if (!p) throw fw::NilObjectException(QStringLiteral("DimPicture of a nil picture"));
     const int w = p->Width();
     const int h = p->Height();
-    fw::PicturePtr result = NewPicture(w, h, 32);
-    fw::PicturePtr wash = NewPicture(w, h, 32);
+    const qreal ratio = p->DevicePixelRatio();
+    fw::PicturePtr result = NewPicture(w, h, 32, ratio);
+    fw::PicturePtr wash = NewPicture(w, h, 32, ratio);
 
     auto washColour = wash->Graphics();
     washColour.SetForeColor(0xFFFFFF);
@@ -108,12 +115,21 @@ fw::PicturePtr DimPicture(const fw::PicturePtr& p) {
 
 void CombineMasks(const fw::PicturePtr& dst, const fw::PicturePtr& src, int x, int y) {
     if (!dst || !src) throw fw::NilObjectException(QStringLiteral("CombineMasks of a nil picture"));
-    for (int row = src->Height() - 1; row >= 0; --row) {
-        for (int column = src->Width() - 1; column >= 0; --column) {
-            const QRgb c = src->Pixel(column, row);
-            const int dx = x + column;
-            const int dy = y + row;
-            const bool inside = dx >= 0 && dy >= 0 && dx < dst->Width() && dy < dst->Height();
+    // Pixel by pixel at dst's ratio: a src of another ratio is brought to it first.
+    const qreal ratio = dst->DevicePixelRatio();
+    fw::PicturePtr from = src;
+    if (!qFuzzyCompare(src->DevicePixelRatio(), ratio)) {
+        from = NewPicture(src->Width(), src->Height(), 32, ratio);
+        from->Graphics().DrawPicture(src, 0, 0);
+    }
+    const int left = qRound(x * ratio);
+    const int top = qRound(y * ratio);
+    for (int row = from->PixelHeight() - 1; row >= 0; --row) {
+        for (int column = from->PixelWidth() - 1; column >= 0; --column) {
+            const QRgb c = from->Pixel(column, row);
+            const int dx = left + column;
+            const int dy = top + row;
+            const bool inside = dx >= 0 && dy >= 0 && dx < dst->PixelWidth() && dy < dst->PixelHeight();
             if (c != 0xFFFFFFu && inside && Brightness(c) < Brightness(dst->Pixel(dx, dy))) {
                 dst->SetPixel(dx, dy, c);
             }

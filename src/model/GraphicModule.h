@@ -6,6 +6,8 @@
 
 // Stateless picture operations shared by the item record, the list and the
 // custom controls. Masks follow the framework's rule: black opaque, white clear.
+// Sizes are in layout pixels; every picture made here has the device pixel
+// ratio of the picture it is made from, and pixels are compared at it.
 namespace GraphicModule {
 
 // Fits p into a w x h box. A picture that already fits (one side equal to the

@@ -6,7 +6,9 @@
 #include <QtGlobal>
 
 // Draws the desktop's icon of a file or folder into a new picture with a mask,
-// at a size in pixels, in the normal or the disabled look. The mask always
+// at a size in pixels, in the normal or the disabled look, at the screens'
+// device pixel ratio (fw::Picture::ScreenRatio): the theme is asked for the
+// pixels the icon will fill, so it is sharp there. The mask always
 // comes from the icon at 128 pixels, scaled to the size asked for, so every
 // size of one icon has the same outline. Stateless: make one, use it, drop it.
 // An icon is drawn once for the theme names that pick it and the theme in

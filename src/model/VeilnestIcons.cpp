@@ -98,7 +98,8 @@ fw::PicturePtr Veilnest::MissingIcon() {
 
     const int w = FolderXImage->Width();
     const int h = FolderXImage->Height();
-    const fw::PicturePtr icon = fw::Picture::CreateAtScreenDepth(w, h);
+    const qreal ratio = FolderXImage->DevicePixelRatio();
+    const fw::PicturePtr icon = fw::Picture::CreateAtScreenDepth(w, h, ratio);
     if (!icon) throw fw::NilObjectException(QStringLiteral("Cannot make a picture of %1 x %2").arg(w).arg(h));
     {
         // The source's own colours, not blended through its mask: the new
@@ -113,8 +114,8 @@ fw::PicturePtr Veilnest::MissingIcon() {
     const int bw = badge->Width() < 128 ? badge->Width() : 128;
     const int bh = badge->Height() < 128 ? badge->Height() : 128;
     fw::PicturePtr badgeMask = badge->Mask();
-    if (badgeMask->Width() != w || badgeMask->Height() != h) {
-        const fw::PicturePtr scaled = fw::Picture::Create(w, h);
+    if (badgeMask->Width() != w || badgeMask->Height() != h || badgeMask->DevicePixelRatio() != ratio) {
+        const fw::PicturePtr scaled = fw::Picture::Create(w, h, 32, ratio);
         scaled->Graphics().DrawPicture(badgeMask, 0, 0, w, h, 0, 0, bw, bh);
         badgeMask = scaled;
     }

@@ -4,11 +4,13 @@
 #include "platform/StoredFile.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,9 @@ QByteArray listPath(const QString& folder) {
     if (!path.endsWith('/')) path += '/';
     return path + kFileName;
 }
+
+// How many names a list is searched for before its lines are indexed.
+constexpr qsizetype kSearchesBeforeIndex = 32;
 
 // Where the next line that is exactly `entry` starts in a list's bytes,
 // searching from `from`; -1 when there is none.
@@ -39,8 +44,38 @@ struct Listing {
     int error = 0;        // errno of a list that exists but can't be used
     bool exists = false;
     QByteArray bytes;
+    // What has been asked of these bytes: a hide or a show asks after its
+    // item's two names again and again, through several layers, and a list of
+    // thousands of names is searched for each once. Shared by the copies,
+    // which hold the same bytes.
+    struct Asked {
+        QHash<QByteArray, bool> answers;
+        // Every line, once more names have been asked after than a hide or
+        // a show asks: a fill of the rows of a folder of thousands asks after
+        // each of them, and one search of the whole list per name would grow
+        // with the square of the folder.
+        QSet<QByteArray> lines;
+        bool indexed = false;
+    };
+    std::shared_ptr<Asked> asked = std::make_shared<Asked>();
 
-    bool lists(const QByteArray& entry) const { return !entry.isEmpty() && findLine(bytes, entry) >= 0; }
+    bool lists(const QByteArray& entry) const {
+        if (entry.isEmpty()) return false;
+        Asked& a = *asked;
+        if (a.indexed) return a.lines.contains(entry);
+        if (const auto known = a.answers.constFind(entry); known != a.answers.constEnd()) return *known;
+        if (a.answers.size() >= kSearchesBeforeIndex) {
+            for (const QByteArray& line : bytes.split('\n')) {
+                if (!line.isEmpty()) a.lines.insert(line);
+            }
+            a.indexed = true;
+            a.answers.clear();
+            return a.lines.contains(entry);
+        }
+        const bool listed = findLine(bytes, entry) >= 0;
+        a.answers.insert(entry, listed);
+        return listed;
+    }
     QList<QByteArray> lines() const {
         QList<QByteArray> lines;
         for (const QByteArray& line : bytes.split('\n')) {
@@ -162,31 +197,44 @@ Listing load(const QString& folder) {
 }
 
 // The list of `folder` once `written` (0 or an errno value) is known.
-int stored(const QString& folder, const QByteArray& bytes, int written) {
+// `changed`: the entries the change added (true) or dropped (false); every
+// other line is as it was, and so is what was asked of it.
+int stored(const QString& folder, const Listing& old, const QByteArray& bytes, int written,
+           const QHash<QByteArray, bool>& changed) {
     // The folder changed: its dates, maybe its list.
     OneLook::Forget();
     if (written == 0) {
         Listing now;
         now.exists = !bytes.isEmpty();
         now.bytes = bytes;
+        // A change's own lines are carried over, and the answers searched
+        // for; a whole list's lines are made again if many names are asked.
+        if (old.asked->indexed) {
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it) now.asked->answers.insert(it.key(), it.value());
+        } else {
+            now.asked->answers = old.asked->answers;
+            now.asked->answers.insert(changed);
+        }
         tKept.keep(folder, now);
     }
     return written;
 }
 
-// Writes `bytes`, the list's new lines each ending in a newline; none left removes the list.
-int store(const QString& folder, const Listing& old, const QByteArray& bytes) {
+// Writes `bytes`, the list's new lines each ending in a newline; none left
+// removes the list. `changed` as for stored().
+int store(const QString& folder, const Listing& old, const QByteArray& bytes, const QHash<QByteArray, bool>& changed) {
     const QByteArray path = listPath(folder);
     if (bytes.isEmpty()) {
         if (!old.exists) return 0;
         const int refused = StoredFile::CheckReplaceable(path);
         if (refused != 0 && refused != ENOENT) return refused;
-        return stored(folder, {}, (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno);
+        return stored(folder, old, {}, (::unlink(path.constData()) == 0 || errno == ENOENT) ? 0 : errno, changed);
     }
     // A list that grew past the limit would list nothing at all.
     if (bytes.size() > kMaxBytes) return EFBIG;
     // A list is saved at every hide and show, and its folder may be huge.
-    return stored(folder, bytes, StoredFile::Replace(path, bytes, {}, StoredFile::Leftovers::FirstSaveInRun));
+    return stored(folder, old, bytes, StoredFile::Replace(path, bytes, {}, StoredFile::Leftovers::FirstSaveInRun),
+                  changed);
 }
 
 }  // namespace
@@ -216,7 +264,7 @@ int Set(const QString& folder, const QString& name, bool hidden) {
     if (listing.error) return listing.error;
     const QByteArray entry = QFile::encodeName(name);
     if (listing.lists(entry) == hidden) return 0;
-    return store(folder, listing, edited(listing, entry, hidden));
+    return store(folder, listing, edited(listing, entry, hidden), {{entry, hidden}});
 }
 
 int Rename(const QString& folder, const QString& oldName, const QString& newName) {
@@ -239,7 +287,11 @@ int Rename(const QString& folder, const QString& oldName, const QString& newName
         }
         lines.append(line);
     }
-    return store(folder, listing, joined(lines));
+    QHash<QByteArray, bool> changed;
+    if (oldListed) changed.insert(oldEntry, false);
+    // The new name is listed where the old one was, and only there.
+    changed.insert(newEntry, oldListed && newEntry != oldEntry);
+    return store(folder, listing, joined(lines), changed);
 }
 
 }  // namespace plat::HiddenList

@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -49,8 +51,10 @@ void AddFreedesktopIconFolders() {
 }
 
 // `image` as a size x size straight-alpha image, scaled to fit and centred
-// where the theme had no picture of exactly that size.
-QImage Fitted(const QImage& image, int size) {
+// where the theme had no picture of exactly that size; counted in pixels,
+// whatever ratio the image carries.
+QImage Fitted(QImage image, int size) {
+    image.setDevicePixelRatio(1.0);
     if (image.isNull()) {
         QImage clear(size, size, QImage::Format_ARGB32);
         clear.fill(Qt::transparent);
@@ -132,41 +136,50 @@ QString IconProvider::ThemeKey() {
            QIcon::themeSearchPaths().join(QLatin1Char('\n'));
 }
 
-QImage IconProvider::ItemIcon(const QString& path, int size, Look look) const {
-    return NamedIcon(IconNamesFor(path), size, look);
+QImage IconProvider::ItemIcon(const QString& path, int size, Look look, qreal ratio) const {
+    return NamedIcon(IconNamesFor(path), size, look, ratio);
 }
 
-QImage IconProvider::NamedIcon(const QStringList& names, int size, Look look) const {
+QImage IconProvider::NamedIcon(const QStringList& names, int size, Look look, qreal ratio) const {
     const bool folder = names.size() == 1 && names.front() == kFolderIconName;
-    return Render(names, folder ? mFallbacks.folder : mFallbacks.file, size, look);
+    return Render(names, folder ? mFallbacks.folder : mFallbacks.file, size, look, ratio);
 }
 
-QImage IconProvider::GenericFolderIcon(int size, Look look) const {
-    return Render({kFolderIconName}, mFallbacks.folder, size, look);
+QImage IconProvider::GenericFolderIcon(int size, Look look, qreal ratio) const {
+    return Render({kFolderIconName}, mFallbacks.folder, size, look, ratio);
 }
 
-QImage IconProvider::GenericFileIcon(int size, Look look) const {
-    return Render(kBlankFileIconNames, mFallbacks.file, size, look);
+QImage IconProvider::GenericFileIcon(int size, Look look, qreal ratio) const {
+    return Render(kBlankFileIconNames, mFallbacks.file, size, look, ratio);
 }
 
-QImage IconProvider::Render(const QStringList& names, const QImage& fallback, int size, Look look) const {
+QImage IconProvider::Render(const QStringList& names, const QImage& fallback, int size, Look look,
+                            qreal ratio) const {
     if (size < 1) return {};
+    if (!(ratio > 0)) ratio = 1.0;
+    // The icon fills pixels, size x size of them at ratio 1.
+    const int pixels = std::max(1, qRound(size * ratio));
+    const auto atRatio = [ratio](QImage image) {
+        image.setDevicePixelRatio(ratio);
+        return image;
+    };
     ChooseTheme();
     if (ThemeUsable()) {
         for (const QString& name : names) {
             if (!QIcon::hasThemeIcon(name)) continue;
             const QIcon icon = QIcon::fromTheme(name);
-            // At a device pixel ratio of 1: the caller counts pixels, not points.
-            const QImage normal = Fitted(icon.pixmap(QSize(size, size), 1.0, QIcon::Normal).toImage(), size);
-            if (look == Look::Normal) return normal;
+            // The theme draws the icon for the pixels it will fill, so an icon
+            // for a screen of ratio 2 has the detail of one twice as large.
+            const QImage normal = Fitted(icon.pixmap(QSize(size, size), ratio, QIcon::Normal).toImage(), pixels);
+            if (look == Look::Normal) return atRatio(normal);
             // A plain QGuiApplication draws the disabled mode like the normal one;
             // only a widget style greys it.
-            const QImage disabled = Fitted(icon.pixmap(QSize(size, size), 1.0, QIcon::Disabled).toImage(), size);
-            return disabled == normal ? Greyed(normal) : disabled;
+            const QImage disabled = Fitted(icon.pixmap(QSize(size, size), ratio, QIcon::Disabled).toImage(), pixels);
+            return atRatio(disabled == normal ? Greyed(normal) : disabled);
         }
     }
-    const QImage picture = Fitted(fallback, size);
-    return look == Look::Normal ? picture : Greyed(picture);
+    const QImage picture = Fitted(fallback, pixels);
+    return atRatio(look == Look::Normal ? picture : Greyed(picture));
 }
 
 }  // namespace plat

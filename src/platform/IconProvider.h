@@ -17,7 +17,9 @@ namespace plat {
 // headless run), the Adwaita theme is used when it is installed; a desktop's
 // own theme is kept, with Adwaita filling the icons it lacks.
 //
-// Every icon is a size x size ARGB image, the icon centred in it.
+// Every icon is a size x size ARGB image, the icon centred in it; at a device
+// pixel ratio above 1 it has that many times the pixels each way and carries
+// the ratio, as Qt's high-resolution images do.
 class IconProvider {
 public:
     enum class Look { Normal, Disabled };
@@ -34,14 +36,14 @@ public:
 
     // The icon of the file or folder at `path`. A path where nothing is (any
     // longer) gets the icon its name suggests.
-    QImage ItemIcon(const QString& path, int size, Look look) const;
+    QImage ItemIcon(const QString& path, int size, Look look, qreal ratio = 1.0) const;
     // The icon of an item for which IconNamesFor gave `names`: what ItemIcon
     // draws, without looking at the item again.
-    QImage NamedIcon(const QStringList& names, int size, Look look) const;
+    QImage NamedIcon(const QStringList& names, int size, Look look, qreal ratio = 1.0) const;
     // A folder's and a blank file's icons. They are found by their names
     // alone: nothing on disk is made or read for them.
-    QImage GenericFolderIcon(int size, Look look) const;
-    QImage GenericFileIcon(int size, Look look) const;
+    QImage GenericFolderIcon(int size, Look look, qreal ratio = 1.0) const;
+    QImage GenericFileIcon(int size, Look look, qreal ratio = 1.0) const;
 
     // The theme icon names tried for the item at `path`, best first.
     static QStringList IconNamesFor(const QString& path);
@@ -55,7 +57,7 @@ public:
     static QString ThemeKey();
 
 private:
-    QImage Render(const QStringList& names, const QImage& fallback, int size, Look look) const;
+    QImage Render(const QStringList& names, const QImage& fallback, int size, Look look, qreal ratio) const;
 
     Fallbacks mFallbacks;
 };

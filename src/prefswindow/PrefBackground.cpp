@@ -19,7 +19,7 @@ PrefBackground::PrefBackground(fw::Window& window, fw::Control* container) : fw:
 void PrefBackground::Paint(fw::Graphics& g) {
     const int w = g.Width();
     const int h = g.Height();
-    if (fw::PicturePtr veil = fw::Picture::CreateAtScreenDepth(w, h)) {
+    if (fw::PicturePtr veil = fw::Picture::CreateAtScreenDepth(w, h, PixelRatio())) {
         fw::Graphics image = veil->Graphics();
         image.SetForeColor(QColor(255, 255, 255));
         image.FillRect(0, 0, w, h);

@@ -90,7 +90,8 @@ void PrefButton::Paint(fw::Graphics& g) {
 fw::PicturePtr PrefButton::normal() {
     const int w = Width();
     const int h = Height();
-    fw::PicturePtr a = fw::Picture::CreateAtScreenDepth(w, h);
+    const qreal ratio = PixelRatio();
+    fw::PicturePtr a = fw::Picture::CreateAtScreenDepth(w, h, ratio);
     if (!a) return nullptr;
     fw::Graphics shape = a->Mask()->Graphics();
     shape.SetForeColor(kWhite);
@@ -116,7 +117,7 @@ fw::PicturePtr PrefButton::normal() {
     if (Icon) image.DrawPicture(Icon, x, y);
 
     if (!Enabled()) {
-        if (fw::PicturePtr b = fw::Picture::CreateAtScreenDepth(w, h)) {
+        if (fw::PicturePtr b = fw::Picture::CreateAtScreenDepth(w, h, ratio)) {
             fw::Graphics dim = b->Mask()->Graphics();
             dim.SetForeColor(kDimmingMask);
             dim.FillRect(0, 0, w, h);

@@ -389,6 +389,33 @@ TEST_F(MainWindowActionsTest, DroppedFilesAreAddedAndRefusalsExplained) {
     EXPECT_EQ(FoldersList().ListCount(), 2);
 }
 
+// One drop that names an item twice, by its own path and through a link, and
+// an item listed already: each item is listed once, in the order dropped, and
+// every other naming of it is refused as already in the list.
+TEST_F(MainWindowActionsTest, ADropListsEachItemOnceWhateverPathNamesIt) {
+    MakeFile(QStringLiteral("third.txt"));
+    ASSERT_TRUE(QFile::link(scratch.Path(), Path(QStringLiteral("through-link"))));
+    Open({QStringLiteral("Letters")});
+    const auto url = [&](const char* name) { return QUrl::fromLocalFile(Path(QString::fromLatin1(name))); };
+    int refusedAsListed = 0;
+    for (int i = 0; i < 4; ++i) {
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            refusedAsListed += modal.Texts().contains(MainWindowTexts::kInListfolderselectederroralertexplanation1()) ? 1 : 0;
+            EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+        });
+    }
+    Drop(FoldersList().Viewport(), {url("note.txt"), url("Letters"), url("note.txt"), url("through-link/note.txt"),
+                                    url("through-link/Letters"), url("third.txt")});
+    EXPECT_EQ(fw::testing::ModalCount(), 4);
+    EXPECT_EQ(refusedAsListed, 4);
+    ASSERT_EQ(FoldersList().ListCount(), 3);
+    EXPECT_EQ(FoldersList().Cell(1, 0), "note.txt");
+    EXPECT_EQ(FoldersList().Cell(2, 0), "third.txt");
+    EXPECT_EQ(app->sf.size(), 3u);
+    WaitForSave();
+    EXPECT_EQ(SavedTitles(), (QStringList{"Letters", "note.txt", "third.txt"}));
+}
+
 TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
     ASSERT_TRUE(QDir(scratch.Path()).mkpath(QStringLiteral(".Secret")));
     Open({QStringLiteral("Letters"), QStringLiteral("note.txt"), QStringLiteral(".Secret")}, 1);

@@ -205,6 +205,39 @@ TEST_F(MainWindowPassTest, HidingAllKeepsTimersPaintingAndInputGoing) { RunLiveP
 
 TEST_F(MainWindowPassTest, ShowingAllKeepsTimersPaintingAndInputGoing) { RunLivePass(false); }
 
+// The pass finds each item's row where it expects it, in step with its walk;
+// rows the user removes behind it while it gives way move every later row up,
+// and each of them must still be the one that follows its item.
+TEST_F(MainWindowPassTest, RowsRemovedDuringAPassLeaveEveryOtherRowInStep) {
+    AddItems(true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    FoldersList().SetListIndex(0);
+    QTest::qWait(50);
+    QStringList removed;
+    TickWatch watch([this] { return PassRunning(); });
+    watch.onTick = [&] {
+        // The first row, once the pass has shown it, twice.
+        if (removed.size() >= 2 || !app->sf.front()->FolderVisible()) return;
+        removed << FoldersList().Cell(0, 0);
+        // Selected by code: the first removal selected the last row, and
+        // the list scrolled away from the first.
+        FoldersList().SetListIndex(0);
+        fw::testing::Click(RemoveButton());
+    };
+    Probe::ShowFolders(*window);
+    ASSERT_EQ(removed.size(), 2) << "the pass was over before the user's steps";
+
+    EXPECT_EQ(CountShown(), kItems) << "an item was missed";
+    ASSERT_EQ(FoldersList().ListCount(), kItems - 2);
+    EXPECT_EQ(RowTitles(), RecordTitles());
+    for (const QString& title : removed) EXPECT_FALSE(RowTitles().contains(title)) << title.toStdString();
+    for (int row = 0; row < FoldersList().ListCount(); ++row) {
+        ASSERT_EQ(FoldersList().Cell(row, 1).toStdString(), MainWindowTexts::kListStatusVisible().toStdString())
+            << "row " << row;
+    }
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
 // Launches with every item hidden and the options to show all at launch and
 // hide all at quit; while the show-all pass runs, closes the window (the
 // close box) or quits. The close must wait for the pass and then run whole.
@@ -470,6 +503,35 @@ TEST_F(MainWindowPassTest, WhatTheUserDoesDuringADropKeepsTheListAndTheCatalogIn
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(1))));
     EXPECT_EQ(FoldersList().Cell(0, 1), MainWindowTexts::kListStatusInvisible());
     EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
+    ASSERT_NO_FATAL_FAILURE(WaitForSave());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+}
+
+// A batch tests its items against the list as it stood when it began, kept in
+// step with what it adds; an item the user takes off the list meanwhile is no
+// longer in it, and may come again later in the same batch.
+TEST_F(MainWindowPassTest, AnItemRemovedDuringADropMayComeAgainInIt) {
+    const QString again = AddItem(NameOf(0))->FolderTitle();
+    QStringList expected{AddItem(NameOf(1))->FolderTitle()};
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, expected);
+    dropped << QUrl::fromLocalFile(scratch.FilePath(again));
+    expected << again;
+
+    bool dropping = false;
+    bool removed = false;
+    TickWatch watch([&] { return dropping; });
+    watch.onTick = [&] {
+        if (removed) return;
+        removed = true;
+        ClickRow(0);
+        fw::testing::Click(RemoveButton());
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_TRUE(removed) << "no timer tick during the drop";
+    EXPECT_EQ(fw::testing::ModalCount(), 0) << "the item was taken for one still listed";
+    EXPECT_EQ(RowTitles(), expected);
+    EXPECT_EQ(RecordTitles(), expected);
     ASSERT_NO_FATAL_FAILURE(WaitForSave());
     EXPECT_EQ(testsupport::SavedTitles(), expected);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -74,6 +75,52 @@ TEST_F(FoldersManagementTest, ListedItemsAndApplications) {
     EXPECT_EQ(Test(InHome(QStringLiteral("work/through-link/file"))), fm::kAlreadyListed);
     EXPECT_EQ(Test(app1), fm::kAlreadyListed);  // listed comes before application
     EXPECT_EQ(Test(app2), fm::kIsApplication);
+}
+
+// A batch of additions keeps one view of the list instead of comparing each
+// item with the whole list; every answer must be the one the whole list gives,
+// as the list changes under the batch: items added by it (a drop that names an
+// item twice), an item reached through a link, an item removed meanwhile.
+TEST_F(FoldersManagementTest, ABatchsViewOfTheListAnswersAsTheWholeListDoes) {
+    const QString real = Folder(QStringLiteral("work/real"));
+    const QString sub = Folder(QStringLiteral("work/real/sub"));
+    ASSERT_TRUE(WriteFile(real + QStringLiteral("/file"), "x"));
+    const QString link = InHome(QStringLiteral("work/through-link"));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString kept = Folder(QStringLiteral("work/kept"));
+    const QString removed = Folder(QStringLiteral("work/removed"));
+    const QString later = Folder(QStringLiteral("work/later"));
+    List(sub);
+    List(kept);
+    List(removed);
+    fm::ListedItems listed;
+    // Adds `path` to the list as a batch does.
+    const auto add = [&](const QString& path) {
+        List(path);
+        listed.Added(itemAt(path));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        QString path;
+        qint32 expected;
+    } cases[] = {
+        {"an item not listed", {}, later, fm::kMayBeAdded},
+        {"a listed item", {}, kept, fm::kAlreadyListed},
+        {"a listed item reached through a link", {}, link + QStringLiteral("/sub"), fm::kAlreadyListed},
+        {"the link itself, another object", {}, link, fm::kMayBeAdded},
+        {"an item the batch added", [&] { add(later); }, later, fm::kAlreadyListed},
+        {"an item the batch added, reached through a link", [&] { add(real + QStringLiteral("/file")); },
+         link + QStringLiteral("/file"), fm::kAlreadyListed},
+        {"an item removed from the list meanwhile", [&] { app.sf.erase(app.sf.begin() + 2); }, removed,
+         fm::kMayBeAdded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) c.before();
+        EXPECT_EQ(fm::TestPath(itemAt(c.path), listed), c.expected);
+        EXPECT_EQ(Test(c.path), c.expected) << "the whole list's answer";
+    }
 }
 
 TEST_F(FoldersManagementTest, NamesThatArentUtf8AreRefused) {

@@ -1,6 +1,7 @@
 #include "platform/DirectorySize.h"
 #include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
+#include "platform/OneLook.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,26 @@ protected:
     mode_t Mode() const {
         struct stat st {};
         return ::stat(QFile::encodeName(ListPath()).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    // Which of `names` the list on disk names, read afresh, and which this
+    // layer says it lists; both sorted, joined by commas.
+    std::string Truth(const QStringList& names) const {
+        QStringList listed;
+        for (const QByteArray& line : List().split('\n')) {
+            if (names.contains(QString::fromUtf8(line))) listed << QString::fromUtf8(line);
+        }
+        listed.removeDuplicates();
+        listed.sort();
+        return listed.join(u',').toStdString();
+    }
+    std::string Answers(const QStringList& names) const {
+        QStringList listed;
+        for (const QString& name : names) {
+            if (HiddenList::Contains(Folder(), name)) listed << name;
+        }
+        listed.sort();
+        return listed.join(u',').toStdString();
     }
 
     testsupport::ScratchFolder mDir;
@@ -154,6 +177,63 @@ TEST_F(HiddenListTest, AChangeTouchesOnlyItsOwnLine) {
             EXPECT_EQ(ReadFile(list), c.after);
         }
         EXPECT_EQ(HiddenList::Contains(folder.Path(), c.name), c.hidden);
+    }
+}
+
+// Within one look at the disk a list is read once, and what was asked of it
+// is answered again without searching it; the changes made through this layer
+// meanwhile must show in every later answer exactly as a fresh read gives it.
+TEST_F(HiddenListTest, AnswersKeptWithinOneLookFollowEveryChangeMadeThroughIt) {
+    const QStringList names = {"a", "b", "c", "d", "e", "x"};
+    ASSERT_TRUE(WriteFile(ListPath(), "a\nb\nd\n"));
+    const plat::OneLook::Scope oneLook;
+    ASSERT_EQ(Answers(names), "a,b,d");
+    const struct {
+        const char* step;
+        std::function<int()> change;
+    } steps[] = {
+        {"a name added", [&] { return HiddenList::Set(Folder(), "c", true); }},
+        {"a name dropped", [&] { return HiddenList::Set(Folder(), "a", false); }},
+        {"a listed name renamed", [&] { return HiddenList::Rename(Folder(), "b", "e"); }},
+        {"a listed name renamed onto another listed one", [&] { return HiddenList::Rename(Folder(), "c", "d"); }},
+        {"an unlisted name renamed onto a listed one", [&] { return HiddenList::Rename(Folder(), "x", "e"); }},
+        {"the last name dropped", [&] { return HiddenList::Set(Folder(), "d", false); }},
+        {"a name added to no list", [&] { return HiddenList::Set(Folder(), "x", true); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        ASSERT_EQ(s.change(), 0);
+        EXPECT_EQ(Answers(names), Truth(names));
+    }
+}
+
+// A fill of a folder's rows asks after thousands of names within one look:
+// past a few, the list's lines are gathered once instead of searched for each
+// name. The answers must stay those of a search, whatever shape the list is
+// in, and follow the changes made meanwhile.
+TEST_F(HiddenListTest, AListAskedAfterManyNamesAnswersAsASearchDoes) {
+    const struct {
+        const char* shape;
+        QByteArray bytes;
+    } shapes[] = {
+        {"as this program writes it", "Item 1\nItem 3\nItem 5\n"},
+        {"blank lines, no last newline, a name twice", "\nItem 1\n\nItem 3\nItem 3\nItem 5"},
+        {"names with a carriage return or a part of another", "Item 1\r\nItem 3\nItem 5 \nItem\n"},
+    };
+    QStringList names;
+    for (int i = 0; i < 100; ++i) names << QStringLiteral("Item %1").arg(i);
+    names << "Item" << "Item 5 " << "tem 3" << "Item 1\r";
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.shape);
+        ASSERT_TRUE(WriteFile(ListPath(), s.bytes));
+        const plat::OneLook::Scope oneLook;
+        EXPECT_EQ(Answers(names), Truth(names));
+        ASSERT_EQ(HiddenList::Set(Folder(), "Item 7", true), 0);
+        EXPECT_EQ(Answers(names), Truth(names)) << "a name added";
+        ASSERT_EQ(HiddenList::Set(Folder(), "Item 3", false), 0);
+        EXPECT_EQ(Answers(names), Truth(names)) << "a name dropped";
+        ASSERT_EQ(HiddenList::Rename(Folder(), "Item 5", "Item 50"), 0);
+        EXPECT_EQ(Answers(names), Truth(names)) << "a name renamed";
     }
 }
 

@@ -26,14 +26,14 @@ struct MainWindowProbe {
     // The current item; a test may put another one in its place, as a selection does.
     static MainWindow::VeilnestPtr& Current(MainWindow& w) { return w.mVeilnest; }
     static const fw::FolderItemPtr& File(const MainWindow& w) { return w.f; }
-    static qint32& DelayedAction(MainWindow& w) { return w.DelayedAction; }
+    static qint32 DelayedAction(const MainWindow& w) { return qint32(w.Work.Delayed()); }
     static fw::CriticalSection& Busy(const MainWindow& w) { return *w.Busy; }
     static const std::shared_ptr<SaveThread>& Save(const MainWindow& w) { return w.st; }
     static bool& Inited(MainWindow& w) { return w.Inited; }
     static bool& Initing(MainWindow& w) { return w.Initing; }
     static bool& FirstOpen(MainWindow& w) { return w.FirstOpen; }
-    static bool& AppQuit(MainWindow& w) { return w.AppQuit; }
-    static bool& Kill(MainWindow& w) { return w.kill; }
+    static bool AppQuit(const MainWindow& w) { return w.Work.CloseIsPartOfQuit(); }
+    static bool Kill(const MainWindow& w) { return w.Work.ClosingItself(); }
     static fw::Timer& DelayTimer(const MainWindow& w) { return *w.DelayTimer; }
 
     // ---- The info panel's state ----

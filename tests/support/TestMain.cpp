@@ -23,6 +23,10 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv) {
     testsupport::TemporaryHome home;
     qputenv("QT_QPA_PLATFORM", VEILNEST_TEST_PLATFORM);
+#ifdef VEILNEST_TEST_SCALE
+    // Screens of a higher pixel density: Qt reads this as the application starts.
+    qputenv("QT_SCALE_FACTOR", VEILNEST_TEST_SCALE);
+#endif
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

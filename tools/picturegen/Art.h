@@ -16,6 +16,13 @@ namespace art {
 
 // --- shared helpers (ArtKit.cpp) ---
 
+// Every drawing is made in the sizes the program lays out and drawn at a
+// scale: 1 for ordinary screens, 2 for the pictures' doubles, which hold twice
+// the pixels each way for screens of a device pixel ratio of 2.
+void SetScale(int scale);
+int Scale();
+// A clear canvas of width x height at the scale; a painter on it counts in
+// the unscaled sizes.
 QImage NewCanvas(int width, int height);
 // A painter with antialiasing for shapes, text and scaled pictures.
 void Prepare(QPainter& painter);

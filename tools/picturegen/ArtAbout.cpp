@@ -35,7 +35,7 @@ void DrawVeilBands(QPainter& p) {
 }  // namespace
 
 QImage AboutBanner() {
-    QImage image(kBannerWidth, kBannerHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image = NewCanvas(kBannerWidth, kBannerHeight);
     image.fill(Qt::white);
     QPainter p(&image);
     Prepare(p);

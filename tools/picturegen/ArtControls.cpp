@@ -146,11 +146,14 @@ QImage ListButton(bool add) {
     const QRectF box(0, 0, width, height);
     p.fillRect(box, Vertical(box, QColor(0xFF, 0xFF, 0xFF), QColor(0xE4, 0xE6, 0xE9)));
     // Square corners and a one-pixel frame: the two buttons stand edge to
-    // edge and share the border column where they meet.
-    p.setPen(QColor(0x9C, 0xA1, 0xA8));
-    p.drawRect(QRect(0, 0, width - 1, height - 1));
-    p.setPen(QColor(0xFF, 0xFF, 0xFF));
-    p.drawLine(1, 1, width - 2, 1);
+    // edge and share the border column where they meet. Filled, not stroked,
+    // so the frame covers whole pixels at any scale.
+    const QColor frame(0x9C, 0xA1, 0xA8);
+    p.fillRect(QRect(0, 0, width, 1), frame);
+    p.fillRect(QRect(0, height - 1, width, 1), frame);
+    p.fillRect(QRect(0, 0, 1, height), frame);
+    p.fillRect(QRect(width - 1, 0, 1, height), frame);
+    p.fillRect(QRect(1, 1, width - 2, 1), QColor(0xFF, 0xFF, 0xFF));
 
     // An eight-pixel plus of two-pixel strokes, both centred on (11, 10), so
     // the strokes land on whole pixels and stay sharp.

@@ -6,8 +6,17 @@
 
 namespace art {
 
+namespace {
+int gScale = 1;
+}  // namespace
+
+void SetScale(int scale) { gScale = scale < 1 ? 1 : scale; }
+
+int Scale() { return gScale; }
+
 QImage NewCanvas(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * gScale, height * gScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(gScale);
     image.fill(Qt::transparent);
     return image;
 }

@@ -3,6 +3,11 @@
 //
 //   veilnest_picturegen <output folder> [--sheet <contact sheet.png>]
 //
+// Each picture the program draws itself is written twice: "name.png", and
+// "name@2x.png" with twice the pixels each way, for screens of a device pixel
+// ratio of 2. Both are drawn from the same shapes, so the double is as sharp
+// as text on such a screen rather than an enlarged copy.
+//
 // A masked picture is written as two files: its colours (white where it is
 // fully clear, edge pixels at their true colour) and a grey mask, black where
 // it is opaque. Pictures that stand on their own keep their alpha channel.
@@ -27,6 +32,9 @@ public:
     explicit Writer(QDir folder) : mFolder(std::move(folder)) {}
 
     bool ok() const { return mOk; }
+    // What the file names end in before ".png": "" or "@2x".
+    void SetSuffix(const QString& suffix) { mSuffix = suffix; }
+    bool Doubles() const { return !mSuffix.isEmpty(); }
     const std::vector<Written>& written() const { return mWritten; }
 
     // Colours of a masked picture. With whiteIsClear the picture is shown in
@@ -85,15 +93,18 @@ private:
     }
 
     void Save(const QString& name, const QImage& image, const QImage& look) {
-        const QString path = mFolder.filePath(name + QStringLiteral(".png"));
-        if (!image.save(path, "PNG")) {
+        const QString path = mFolder.filePath(name + mSuffix + QStringLiteral(".png"));
+        QImage pixels = image;
+        pixels.setDevicePixelRatio(1.0);
+        if (!pixels.save(path, "PNG")) {
             QTextStream(stderr) << "cannot write " << path << '\n';
             mOk = false;
         }
-        mWritten.push_back({name, look});
+        if (!Doubles()) mWritten.push_back({name, look});
     }
 
     QDir mFolder;
+    QString mSuffix;
     bool mOk = true;
     std::vector<Written> mWritten;
 };
@@ -126,8 +137,9 @@ void DrawEverything(Writer& out) {
     const QImage cancel = art::CancelButton();
     out.Colours(QStringLiteral("CancelPict"), cancel, out.Mask(QStringLiteral("CancelPictMask"), {cancel}));
 
-    // The icon the desktop shows for the program (launcher, task bar, window).
-    out.WithAlpha(QStringLiteral("veilnest"), art::AppIcon(256));
+    // The icon the desktop shows for the program (launcher, task bar, window),
+    // large enough as it is.
+    if (!out.Doubles()) out.WithAlpha(QStringLiteral("veilnest"), art::AppIcon(256));
 
     const QImage appIcon = art::AppIcon(64);
     const QImage appMask = out.Mask(QStringLiteral("AppAlertIconXMask"), {appIcon});
@@ -225,6 +237,10 @@ int main(int argc, char** argv) {
 
     Writer out(folder);
     DrawEverything(out);
+    art::SetScale(2);
+    out.SetSuffix(QStringLiteral("@2x"));
+    DrawEverything(out);
+    art::SetScale(1);
 
     const qsizetype sheetAt = args.indexOf(QStringLiteral("--sheet"));
     if (sheetAt > 0 && sheetAt + 1 < args.size()) {

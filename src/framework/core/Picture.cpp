@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace fw {
@@ -36,6 +38,30 @@ QImage Filled(const QSize& size, Qt::GlobalColor colour) {
     return image;
 }
 
+bool IsOne(qreal ratio) { return qFuzzyCompare(ratio, 1.0); }
+
+// The pixels that cover `size` layout pixels at `ratio` (a part pixel counts whole).
+int InPixels(int size, qreal ratio) {
+    return IsOne(ratio) ? size : std::max(1, static_cast<int>(std::ceil(size * ratio - 1e-6)));
+}
+
+QSize InPixels(const QSize& size, qreal ratio) {
+    return {InPixels(size.width(), ratio), InPixels(size.height(), ratio)};
+}
+
+// The layout size of an image of `pixels` at `ratio`.
+QSize InLayout(const QSize& pixels, qreal ratio) {
+    if (IsOne(ratio)) return pixels;
+    return {std::max(1, qRound(pixels.width() / ratio)), std::max(1, qRound(pixels.height() / ratio))};
+}
+
+QRect InPixels(const QRect& rect, qreal ratio) {
+    if (IsOne(ratio)) return rect;
+    const QPoint from(qRound(rect.x() * ratio), qRound(rect.y() * ratio));
+    const QPoint to(qRound((rect.x() + rect.width()) * ratio), qRound((rect.y() + rect.height()) * ratio));
+    return {from, QSize(to.x() - from.x(), to.y() - from.y())};
+}
+
 }  // namespace
 
 // Made once for a deferred picture, its mask and their copies; the made
@@ -62,10 +88,28 @@ struct Picture::Maker {
     }
 };
 
-Picture::Picture(int width, int height, int depth)
-    : mImage(Filled(QSize(width, height), Qt::white)), mDepth(depth) {}
+Picture::Picture(int width, int height, int depth, qreal ratio) : mDepth(depth) {
+    if (!(ratio > 0)) ratio = 1.0;
+    SetPixels(Filled(InPixels(QSize(width, height), ratio), Qt::white), ratio, QSize(width, height));
+}
 
-Picture::Picture(Adopt, QImage image, int depth) : mImage(std::move(image)), mDepth(depth) {}
+Picture::Picture(Adopt, QImage image, int depth, QSize layout) : mDepth(depth) {
+    const qreal ratio = image.isNull() ? 1.0 : image.devicePixelRatio();
+    SetPixels(std::move(image), ratio, layout);
+}
+
+void Picture::SetPixels(QImage image, qreal ratio, QSize layout) const {
+    mImage = std::move(image);
+    mRatio = ratio;
+    if (mImage.isNull()) {
+        mSize = QSize();
+        return;
+    }
+    if (mImage.devicePixelRatio() != ratio) mImage.setDevicePixelRatio(ratio);
+    // At a fractional ratio the pixels don't tell the size they were made for
+    // exactly; whoever knows it says so.
+    mSize = layout.isValid() ? layout : InLayout(mImage.size(), ratio);
+}
 
 Picture::~Picture() = default;
 
@@ -83,7 +127,10 @@ void Picture::MakeNow() const {
     mMaker.reset();
     const PicturePtr made = maker->Made();
     QImage image;
+    qreal ratio = 1.0;
+    const QSize layout = made ? QSize(made->Width(), made->Height()) : mPendingSize;
     if (made) {
+        ratio = made->DevicePixelRatio();
         if (!mTakesMask) {
             image = made->Image();
         } else if (made->HasMask()) {
@@ -91,15 +138,15 @@ void Picture::MakeNow() const {
         }
     }
     if (image.isNull()) {
-        image = Filled(made ? QSize(made->Width(), made->Height()) : mPendingSize, mTakesMask ? Qt::black : Qt::white);
+        image = Filled(made ? made->Image().size() : mPendingSize, mTakesMask ? Qt::black : Qt::white);
     } else if (image.format() != QImage::Format_RGB32) {
         image = image.convertToFormat(QImage::Format_RGB32);
     }
-    mImage = image;
+    SetPixels(std::move(image), ratio, layout);
     // A mask asked for before is deferred on the same maker and takes its
     // pixels itself.
     if (!mTakesMask && !mMask && made && made->HasMask()) {
-        mMask = std::make_shared<Picture>(Adopt{}, made->mMask->Image(), mDepth);
+        mMask = std::make_shared<Picture>(Adopt{}, made->mMask->Image(), mDepth, layout);
     }
     if (!mKeptPNG.isEmpty()) mKeptKey = mImage.cacheKey();
 }
@@ -144,16 +191,16 @@ PicturePtr Picture::Copy() const {
         copy->mTakesMask = mTakesMask;
         copy->mPendingSize = mPendingSize;
     } else {
-        copy->mImage = mImage;  // shared until one of them is written
+        copy->SetPixels(mImage, mRatio, mSize);  // shared until one of them is written
     }
     if (mMask) copy->mMask = mMask->Copy();
     return copy;
 }
 
-PicturePtr Picture::Create(int width, int height, int depth) {
+PicturePtr Picture::Create(int width, int height, int depth, qreal ratio) {
     if (width <= 0 || height <= 0) return nullptr;
     try {
-        return std::make_shared<Picture>(width, height, depth);
+        return std::make_shared<Picture>(width, height, depth, ratio);
     } catch (const OutOfBoundsException&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
@@ -169,8 +216,14 @@ int Picture::ScreenDepth() {
     return 32;
 }
 
-PicturePtr Picture::CreateAtScreenDepth(int width, int height) {
-    return Create(width, height, ScreenDepth());
+qreal Picture::ScreenRatio() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 1.0;
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    return ratio > 0 ? ratio : 1.0;
+}
+
+PicturePtr Picture::CreateAtScreenDepth(int width, int height, qreal ratio) {
+    return Create(width, height, ScreenDepth(), ratio);
 }
 
 PicturePtr Picture::FromImage(const QImage& image) {
@@ -178,6 +231,7 @@ PicturePtr Picture::FromImage(const QImage& image) {
     if (!HasTranslucentPixels(image)) {
         QImage colours = image.convertToFormat(QImage::Format_RGB32);
         if (colours.isNull()) return nullptr;
+        colours.setDevicePixelRatio(image.devicePixelRatio());
         return std::make_shared<Picture>(Adopt{}, std::move(colours), 32);
     }
 
@@ -188,6 +242,8 @@ PicturePtr Picture::FromImage(const QImage& image) {
     QImage colours(argb.size(), QImage::Format_RGB32);
     QImage greys(argb.size(), QImage::Format_RGB32);
     if (argb.isNull() || colours.isNull() || greys.isNull()) return nullptr;
+    colours.setDevicePixelRatio(image.devicePixelRatio());
+    greys.setDevicePixelRatio(image.devicePixelRatio());
     auto picture = std::make_shared<Picture>(Adopt{}, std::move(colours), 32);
     picture->mMask = std::make_shared<Picture>(Adopt{}, std::move(greys), 32);
     const PicturePtr& mask = picture->mMask;
@@ -211,18 +267,38 @@ PicturePtr Picture::FromPNG(const QByteArray& bytes) {
     return FromImage(image);
 }
 
-PicturePtr Picture::Open(const QString& path) {
+PicturePtr Picture::Open(const QString& path, qreal ratio) {
     QImage image;
     if (!image.load(path)) return nullptr;
+    if (ratio > 0) image.setDevicePixelRatio(ratio);
     return FromImage(image);
+}
+
+QString Picture::DoublePath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > slash ? dot : path.size();
+    return path.left(at) + QStringLiteral("@2x") + path.mid(at);
+}
+
+PicturePtr Picture::OpenForRatio(const QString& path, qreal ratio) {
+    if (ratio > 1.0) {
+        if (PicturePtr picture = Open(DoublePath(path), 2.0)) return picture;
+    }
+    return Open(path);
 }
 
 QByteArray Picture::ToPNG() const {
     if (QByteArray kept = KeptPNG(); !kept.isEmpty()) return kept;
+    QImage stored = mImage;
+    if (!IsOne(mRatio) && !stored.isNull()) {
+        stored = stored.scaled(mSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        stored.setDevicePixelRatio(1.0);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!mImage.save(&buffer, "PNG")) return {};
+    if (!stored.save(&buffer, "PNG")) return {};
     return bytes;
 }
 
@@ -240,6 +316,7 @@ QByteArray Picture::KeptPNG() const {
 QImage Picture::ToImage() const {
     Make();
     QImage out = mImage.convertToFormat(QImage::Format_ARGB32);
+    out.setDevicePixelRatio(mRatio);
     if (!NeedsAlpha()) return out;
     const bool whiteIsClear = mTransparent == 1;
     const QImage* mask = mMask ? &mMask->Image() : nullptr;
@@ -268,7 +345,9 @@ PicturePtr Picture::Mask() {
         return mMask;
     }
     Make();
-    mMask = std::make_shared<Picture>(Adopt{}, Filled(mImage.size(), Qt::black), mDepth);
+    QImage black = Filled(mImage.size(), Qt::black);
+    black.setDevicePixelRatio(mRatio);
+    mMask = std::make_shared<Picture>(Adopt{}, std::move(black), mDepth, mSize);
     return mMask;
 }
 
@@ -298,18 +377,27 @@ void Picture::DrawOn(QPainter& painter, const QRect& dst, const QRect& src) cons
     if (dst.isEmpty() || src.isEmpty()) return;
     Make();
     const QImage whole = NeedsAlpha() ? ToImage() : mImage;
-    if (dst.size() == src.size()) {
-        painter.drawImage(dst.topLeft(), whole, src);
+    // The part in this picture's pixels, and the pixels the destination
+    // covers on the painter's device: where they match, the pixels are
+    // copied one for one, so a picture of the screen's ratio stays sharp.
+    const QRect from = src == QRect(QPoint(0, 0), mSize) ? whole.rect() : InPixels(src, mRatio);
+    const qreal deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
+    const QSize to = InPixels(dst.size(), deviceRatio);
+    if (from.size() == to && IsOne(deviceRatio)) {
+        painter.drawImage(QRect(dst.topLeft(), to), whole, from);
         return;
     }
-    // QImage's smooth scaling averages every source pixel on a shrink, where
-    // the painter's bilinear filter would drop most of them (a 128-pixel icon
-    // drawn at 32 would look ragged). Scale premultiplied so clear pixels
-    // bleed no colour into the edges.
-    QImage part = whole.copy(src);
-    if (part.hasAlphaChannel()) part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    painter.drawImage(dst.topLeft(),
-                      part.scaled(dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QImage part = from == whole.rect() ? whole : whole.copy(from);
+    if (part.size() != to) {
+        // QImage's smooth scaling averages every source pixel on a shrink,
+        // where the painter's bilinear filter would drop most of them (a
+        // 128-pixel icon drawn at 32 would look ragged). Scale premultiplied
+        // so clear pixels bleed no colour into the edges.
+        if (part.hasAlphaChannel()) part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        part = part.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    part.setDevicePixelRatio(deviceRatio);
+    painter.drawImage(dst.topLeft(), part);
 }
 
 }  // namespace fw

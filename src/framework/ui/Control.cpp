@@ -2,6 +2,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Graphics.h"
+#include "framework/core/Picture.h"
 #include "framework/ui/Accessible.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/PagePanel.h"
@@ -124,6 +125,10 @@ Control* Control::OfWidget(const QObject* widget) {
 }
 
 void Control::Guard(const std::function<void()>& event) { Application::Guard(event); }
+
+qreal Control::PixelRatio() const {
+    return mWidget != nullptr ? mWidget->devicePixelRatioF() : Picture::ScreenRatio();
+}
 
 void Control::SetBounds(int left, int top, int width, int height) {
     mLeft = left;

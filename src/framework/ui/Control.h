@@ -49,6 +49,9 @@ public:
     int Top() const { return mTop; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
+    // The device pixel ratio of the screen the control is drawn on: what a
+    // picture it draws for itself is made at, so it is as sharp as the text.
+    qreal PixelRatio() const;
     void SetLeft(int left) { SetBounds(left, mTop, mWidth, mHeight); }
     void SetTop(int top) { SetBounds(mLeft, top, mWidth, mHeight); }
     void SetWidth(int width) { SetBounds(mLeft, mTop, width, mHeight); }

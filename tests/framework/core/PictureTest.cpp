@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QtMath>
 #include <QPainter>
 
 namespace {
@@ -201,6 +202,77 @@ TEST(PictureTest, DrawOnAnyPainter) {
     painter.end();
     EXPECT_EQ(canvas.pixel(0, 0) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(canvas.pixel(1, 1) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// --- Pictures of a device pixel ratio above 1 ---------------------------------
+
+// A picture of 4 x 4 at ratio 2: 8 x 8 pixels in columns of black and white
+// one pixel wide, a detail only a screen of ratio 2 shows.
+PicturePtr FineStripes() {
+    auto p = Picture::Create(4, 4, 32, 2.0);
+    for (int y = 0; y < p->PixelHeight(); ++y) {
+        for (int x = 0; x < p->PixelWidth(); ++x) p->SetPixel(x, y, x % 2 == 0 ? 0x000000 : 0xFFFFFF);
+    }
+    return p;
+}
+
+TEST(PictureTest, APictureOfRatioTwoCountsInLayoutPixelsAndKeepsItsDetail) {
+    const PicturePtr p = FineStripes();
+    EXPECT_EQ(QSize(p->Width(), p->Height()), QSize(4, 4));
+    EXPECT_EQ(QSize(p->PixelWidth(), p->PixelHeight()), QSize(8, 8));
+    EXPECT_EQ(p->DevicePixelRatio(), 2.0);
+    EXPECT_EQ(p->Copy()->DevicePixelRatio(), 2.0);
+    EXPECT_EQ(p->Mask()->PixelWidth(), 8) << "its mask has its pixels";
+    // Stored pictures have one form whatever the screen: the layout size.
+    const QImage stored = QImage::fromData(p->ToPNG(), "PNG");
+    EXPECT_EQ(stored.size(), QSize(4, 4));
+
+    // At a fractional ratio the pixels round up, and the size stays the one
+    // asked for, through copies, masks and deferred making too.
+    for (const qreal ratio : {1.25, 1.5, 1.75}) {
+        for (const int side : {1, 5, 93}) {
+            SCOPED_TRACE(testing::Message() << side << " at " << ratio);
+            const PicturePtr made = Picture::Create(side, side, 32, ratio);
+            const PicturePtr deferred = Picture::Deferred(side, side, [made] { return made; });
+            EXPECT_EQ(made->PixelWidth(), qCeil(side * ratio));
+            for (const PicturePtr& q : {made, made->Copy(), made->Mask(), deferred->Copy(), deferred->Mask()}) {
+                EXPECT_EQ(QSize(q->Width(), q->Height()), QSize(side, side));
+            }
+        }
+    }
+
+    // Drawn into pictures of either ratio, at its own size and at twice it:
+    // the pixels it covers, and whether the stripes are there one for one.
+    const struct {
+        qreal targetRatio;
+        int drawnSize;
+        bool striped;
+    } cases[] = {{2.0, 4, true}, {1.0, 8, true}, {1.0, 4, false}, {2.0, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ratio " << c.targetRatio << ", drawn at " << c.drawnSize);
+        auto target = Picture::Create(10, 10, 32, c.targetRatio);
+        auto g = target->Graphics();
+        g.SetForeColor(0xFF0000);
+        g.FillRect(0, 0, 10, 10);
+        g.DrawPicture(p, 0, 0, c.drawnSize, c.drawnSize, 0, 0, 4, 4);
+        const int covered = qRound(c.drawnSize * c.targetRatio);
+        int red = 0;
+        int stripes = 0;
+        for (int y = 0; y < target->PixelHeight(); ++y) {
+            for (int x = 0; x < target->PixelWidth(); ++x) {
+                const QRgb pixel = target->Pixel(x, y);
+                const bool inside = x < covered && y < covered;
+                red += pixel == 0xFF0000u ? 1 : 0;
+                if (inside) stripes += pixel == (x % 2 == 0 ? 0x000000u : 0xFFFFFFu) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(red, target->PixelWidth() * target->PixelHeight() - covered * covered);
+        if (c.striped) {
+            EXPECT_EQ(stripes, covered * covered);
+        } else {
+            EXPECT_LT(stripes, covered * covered / 2) << "a shrink averages the stripes";
+        }
+    }
 }
 
 }  // namespace

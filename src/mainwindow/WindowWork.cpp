@@ -1,0 +1,72 @@
+#include "mainwindow/WindowWork.h"
+
+#include <utility>
+
+bool WindowWork::Begin(Pass pass) {
+    if (PassRunning()) return false;
+    mRunning = pass;
+    return true;
+}
+
+WindowWork::PassEnd WindowWork::End() {
+    mRunning = Pass::None;
+    // Only a hiding pass acts on them, before its end.
+    mShown.clear();
+    PassEnd after;
+    after.tickAgain = mDelayed != Tick::None;
+    after.refreshInfo = std::exchange(mFolderChanged, false);
+    after.addItems = !mPendingAdds.empty();
+    // A close asked for meanwhile waits for the end of that batch too.
+    if (!after.addItems) after.close = std::exchange(mWaiting, Waiting::None);
+    return after;
+}
+
+bool WindowWork::DeferInfoRefresh() {
+    if (!PassRunning()) return false;
+    mFolderChanged = true;
+    return true;
+}
+
+void WindowWork::NoteShown(const std::shared_ptr<Veilnest>& item) {
+    if (PassRunning()) mShown.push_back(item);
+}
+
+std::vector<std::weak_ptr<Veilnest>> WindowWork::TakeShown() { return std::exchange(mShown, {}); }
+
+bool WindowWork::QueueAdds(const std::vector<fw::FolderItemPtr>& items) {
+    mPendingAdds.insert(mPendingAdds.end(), items.begin(), items.end());
+    return !PassRunning();
+}
+
+fw::FolderItemPtr WindowWork::TakeAdd() {
+    fw::FolderItemPtr item = std::move(mPendingAdds.front());
+    mPendingAdds.pop_front();
+    return item;
+}
+
+bool WindowWork::DelayOpen() {
+    if (mDelayed == Tick::Close) return false;
+    mDelayed = Tick::Open;
+    return true;
+}
+
+WindowWork::Tick WindowWork::TakeTick() {
+    if (PassRunning()) return Tick::None;
+    const Tick action = std::exchange(mDelayed, Tick::None);
+    if (action == Tick::Close) mClosingItself = true;
+    return action;
+}
+
+WindowWork::CloseAnswer WindowWork::AskClose(bool quitting, bool appKilled) {
+    mQuitting = quitting;
+    if (mClosingItself || appKilled) return CloseAnswer::LetThrough;
+    if (PassRunning()) {
+        if (quitting || mWaiting == Waiting::None) mWaiting = quitting ? Waiting::Quit : Waiting::Close;
+        return CloseAnswer::WaitForPass;
+    }
+    return CloseAnswer::RunSequence;
+}
+
+bool WindowWork::ClosingUnderWay() const {
+    return mClosingItself || mDelayed == Tick::Close || mWaiting != Waiting::None;
+}
