@@ -107,9 +107,13 @@ DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version)
     readFromFile(mVersion, false);
 }
 
-DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing)
+DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing expected)
     : mVersion(checkedName(version, "section name")), mFile(file), mEncoded(std::make_unique<Encoded>()),
-      mChanged(true) {}
+      mChanged(true) {
+    mEncoded->bytes.reserve(expected.bytes);
+    mEncoded->keyAts.reserve(expected.records);
+    mEncoded->hashes.reserve(expected.records);
+}
 
 DranulPrefs::DranulPrefs(const fw::FolderItem& file, const QString& version, const QString& olderVersion)
     : DranulPrefs(file, version) {
@@ -574,7 +578,20 @@ void DranulPrefs::setString(const Key& key, quint32 at, qsizetype length) {
 }
 
 DranulPrefs::RecordView DranulPrefs::lastSet() const {
-    return mEncoded ? mEncoded->last : viewOf(mRecords.size() - 1);
+    if (!mEncoded) return viewOf(mRecords.size() - 1);
+    // Made only when asked for: most records are never looked at again.
+    Encoded& e = *mEncoded;
+    RecordView view = e.last;
+    const char* key = e.bytes.data() + e.keyAts.back();
+    e.lastKey.resize(quint8(*key));
+    scrambleKey(key + 1, qsizetype(e.lastKey.size()), e.lastKey.data());
+    view.key = QByteArrayView(e.lastKey.data(), qsizetype(e.lastKey.size()));
+    if (e.lastStringAt) {
+        e.lastBytes.resize(size_t(view.size));
+        scrambleKey(e.bytes.data() + *e.lastStringAt, view.size, e.lastBytes.data());
+        view.bytes = QByteArrayView(e.lastBytes.data(), view.size);
+    }
+    return view;
 }
 
 // A value of a Replacing store, put in the form it is written. A string
@@ -582,7 +599,7 @@ DranulPrefs::RecordView DranulPrefs::lastSet() const {
 // it is until the write.
 void DranulPrefs::encode(QByteArrayView key, Kind kind, quint64 payload, Where where) {
     Encoded& e = *mEncoded;
-    std::vector<char>& out = e.bytes;
+    auto& out = e.bytes;
     if (out.size() > UINT_MAX - 1024) throw fw::OutOfBoundsException(QStringLiteral("Too many bytes for one key/value file"));
     e.keyAts.push_back(quint32(out.size()));
     e.hashes.push_back(hashOf(key));
@@ -594,8 +611,8 @@ void DranulPrefs::encode(QByteArrayView key, Kind kind, quint64 payload, Where w
     };
     out.push_back(char(key.size()));
     putScrambled(key);
-    e.lastKey.assign(key.begin(), key.end());
-    e.last = RecordView{QByteArrayView(e.lastKey.data(), key.size()), kind, {}, 0, false, 0, e.keyAts.size() - 1};
+    e.last = RecordView{{}, kind, {}, 0, false, 0, e.keyAts.size() - 1};
+    e.lastStringAt.reset();
     char number[8];
     switch (kind) {
     case Kind::Integer:
@@ -647,8 +664,7 @@ void DranulPrefs::encode(QByteArrayView key, Kind kind, quint64 payload, Where w
         put(number, 4);
         e.last.size = length;
         if (where == Where::Bytes) {
-            e.lastBytes.assign(bytes.begin(), bytes.end());
-            e.last.bytes = QByteArrayView(e.lastBytes.data(), bytes.size());
+            e.lastStringAt = out.size();
             putScrambled(bytes);
             mBytes.resize(size_t(payload >> 32));  // it lives on scrambled only
         } else {
@@ -671,11 +687,14 @@ bool DranulPrefs::encodedKeysRepeat() const {
     std::vector<quint64> sorted(count);
     std::vector<quint64> other(count);
     for (size_t i = 0; i < count; ++i) sorted[i] = (quint64(e.hashes[i]) << 32) | i;
-    for (int shift = 32; shift < 64; shift += 8) {
-        size_t starts[257] = {};
-        for (const quint64 v : sorted) ++starts[((v >> shift) & 0xFF) + 1];
-        for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-        for (const quint64 v : sorted) other[starts[(v >> shift) & 0xFF]++] = v;
+    // Three passes of 11, 11 and 10 bits of the hash.
+    constexpr int kDigitBits = 11;
+    for (int shift = 32; shift < 64; shift += kDigitBits) {
+        constexpr size_t kBuckets = size_t(1) << kDigitBits;
+        std::array<size_t, kBuckets + 1> starts{};
+        for (const quint64 v : sorted) ++starts[((v >> shift) & (kBuckets - 1)) + 1];
+        for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+        for (const quint64 v : sorted) other[starts[(v >> shift) & (kBuckets - 1)]++] = v;
         sorted.swap(other);
     }
     const auto keyAt = [&e](quint64 v) {

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // One section of a sectioned key/value file, held in memory.
@@ -84,7 +85,12 @@ public:
     // form it is written as it is set, and writes those bytes as they are;
     // the first read of it, or a key found set twice when it is written,
     // makes it an ordinary store again.
-    struct Replacing {};
+    struct Replacing {
+        // What the caller expects to set, so the encoded records need not
+        // be moved as they grow; a guess, not a limit.
+        size_t records = 0;
+        size_t bytes = 0;
+    };
     DranulPrefs(const fw::FolderItem& file, const QString& version, Replacing);
     // As above; when that section is empty, imports `olderVersion` (written by
     // earlier versions with 16-bit string counts) and writes it as `version` at once.
@@ -204,14 +210,27 @@ private:
             Where where;
             size_t index;
         };
-        std::vector<char> bytes;
+        // What grows is written over at once: it needs no zeros first.
+        struct Uninitialized : std::allocator<char> {
+            template <typename U>
+            struct rebind {
+                using other = std::conditional_t<std::is_same_v<U, char>, Uninitialized, std::allocator<U>>;
+            };
+            void construct(char* p) { ::new (static_cast<void*>(p)) char; }
+            void construct(char* p, char c) { *p = c; }
+        };
+        static_assert(std::is_same_v<std::allocator_traits<Uninitialized>::rebind_alloc<char>, Uninitialized>);
+        std::vector<char, Uninitialized> bytes;
         std::vector<Splice> splices;
         std::vector<quint32> keyAts;  // where each record begins
         std::vector<quint32> hashes;  // of each record's key
-        // The record set last, as lastSet shows it.
+        // The record set last: what lastSet shows of it but its key and a
+        // string's bytes, which it unscrambles from where they went in
+        // `bytes` when asked.
+        RecordView last{};
+        std::optional<size_t> lastStringAt;
         std::vector<char> lastKey;
         std::vector<char> lastBytes;
-        RecordView last{};
     };
 
     void encode(QByteArrayView key, Kind kind, quint64 payload, Where where);

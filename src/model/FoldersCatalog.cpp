@@ -724,7 +724,7 @@ consteval size_t itemKey(std::string_view name) {
 
 // Puts item n into the store under its keys, in the order of kItemKeys, and
 // what the guard takes of them into `guard` when given.
-void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard) {
+void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard, fw::FolderLooks* looks = nullptr) {
     // The first item's password stands in for an empty launch password, so no
     // item password is kept in the clear either.
     item.Password = LaunchPassword::StoredForm(item.Password);
@@ -737,7 +737,7 @@ void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard) {
     };
 
     // The title, the state and the dates as they are on disk now.
-    const Veilnest::StateToSave now = item.CurrentStateToSave();
+    const Veilnest::StateToSave now = item.CurrentStateToSave(looks);
     put(itemKey("KeyFolderPath"), item.FolderPath);
     put(itemKey("KeyFolderAliasRecord"), item.FolderAliasRecord);
     if (guard) guard->alias(item.FolderAliasRecord);
@@ -840,7 +840,12 @@ bool SetFoldersInfo() {
     app.Password = LaunchPassword::StoredForm(app.Password);
 
     // The section is written anew: what the old file holds of it is not read.
-    DranulPrefs store(*file, kCurrentSection, DranulPrefs::Replacing{});
+    // Each item sets its keys; most of an item's bytes are pictures, which are
+    // not encoded with the records.
+    constexpr size_t kRecordBytesPerItem = 1024;
+    DranulPrefs store(*file, kCurrentSection,
+                      DranulPrefs::Replacing{kItemKeys.size() * items.size() + kCatalogKeys.size() + 1,
+                                             kRecordBytesPerItem * items.size()});
     store.setFileMode(0600);
     GuardOfSave guard;
     store.setValue(kHowManyFolders, qint32(items.size()));
@@ -851,12 +856,12 @@ bool SetFoldersInfo() {
     guard.took(store, kCatalogKeys[2]);
     {
         // Each item's title, state and dates are read from the disk as they
-        // are now, and items share their folders: each path is examined
-        // once, and each .hidden list read once, between two turns of the
-        // others.
+        // are now, and items share their folders: each folder is opened once,
+        // and each .hidden list read once, between two turns of the others.
         const plat::OneLook::Scope oneLook;
+        fw::FolderLooks looks;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i]) putItem(store, *items[i], qint32(i + 1), &guard);
+            if (items[i]) putItem(store, *items[i], qint32(i + 1), &guard, &looks);
             fw::Yield();
         }
     }

@@ -164,15 +164,16 @@ void Veilnest::SetFolderModificationDate(const std::optional<fw::Date>& date) {
     mFolderModificationDate = fw::Date(date->TotalSeconds());
 }
 
-Veilnest::StateToSave Veilnest::CurrentStateToSave() {
+Veilnest::StateToSave Veilnest::CurrentStateToSave(fw::FolderLooks* looks) {
     // The usual case, an item in reach: the one look that gives its dates
     // tells it exists, so the getters would each find it as it is (and only
     // reset the look-up count).
     if (mFolder) {
-        if (const auto dates = mFolder->CreationAndModificationDates()) {
+        if (const auto dates = looks ? looks->CreationAndModificationDates(*mFolder)
+                                     : mFolder->CreationAndModificationDates()) {
             Attempts = 0;
             FolderMissing = false;
-            return stateOf(*mFolder, dates->first, dates->second);
+            return stateOf(*mFolder, dates->first, dates->second, looks);
         }
     }
     // The title's look for the item.
@@ -190,11 +191,12 @@ Veilnest::StateToSave Veilnest::CurrentStateToSave() {
     return state;
 }
 
-Veilnest::StateToSave Veilnest::stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified) {
+Veilnest::StateToSave Veilnest::stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified,
+                                        fw::FolderLooks* looks) {
     const QString name = f.Name();
     const bool dotted = beginsWithDot(name);
     mFolderTitle = dotted ? name.mid(1) : name;
-    mFolderVisible = !dotted && f.Visible();
+    mFolderVisible = !dotted && (looks ? looks->Visible(f) : f.Visible());
     takeDate(mFolderCreationDate, created);
     takeDate(mFolderModificationDate, modified);
     return {mFolderTitle, mFolderVisible, mFolderCreationDate, mFolderModificationDate};

@@ -127,7 +127,8 @@ public:
         std::optional<fw::Date> created;
         std::optional<fw::Date> modified;
     };
-    StateToSave CurrentStateToSave();
+    // `looks`, when given, looks at the item among the others it is asked for.
+    StateToSave CurrentStateToSave(fw::FolderLooks* looks = nullptr);
     // False once the item's creation or modification date differs from the cached one.
     virtual bool InfoProcessed();
     virtual void SetInfoProcessed(bool processed);
@@ -162,7 +163,8 @@ private:
     // Folder() when it gives an item that exists, else nullptr.
     fw::FolderItemPtr ExistingFolder();
     // CurrentStateToSave of the item f, which exists, with its dates.
-    StateToSave stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified);
+    StateToSave stateOf(const fw::FolderItem& f, const fw::Date& created, const fw::Date& modified,
+                        fw::FolderLooks* looks = nullptr);
     // 9 or 10, after a change that didn't take.
     qint32 NotChangedResult() const;
     // Folder() for a hide or a show, which looks for a missing item at once.

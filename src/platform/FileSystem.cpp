@@ -168,13 +168,23 @@ bool PathIsUnambiguous(const QString& path) {
     return true;
 }
 
-std::optional<ItemTimes> TimesOf(const QString& path) {
+namespace {
+std::optional<ItemTimes> timesAt(int folderFd, const char* path) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, native(path).constData(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0) return std::nullopt;
+    if (::statx(folderFd, path, 0, STATX_BTIME | STATX_MTIME, &sx) != 0) return std::nullopt;
     ItemTimes times;
     times.modifiedMs = qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000;
     if ((sx.stx_mask & STATX_BTIME) != 0) times.bornMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
     return times;
+}
+}  // namespace
+
+std::optional<ItemTimes> TimesOf(const QString& path) { return timesAt(AT_FDCWD, native(path).constData()); }
+
+std::optional<ItemTimes> TimesAt(int folderFd, const QByteArray& name) {
+    // An empty name would make statx answer for the descriptor's own path.
+    if (name.isEmpty()) return std::nullopt;
+    return timesAt(folderFd, name.constData());
 }
 
 std::optional<qint64> BirthTimeMs(const QString& path) {

@@ -57,5 +57,8 @@ struct ItemTimes {
     std::optional<qint64> bornMs;
 };
 std::optional<ItemTimes> TimesOf(const QString& path);
+// The same for the item `name` inside the folder open at `folderFd` (an
+// O_PATH descriptor will do), without walking the folder's path again.
+std::optional<ItemTimes> TimesAt(int folderFd, const QByteArray& name);
 
 }  // namespace plat

@@ -16,6 +16,7 @@ struct Answer {
 struct Kept {
     int depth = 0;
     quint64 generation = 0;
+    quint64 pathsGeneration = 0;
     // Keyed by the path with a trailing 'L' for lstat, 'F' for stat.
     QHash<QByteArray, Answer> stats;
 };
@@ -65,6 +66,7 @@ int Stat(const QByteArray& nativePath, bool followLinks, struct stat& st) {
 
 void ForgetStats() {
     if (!tKept.stats.isEmpty()) tKept.stats.clear();
+    ++tKept.pathsGeneration;
 }
 
 void Forget() {
@@ -73,5 +75,7 @@ void Forget() {
 }
 
 quint64 Generation() { return tKept.generation; }
+
+quint64 PathsGeneration() { return tKept.pathsGeneration; }
 
 }  // namespace plat::OneLook

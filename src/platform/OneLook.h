@@ -56,5 +56,8 @@ void Forget();
 // Bumped by every Forget, and when the outermost scope opens or closes: what
 // a reader kept under an older generation is no answer any more.
 quint64 Generation();
+// Bumped as well by every ForgetStats: what was learnt of paths under an older
+// one (an open folder among them) may no longer be where it was.
+quint64 PathsGeneration();
 
 }  // namespace plat::OneLook

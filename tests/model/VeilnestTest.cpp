@@ -3,12 +3,16 @@
 #include "platform/AliasRecord.h"
 #include "support/FileSystemTestSupport.h"
 #include "platform/HiddenList.h"
+#include "platform/OneLook.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,6 +182,122 @@ TEST_F(VeilnestTest, TheStateASaveStoresIsWhatTheGettersGive) {
             EXPECT_EQ(forSave->FolderMissing, byGetters->FolderMissing) << attempts;
             EXPECT_EQ(forSave->FolderTitle(), title) << "kept as the getters keep it";
         }
+    }
+}
+
+// A save reads its items folder by folder (each folder opened once, its
+// .hidden list read once while nothing else runs); what it stores of each
+// item is still what the item's own look gives: items spread over many
+// folders and many in one, shown, listed, dotted, missing, links that lead
+// somewhere and nowhere, a folder that is a link, in the list's order and
+// mixed up, and after lists changed between two saves, by this program and
+// behind its back.
+TEST_F(VeilnestTest, StatesReadFolderByFolderAreThoseEachItemGives) {
+    ASSERT_TRUE(QDir().mkdir(Path("Shared")));
+    ASSERT_TRUE(QFile::link(Path("Shared"), Path("Through")));
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        const QString folder = Path(QStringLiteral("Own %1").arg(i));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        paths << folder + QStringLiteral("/Item");
+        ASSERT_TRUE(WriteFile(paths.back(), "x"));
+        if (i % 3 == 0) {
+            ASSERT_EQ(plat::HiddenList::Set(folder, QStringLiteral("Item"), true), 0);
+        }
+    }
+    for (const char* name : {"Shown", "Listed", ".Dotted", "Gone", "Link", "Dangling", "Folder"}) {
+        paths << Path(QStringLiteral("Shared/") + QLatin1String(name));
+    }
+    paths << Path("Through/Shown") << Path("Through/Listed") << Path("No folder/Item");
+    ASSERT_TRUE(WriteFile(Path("Shared/Shown"), "x"));
+    ASSERT_TRUE(WriteFile(Path("Shared/Listed"), "x"));
+    ASSERT_TRUE(WriteFile(Path("Shared/.Dotted"), "x"));
+    ASSERT_TRUE(QDir().mkdir(Path("Shared/Folder")));
+    ASSERT_TRUE(WriteFile(Path("Target"), "target"));
+    ASSERT_TRUE(QFile::link(Path("Target"), Path("Shared/Link")));
+    ASSERT_TRUE(QFile::link(Path("Nowhere"), Path("Shared/Dangling")));
+    ASSERT_TRUE(WriteFile(Path("Shared/Gone"), "x"));
+    for (const char* name : {"Listed", "Link", "Dangling", "Gone"}) {
+        ASSERT_EQ(plat::HiddenList::Set(Path("Shared"), QLatin1String(name), true), 0);
+    }
+    // The target's dates differ from the link's own.
+    ::utimensat(AT_FDCWD, QFile::encodeName(Path("Target")).constData(),
+                std::array<timespec, 2>{timespec{0, UTIME_OMIT}, timespec{1000000000, 0}}.data(), 0);
+
+    std::vector<std::unique_ptr<Veilnest>> forSave;
+    std::vector<std::unique_ptr<Veilnest>> byItself;
+    for (const QString& path : paths) {
+        forSave.push_back(std::make_unique<Veilnest>(itemAt(path)));
+        byItself.push_back(std::make_unique<Veilnest>(itemAt(path)));
+    }
+    ASSERT_TRUE(QFile::remove(Path("Shared/Gone")));
+
+    std::vector<size_t> order(size_t(paths.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const plat::OneLook::Scope scope;
+        fw::FolderLooks looks;
+        std::vector<Veilnest::StateToSave> states(order.size());
+        for (const size_t i : order) states[i] = forSave[i]->CurrentStateToSave(&looks);
+        for (size_t i = 0; i < order.size(); ++i) {
+            SCOPED_TRACE(paths[qsizetype(i)].toStdString());
+            Veilnest::Attempts = 0;
+            const Veilnest::StateToSave expected = byItself[i]->CurrentStateToSave();
+            EXPECT_EQ(states[i].title, expected.title);
+            EXPECT_EQ(states[i].visible, expected.visible);
+            EXPECT_EQ(states[i].created, expected.created);
+            EXPECT_EQ(states[i].modified, expected.modified);
+        }
+    };
+    compare("in the list's order");
+    std::reverse(order.begin(), order.end());
+    std::swap(order[1], order[7]);
+    compare("mixed up");
+    const Veilnest::StateToSave listed = forSave[size_t(paths.indexOf(Path("Shared/Listed")))]->CurrentStateToSave();
+    ASSERT_FALSE(listed.visible);
+
+    // Between the reads of one save: what this program changes is seen at
+    // once, and a change behind its back after the save gave way.
+    {
+        const plat::OneLook::Scope scope;
+        fw::FolderLooks looks;
+        // Item `name`'s state as the save reads it, checked against its own look.
+        const auto read = [&](const QString& path) {
+            const size_t i = size_t(paths.indexOf(path));
+            const Veilnest::StateToSave state = forSave[i]->CurrentStateToSave(&looks);
+            const Veilnest::StateToSave expected = byItself[i]->CurrentStateToSave();
+            EXPECT_EQ(state.title, expected.title) << path.toStdString();
+            EXPECT_EQ(state.visible, expected.visible) << path.toStdString();
+            EXPECT_EQ(state.created, expected.created) << path.toStdString();
+            EXPECT_EQ(state.modified, expected.modified) << path.toStdString();
+            return state;
+        };
+        EXPECT_TRUE(read(Path("Shared/Shown")).visible);
+        EXPECT_FALSE(read(Path("Shared/Listed")).visible);
+        EXPECT_FALSE(read(paths[0]).visible);
+        ASSERT_EQ(plat::HiddenList::Set(Path("Shared"), QStringLiteral("Shown"), true), 0);
+        EXPECT_FALSE(read(Path("Shared/Shown")).visible) << "listed by this program";
+        ASSERT_TRUE(WriteFile(Path("Shared/.hidden"), "Shown\n"));
+        ASSERT_TRUE(WriteFile(Path("Own 0/.hidden"), ""));
+        {
+            const plat::OneLook::Paused gaveWay;
+        }
+        EXPECT_TRUE(read(Path("Shared/Listed")).visible) << "dropped behind the program's back";
+        EXPECT_TRUE(read(paths[0]).visible) << "dropped behind the program's back";
+        // The folder moved away and another took its place, with another
+        // item of the name, listed there.
+        ASSERT_TRUE(QFile::rename(Path("Shared"), Path("Moved")));
+        ASSERT_TRUE(QDir().mkdir(Path("Shared")));
+        ASSERT_TRUE(WriteFile(Path("Shared/Listed"), "another"));
+        ASSERT_TRUE(WriteFile(Path("Shared/.hidden"), "Listed\n"));
+        ::utimensat(AT_FDCWD, QFile::encodeName(Path("Shared/Listed")).constData(),
+                    std::array<timespec, 2>{timespec{0, UTIME_OMIT}, timespec{2000000000, 0}}.data(), 0);
+        {
+            const plat::OneLook::Paused gaveWay;
+        }
+        EXPECT_FALSE(read(Path("Shared/Listed")).visible);
+        for (const QString& path : paths) read(path);
     }
 }
 

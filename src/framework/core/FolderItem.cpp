@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,11 +172,16 @@ Date FolderItem::ModificationDate() const {
     return dateFromTimespec(st.st_mtim);
 }
 
-std::optional<std::pair<Date, Date>> FolderItem::CreationAndModificationDates() const {
-    const std::optional<plat::ItemTimes> times = plat::TimesOf(mPath);
+namespace {
+std::optional<std::pair<Date, Date>> datesOf(const std::optional<plat::ItemTimes>& times) {
     if (!times) return std::nullopt;
     const Date modified = dateFromMs(times->modifiedMs);
     return std::pair(times->bornMs ? birthDate(*times->bornMs) : modified, modified);
+}
+}  // namespace
+
+std::optional<std::pair<Date, Date>> FolderItem::CreationAndModificationDates() const {
+    return datesOf(plat::TimesOf(mPath));
 }
 
 qint64 FolderItem::Length() const {
@@ -237,6 +244,84 @@ bool FolderItem::CreateAsFolder() {
 
 bool FolderItem::SameObjectAs(const FolderItem& other) const {
     return plat::SameObject(mPath, other.mPath, false);
+}
+
+// --- FolderLooks ----------------------------------------------------------------
+
+struct FolderLooks::Folder {
+    int fd = -1;  // O_PATH
+    bool listRead = false;
+    QSet<QByteArray> listed;  // the lines of its .hidden list
+
+    ~Folder() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+namespace {
+// Folders held open at once; past that they are let go and opened again as
+// their items come.
+constexpr size_t kMostOpenFolders = 256;
+}  // namespace
+
+FolderLooks::FolderLooks() = default;
+FolderLooks::~FolderLooks() = default;
+
+FolderLooks::Folder* FolderLooks::folderOf(const FolderItem& item, QStringView& name) {
+    if (!plat::OneLook::Active()) return nullptr;
+    // Anything that ran meanwhile, or a change made here, may have moved a
+    // folder or rewritten its list.
+    if (mGeneration != plat::OneLook::PathsGeneration()) {
+        mLast = nullptr;
+        mFolders.clear();
+        mGeneration = plat::OneLook::PathsGeneration();
+    }
+    const QString& path = item.mPath;
+    // An item's dates and its visible state are asked one after the other.
+    if (mLast && path == mLastPath) {
+        name = QStringView(mLastPath).sliced(mLastSlash + 1);
+        return mLast->fd >= 0 ? mLast : nullptr;
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || path.size() == 1) return nullptr;  // "/" has no folder
+    name = QStringView(path).sliced(slash + 1);
+    const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).first(slash);
+    mLastPath = path;
+    mLastSlash = slash;
+    // Items of one folder mostly come one after another.
+    if (!mLast || folder != mLastFolder) {
+        QString key = folder.toString();
+        auto it = mFolders.find(key);
+        if (it == mFolders.end()) {
+            if (mFolders.size() >= kMostOpenFolders) mFolders.clear();
+            auto made = std::make_unique<Folder>();
+            made->fd = ::open(QFile::encodeName(key).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            it = mFolders.emplace(key, std::move(made)).first;
+        }
+        mLast = it->second.get();
+        mLastFolder = std::move(key);
+    }
+    return mLast->fd >= 0 ? mLast : nullptr;
+}
+
+std::optional<std::pair<Date, Date>> FolderLooks::CreationAndModificationDates(const FolderItem& item) {
+    QStringView name;
+    const Folder* folder = folderOf(item, name);
+    if (!folder) return item.CreationAndModificationDates();
+    return datesOf(plat::TimesAt(folder->fd, QFile::encodeName(name.toString())));
+}
+
+bool FolderLooks::Visible(const FolderItem& item) {
+    QStringView name;
+    Folder* folder = folderOf(item, name);
+    if (!folder) return item.Visible();
+    if (!folder->listRead) {
+        for (const QByteArray& line : plat::HiddenList::ReadLinesAt(folder->fd)) folder->listed.insert(line);
+        folder->listRead = true;
+    }
+    // As the list's own reader answers: only a name that can be a line is listed.
+    const QString text = name.toString();
+    return !(plat::HiddenList::IsListableName(text) && folder->listed.contains(QFile::encodeName(text)));
 }
 
 }  // namespace fw

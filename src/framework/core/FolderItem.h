@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace fw {
@@ -89,8 +90,43 @@ public:
     bool SameObjectAs(const FolderItem& other) const;
 
 private:
+    friend class FolderLooks;
     QString mPath;
     mutable int mLastError = 0;
+};
+
+// Looks at many items one after another, most of them sharing a few folders
+// (a catalog save reads every item's dates and visible state). Inside a
+// plat::OneLook scope each folder is opened once, and its .hidden list read
+// once, for as long as nothing else runs and nothing is changed through the
+// platform layer: an item is examined from its open folder instead of by its
+// whole path. Each answer is the one the item's own getter would give at that
+// moment; outside a scope, and for an item whose folder can't be opened, the
+// getters answer.
+class FolderLooks {
+public:
+    FolderLooks();
+    ~FolderLooks();
+    FolderLooks(const FolderLooks&) = delete;
+    FolderLooks& operator=(const FolderLooks&) = delete;
+
+    // item.CreationAndModificationDates()
+    std::optional<std::pair<Date, Date>> CreationAndModificationDates(const FolderItem& item);
+    // item.Visible()
+    bool Visible(const FolderItem& item);
+
+private:
+    struct Folder;
+    // The open folder of `item`, with the item's name in it; nullptr when
+    // the item's own getters must answer.
+    Folder* folderOf(const FolderItem& item, QStringView& name);
+
+    quint64 mGeneration = 0;
+    std::unordered_map<QString, std::unique_ptr<Folder>> mFolders;
+    Folder* mLast = nullptr;  // the folder asked after last
+    QString mLastFolder;
+    QString mLastPath;  // the item asked after last, in mLast
+    qsizetype mLastSlash = 0;
 };
 
 }  // namespace fw
