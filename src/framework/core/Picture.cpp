@@ -3,14 +3,18 @@
 #include "framework/core/Exceptions.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace fw {
 
@@ -288,6 +292,55 @@ PicturePtr Picture::OpenForRatio(const QString& path, qreal ratio) {
     return Open(path);
 }
 
+namespace {
+
+// The PNG forms last made. A list of thousands of items holds a few kinds
+// of icon, each drawn anew for each item: without this, saving the list
+// after they were added compresses the same pixels once per item, seconds
+// of work at 10,000 items.
+class RecentEncodings {
+public:
+    QByteArray Find(const QImage& image, size_t hash) const {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        for (const Entry& e : mEntries) {
+            if (e.hash == hash && e.image == image) return e.png;
+        }
+        return {};
+    }
+    void Add(const QImage& image, size_t hash, const QByteArray& png) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mEntries.size() == kKept) mEntries.erase(mEntries.begin());
+        mEntries.push_back({image, hash, png});
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    struct Entry {
+        QImage image;
+        size_t hash;
+        QByteArray png;
+    };
+    mutable std::mutex mMutex;
+    std::vector<Entry> mEntries;
+};
+
+RecentEncodings& Recent() {
+    static RecentEncodings recent;
+    return recent;
+}
+
+std::atomic<qint64> gPNGEncodings{0};
+
+size_t PixelsHash(const QImage& image) {
+    size_t hash = qHash(image.format()) ^ qHash(image.width()) ^ (qHash(image.height()) << 1);
+    for (int y = 0; y < image.height(); ++y) {
+        hash = qHashBits(image.constScanLine(y), size_t(image.bytesPerLine()), hash);
+    }
+    return hash;
+}
+
+}  // namespace
+
 QByteArray Picture::ToPNG() const {
     if (QByteArray kept = KeptPNG(); !kept.isEmpty()) return kept;
     QImage stored = mImage;
@@ -295,12 +348,19 @@ QByteArray Picture::ToPNG() const {
         stored = stored.scaled(mSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         stored.setDevicePixelRatio(1.0);
     }
+    if (stored.isNull()) return {};
+    const size_t hash = PixelsHash(stored);
+    if (QByteArray same = Recent().Find(stored, hash); !same.isEmpty()) return same;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!stored.save(&buffer, "PNG")) return {};
+    ++gPNGEncodings;
+    Recent().Add(stored, hash, bytes);
     return bytes;
 }
+
+qint64 Picture::PNGEncodings() { return gPNGEncodings; }
 
 void Picture::KeepPNG(const QByteArray& png) {
     mKeptPNG = png;

@@ -103,6 +103,9 @@ public:
     // whatever the screen: a picture of a higher ratio is stored scaled to
     // its Width x Height.
     QByteArray ToPNG() const;
+    // How many times ToPNG has compressed pixels in this process: pixels
+    // like those of a recent call take that call's bytes.
+    static qint64 PNGEncodings();
     // Keeps `png` as the PNG form of the pixels as they are now (or, for a
     // deferred picture, as they will be made): ToPNG gives these very bytes
     // until the pixels are written.

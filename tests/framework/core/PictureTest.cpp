@@ -357,6 +357,30 @@ TEST(PictureTest, KeptPNGBytesLastUntilThePixelsAreWritten) {
     EXPECT_TRUE(deferred->KeptPNG().isEmpty());
 }
 
+TEST(PictureTest, PicturesDrawnAlikeAreCompressedOnceAndAnyOtherOnItsOwn) {
+    // As a list of many items of one kind holds: each its own picture, the same pixels.
+    std::vector<PicturePtr> alike;
+    for (int i = 0; i < 50; ++i) alike.push_back(Filled(64, 64, 0x2468AC));
+    const qint64 before = Picture::PNGEncodings();
+    const QByteArray first = alike.front()->ToPNG();
+    for (const PicturePtr& p : alike) EXPECT_EQ(p->ToPNG(), first);
+    EXPECT_EQ(Picture::PNGEncodings() - before, 1);
+
+    // One pixel apart, in any corner, is another picture with its own bytes.
+    for (const QPoint at : {QPoint(0, 0), QPoint(63, 63), QPoint(31, 17)}) {
+        auto other = Filled(64, 64, 0x2468AC);
+        other->SetPixel(at.x(), at.y(), 0x2468AD);
+        const QByteArray png = other->ToPNG();
+        ASSERT_NE(png, first);
+        const PicturePtr back = Picture::FromPNG(png);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Pixel(at.x(), at.y()) & 0xFFFFFF, 0x2468ADu);
+        EXPECT_EQ(back->Pixel(at.x() == 0 ? 1 : 0, 0) & 0xFFFFFF, 0x2468ACu);
+    }
+    // Another size of the same colour too.
+    EXPECT_NE(Filled(64, 63, 0x2468AC)->ToPNG(), first);
+}
+
 TEST(PictureTest, PNGHeaderTellsSizeAndTranslucency) {
     const auto png = [](const QImage& image) {
         QByteArray bytes;
