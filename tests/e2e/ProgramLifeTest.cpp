@@ -288,7 +288,8 @@ TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing)
     const auto window = Launch(first);
     ASSERT_TRUE(window) << first.Output().toStdString();
     ASSERT_TRUE(desktop.X(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), *window}));
-    ASSERT_FALSE(desktop.Viewable(*window));
+    // The window manager may unmap the window a moment after it says it is minimized.
+    ASSERT_TRUE(WaitFor([&] { return !desktop.Viewable(*window); }, 3000)) << "the window was not minimized";
     const std::map<std::string, std::string> before = KeptFiles();
 
     e2e::RunningProgram second(desktop);
