@@ -23,6 +23,7 @@
 #include "model/FoldersCatalog.h"
 #include "model/FoldersManagement.h"
 #include "model/Veilnest.h"
+#include "platform/OneLook.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -37,11 +38,11 @@ namespace {
 // name of its own, so it is never listed.
 bool IsVolume(const fw::FolderItemPtr& f) {
     struct stat item {};
-    if (::lstat(f->NativePath().toLocal8Bit().constData(), &item) != 0 || !S_ISDIR(item.st_mode)) return false;
+    if (plat::OneLook::Stat(f->NativePath().toLocal8Bit(), false, item) != 0 || !S_ISDIR(item.st_mode)) return false;
     const fw::FolderItemPtr parent = f->Parent();
     if (!parent) return true;  // "/"
     struct stat above {};
-    if (::stat(parent->NativePath().toLocal8Bit().constData(), &above) != 0) return false;
+    if (plat::OneLook::Stat(parent->NativePath().toLocal8Bit(), true, above) != 0) return false;
     return above.st_dev != item.st_dev;
 }
 
