@@ -50,14 +50,8 @@ using bench::Spin;
 // How many first rows a removal benchmark takes off, one at a time.
 constexpr int kRemovals = 50;
 
-// The benchmark's folders in a scratch folder of the home.
-struct Items {
-    QTemporaryDir scratch{QDir::homePath() + QStringLiteral("/bench-XXXXXX")};
-    QStringList paths;
-    explicit Items(const benchmark::State& state) {
-        if (!scratch.isValid()) std::abort();
-        paths = bench::MakeItems(scratch.path(), int(state.range(0)), int(state.range(1)), true);
-    }
+struct Items : bench::ScratchItems {
+    using ScratchItems::ScratchItems;
     // Every other item hidden as the program hides it, each folder's list
     // written once; `paths` then names them where they are.
     void HideEveryOther() {

@@ -24,14 +24,8 @@ namespace {
 using bench::GapWatch;
 using bench::Spin;
 
-// The benchmark's folders in a scratch folder of the home.
-struct Items {
-    QTemporaryDir scratch{QDir::homePath() + QStringLiteral("/bench-XXXXXX")};
-    QStringList paths;
-    explicit Items(const benchmark::State& state) {
-        if (!scratch.isValid()) std::abort();
-        paths = bench::MakeItems(scratch.path(), int(state.range(0)), int(state.range(1)), true);
-    }
+struct Items : bench::ScratchItems {
+    using ScratchItems::ScratchItems;
     bool All(bool hidden) const {
         return std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
             const QFileInfo shown(path);

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,17 @@ inline QStringList MakeItems(const QString& root, int count, int perFolder, bool
     }
     return paths;
 }
+
+// The benchmark's folders (state.range(0) of them, state.range(1) to a
+// folder) in a scratch folder of the home, gone with it.
+struct ScratchItems {
+    QTemporaryDir scratch{QDir::homePath() + QStringLiteral("/bench-XXXXXX")};
+    QStringList paths;
+    explicit ScratchItems(const benchmark::State& state) {
+        if (!scratch.isValid()) std::abort();
+        paths = MakeItems(scratch.path(), int(state.range(0)), int(state.range(1)), true);
+    }
+};
 
 // The folder's counts as the benchmark's label: "10000 items, all in one folder".
 inline void Label(benchmark::State& state) {
