@@ -285,12 +285,15 @@ QProcessEnvironment WaylandDesktop::Environment() const {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("SESSION_MANAGER"));
-    // Qt 6.4's wayland platform leaves a few of the compositor's objects
-    // unfreed at the end; the leak checker is told they are not ours.
+    // Qt 6.4's wayland platform and the EGL driver it loads leave a few
+    // objects unfreed at the end; the leak checker is told they are not ours.
+    // The driver is unloaded before the check and built without frame
+    // pointers, so only a stack taken by the full unwinder when the memory
+    // was allocated still names who asked for it.
     QString leaks = environment.value(QStringLiteral("LSAN_OPTIONS"));
     if (!leaks.isEmpty()) leaks += QLatin1Char(':');
-    environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                       leaks + QStringLiteral("suppressions=") + QStringLiteral(VEILNEST_E2E_WAYLAND_LEAKS));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), leaks + QStringLiteral("fast_unwind_on_malloc=0:suppressions=") +
+                                                           QStringLiteral(VEILNEST_E2E_WAYLAND_LEAKS));
     return environment;
 }
 
