@@ -176,8 +176,8 @@ TEST_F(AccessibilityTest, TheListNamesItsRowsByTheirItemsAndTellsWhichIsSelected
     EXPECT_EQ(HeardEvents::Count(QAccessible::Selection, QAccessible::ListItem, QStringLiteral("Secret")), 1);
     EXPECT_EQ(HeardEvents::Count(QAccessible::SelectionRemove, QAccessible::ListItem, QStringLiteral("Projects")), 1);
 
-    // A reader selects a row as a click does.
-    Do(Row(1), QAccessibleActionInterface::pressAction());
+    // A reader selects a row as a click does (its Press opens it).
+    Do(Row(1), QAccessibleActionInterface::setFocusAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 2000));
     EXPECT_TRUE(Row(1)->state().selected);
     EXPECT_FALSE(Row(2)->state().selected);

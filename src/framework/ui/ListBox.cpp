@@ -131,6 +131,22 @@ protected:
             }
             event->accept();
             return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Without a selected row there is nothing to open: the window may
+            // have a use for the key.
+            if (mOwner == nullptr || mOwner->ListIndex() < 0) {
+                event->ignore();
+                return;
+            }
+            if (!event->isAutoRepeat()) {
+                ListBox* list = mOwner;
+                const int row = list->ListIndex();
+                const Qt::KeyboardModifiers held = event->modifiers();
+                Guard([&] { list->ActivateRow(row, held); });
+            }
+            event->accept();
+            return;
         default:
             event->ignore();
         }
@@ -646,6 +662,17 @@ void ListBox::Press(int x, int y, bool second) {
     mDragCandidate = row;
     mPressAt = QPoint(x, y);
     if (second && RowAt(row) != nullptr) Raise(OnDoubleClick);
+}
+
+void ListBox::ActivateRow(int row, Qt::KeyboardModifiers held) {
+    if (RowAt(row) == nullptr) return;
+    if (ListIndex() != row || SelCount() != 1) {
+        SetListIndex(row);
+        // The selection's handler may have moved the rows on.
+        if (!Selected(row)) return;
+    }
+    mEventModifiers = held;
+    Raise(OnDoubleClick);
 }
 
 void ListBox::Navigate(int key) {

@@ -102,21 +102,30 @@ public:
         return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    // A row is pressed as a click selects it; a button as its click.
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A row's Press, its default action, opens it as a double-click does
+    // (with no keys held), and its SetFocus makes it the selected row of the
+    // focused list; a button's Press is its click.
+    QStringList actionNames() const override {
+        if (mPart == kRowButton) return {pressAction()};
+        return {pressAction(), setFocusAction()};
+    }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& actionName) override {
-        if (actionName != pressAction()) return;
+        if (!actionNames().contains(actionName)) return;
         QPointer<QWidget> view = mView;
         const int row = mRow;
         const int part = mPart;
-        AccessibleLater(mView, [view, row, part] {
+        const bool press = actionName == pressAction();
+        AccessibleLater(mView, [view, row, part, press] {
             ListBox* list = ListBox::OfWidget(view);
             if (list == nullptr || row >= list->ListCount() || !list->Enabled()) return;
-            if (part == kRowItself) {
-                list->SetListIndex(row);
-            } else {
+            if (part == kRowButton) {
                 list->PressAccessibleRowButton(row);
+            } else if (press) {
+                list->ActivateRow(row, Qt::NoModifier);
+            } else {
+                list->SetFocus();
+                list->SetListIndex(row);
             }
         });
     }

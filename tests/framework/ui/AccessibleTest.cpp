@@ -11,6 +11,9 @@
 
 #include <QAccessible>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 class Form : public fw::Window {
@@ -110,6 +113,50 @@ TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCameAndNotAtAResi
     QApplication::processEvents();
     EXPECT_EQ(node->childCount(), 0);
     EXPECT_EQ(reorders, 2);
+}
+
+// A reader's default action on a row (Press) does what a double-click on it
+// does: the row is selected first, unless it is already, and the list's
+// DoubleClick comes with no modifier keys, whatever the last event held.
+// SetFocus only selects it, and a disabled list does neither.
+TEST_F(AccessibleTest, ARowsPressOpensItAsADoubleClickDoesAndItsSetFocusSelectsIt) {
+    fw::ListBox& list = form.Make<fw::ListBox>();
+    for (int i = 0; i < 5; ++i) list.AddRow(QStringLiteral("Row %1").arg(i));
+    int changes = 0;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> opened;
+    list.OnChange = [&] { ++changes; };
+    list.OnDoubleClick = [&] { opened.emplace_back(list.ListIndex(), list.EventModifiers()); };
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    QTest::mouseDClick(list.Viewport(), Qt::LeftButton, Qt::AltModifier, list.CellBounds(1, 0).center());
+    opened.clear();
+    changes = 0;
+
+    QAccessibleInterface* row = Of(list)->child(3);
+    ASSERT_NE(row, nullptr);
+    const QStringList actions = row->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.first(), QAccessibleActionInterface::pressAction()) << "the default action comes first";
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(opened.empty()) << "not inside the reader's request";
+    QApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::pair<int, Qt::KeyboardModifiers>>{{3, Qt::NoModifier}}));
+    EXPECT_EQ(changes, 1);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(changes, 1) << "a selected row is opened as it is";
+
+    opened.clear();
+    Of(list)->child(2)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QApplication::processEvents();
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(opened.empty());
+
+    list.SetEnabled(false);
+    Of(list)->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace

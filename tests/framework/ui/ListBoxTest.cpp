@@ -9,12 +9,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -239,6 +241,30 @@ TEST_F(ListBoxTest, TheFrameBecomesAFocusRingOnlyWhenAsked) {
     EXPECT_EQ(corner(), 0x6A98E0u);
     list->SetFocusRing(false);
     EXPECT_EQ(corner(), 0xA6AAB0u);
+}
+
+// Return and Enter (the keypad's) do what a double-click on the selected row
+// does, with the modifier keys they come with: not without a selected row,
+// once for a key held down, and not when KeyDown takes the key.
+TEST_F(ListBoxTest, ReturnAndEnterDoWhatADoubleClickOnTheSelectedRowDoes) {
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> opened;
+    list->OnDoubleClick = [&] { opened.emplace_back(list->ListIndex(), list->EventModifiers()); };
+    list->SetFocus();
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
+    EXPECT_TRUE(opened.empty()) << "no row is selected";
+
+    list->SetListIndex(4);
+    QTest::keyClick(list->Widget(), Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(list->Widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(list->Widget(), &held);
+    list->OnKeyDown = [](const QString& key) { return key == QString(QChar(13)); };
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
+    QTest::keyClick(list->Widget(), Qt::Key_Enter);
+    const std::vector<std::pair<int, Qt::KeyboardModifiers>> expected{
+        {4, Qt::AltModifier}, {4, Qt::KeypadModifier}, {4, Qt::NoModifier}};
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(changes, 1) << "only SetListIndex changed the selection";
 }
 
 TEST_F(ListBoxTest, KeysMoveTheSelectionUnlessKeyDownTakesThem) {
