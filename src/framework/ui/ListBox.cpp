@@ -26,9 +26,9 @@ namespace fw {
 namespace {
 
 constexpr int kFrameWidth = 2;
+constexpr int kFocusRingRadius = 6;
 
 const QColor kFrameColour(0xA6, 0xAA, 0xB0);
-const QColor kFocusColour(0x6A, 0x98, 0xE0);
 
 // The local files of a drag, as absolute paths; other addresses are left out.
 QStringList LocalPaths(const QMimeData* data) {
@@ -203,9 +203,12 @@ private:
     void PaintFrame() {
         QPainter painter(this);
         const QRect all = rect();
-        const bool focused = (mOwner == nullptr || mOwner->mFocusRing) && hasFocus() && isEnabled();
-        if (focused) {
-            painter.fillRect(all, kFocusColour);
+        if (mOwner != nullptr && mOwner->mFocusRing && mOwner->KeyboardFocused() && isEnabled()) {
+            // The ring takes the frame's place; past its rounded corners the
+            // window shows.
+            painter.fillRect(all, palette().color(QPalette::Window));
+            Graphics g(painter, all.width(), all.height());
+            DrawFocusRing(g, 0, 0, all.width(), all.height(), kFocusRingRadius);
         } else {
             painter.fillRect(all, kFrameColour);
             painter.fillRect(all.adjusted(1, 1, -1, -1), Qt::white);

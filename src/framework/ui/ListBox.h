@@ -133,7 +133,8 @@ public:
     // When set, a click below the rows keeps the selection instead of clearing it.
     bool RequiresSelection() const { return mRequiresSelection; }
     void SetRequiresSelection(bool on) { mRequiresSelection = on; }
-    // Whether the frame turns into a focus ring while the list has the focus.
+    // Whether the frame shows the keyboard's focus ring (Control::DrawFocusRing)
+    // while the list is KeyboardFocused, as the controls that draw themselves do.
     bool FocusRing() const { return mFocusRing; }
     void SetFocusRing(bool on);
 

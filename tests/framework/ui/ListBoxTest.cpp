@@ -234,13 +234,28 @@ TEST_F(ListBoxTest, AClickBelowTheRowsClearsTheSelectionUnlessOneIsRequired) {
     }
 }
 
-TEST_F(ListBoxTest, TheFrameBecomesAFocusRingOnlyWhenAsked) {
+// The ring shows the keyboard's focus as the other controls' do: round the
+// frame in the desktop's highlight colour, only while Tab brought the focus.
+TEST_F(ListBoxTest, TheFrameShowsAFocusRingWhileTheKeyboardBroughtTheFocus) {
+    const auto ring = [&] { return EdgeHighlightPixels(Grab(list->Widget()), 2); };
+    const int band = 2 * (list->Width() + list->Height()) * 2;
+    ASSERT_EQ(ring(), 0);
     list->SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 2000));
-    const auto corner = [&] { return list->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFFu; };
-    EXPECT_EQ(corner(), 0x6A98E0u);
+    EXPECT_EQ(ring(), 0) << "focus the program gives";
+    form.Widget()->setFocus();
+    fw::testing::Click(list->Viewport(), RowPoint(1));
+    ASSERT_TRUE(list->HasFocus());
+    EXPECT_EQ(ring(), 0) << "focus a click gives";
+
+    form.Widget()->setFocus();
+    QTest::keyClick(form.Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(list->KeyboardFocused());
+    EXPECT_GT(ring(), band * 9 / 10) << "all round, but for the rounded corners";
+    list->DeleteAllRows();
+    EXPECT_GT(ring(), band * 9 / 10) << "also round an empty list";
     list->SetFocusRing(false);
-    EXPECT_EQ(corner(), 0xA6AAB0u);
+    EXPECT_EQ(ring(), 0) << "unless the owner wants none";
 }
 
 // Return and Enter (the keypad's) do what a double-click on the selected row
