@@ -367,7 +367,7 @@ void ListBox::AddRow(const QStringList& cells) {
     while (row.cells.size() < mColumnCount) row.cells << QString();
     mRows.push_back(std::move(row));
     mLastIndex = ListCount() - 1;
-    RowsChanged();
+    RowsCameOrWent();
     Viewport()->update();
 }
 
@@ -379,7 +379,8 @@ void ListBox::InsertRow(int row, const QString& text) {
     mRows.insert(mRows.begin() + at, std::move(fresh));
     mLastIndex = at;
     if (mAnchor >= at) ++mAnchor;
-    RowsChanged();
+    if (mAnnouncedRow >= at) ++mAnnouncedRow;
+    RowsCameOrWent();
     Viewport()->update();
 }
 
@@ -393,7 +394,14 @@ void ListBox::RemoveRow(int row) {
     } else if (mAnchor > row) {
         --mAnchor;
     }
-    RowsChanged();
+    // A reader learns of a selected row gone from the rows' change, not as a
+    // selection taken from the row that moved into its place.
+    if (mAnnouncedRow == row) {
+        mAnnouncedRow = -1;
+    } else if (mAnnouncedRow > row) {
+        --mAnnouncedRow;
+    }
+    RowsCameOrWent();
     Viewport()->update();
     if (wasSelected) RaiseChange();
 }
@@ -403,7 +411,8 @@ void ListBox::DeleteAllRows() {
     mRows.clear();
     mLastIndex = -1;
     mAnchor = -1;
-    RowsChanged();
+    mAnnouncedRow = -1;
+    RowsCameOrWent();
     Viewport()->update();
     if (hadSelection) RaiseChange();
 }
@@ -538,8 +547,6 @@ int ListBox::InnerHeight() const { return Viewport()->height(); }
 void ListBox::RowsChanged() {
     mScrollRangeStale = true;
     if (mRowBatches == 0) UpdateScrollRange();
-    // Coalesced to one notice per turn of the event loop, batch or not.
-    AnnounceRows();
 }
 
 ListBox::RowBatch::RowBatch(ListBox& list) : mView(&list.TheView()) { ++list.mRowBatches; }

@@ -20,6 +20,8 @@ class QScrollBar;
 
 namespace fw {
 
+class ListAccessible;
+
 // A list of rows and columns that draws itself, with an optional heading.
 //
 // Coordinates: the list's own coordinates start at the top-left corner of the
@@ -235,6 +237,10 @@ private:
     // The rows' count or height changed: the scroll bar's range follows at
     // once, or, inside a RowBatch, when it is next read.
     void RowsChanged();
+    // Rows came or went: what RowsChanged does, and the rows' objects
+    // assistive technology holds are let go at once (they stood for the rows
+    // at their indexes before the change), and the change is told.
+    void RowsCameOrWent();
     void UpdateScrollRange() const;
     QScrollBar& ScrollBar() const;
     void ScrollToRow(int row);
@@ -249,7 +255,7 @@ private:
     void ActivateRow(int row, Qt::KeyboardModifiers held);
     void Navigate(int key);
     // Tell assistive technology of rows come or gone (once per turn of the
-    // event loop, however many; not of a new size) and of a new selection.
+    // event loop, however many) and of a new selection.
     void AnnounceRows();
     void AnnounceSelection();
 
@@ -277,8 +283,10 @@ private:
     QPoint mPressAt;
     Qt::KeyboardModifiers mEventModifiers;
     bool mRowsAnnouncePending = false;
-    int mAnnouncedCount = -1;
+    // The row last told as selected, kept at its row as rows come or go.
     int mAnnouncedRow = -1;
+    // The list's account for assistive technology, while it lives.
+    ListAccessible* mAccessible = nullptr;
 };
 
 }  // namespace fw

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,51 @@ TEST_F(AccessibleTest, ARowsPressOpensItAsADoubleClickDoesAndItsSetFocusSelectsI
     QApplication::processEvents();
     EXPECT_EQ(list.ListIndex(), 2);
     EXPECT_TRUE(opened.empty());
+}
+
+// A row's object stands for the row it was made for: once rows come or go in
+// front of it, the object a reader holds is gone at once (before anything
+// else is told in that turn), and the one it asks for at that index is the
+// row there now. Rows that come and go in one turn are told too, even when
+// their number stays.
+TEST_F(AccessibleTest, AHeldRowNeverStandsForAnotherRowOnceRowsComeOrGo) {
+    int reorders = 0;
+    const fw::AccessibilityHeardOverride heard([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::ObjectReorder) ++reorders;
+    });
+    fw::ListBox& list = form.Make<fw::ListBox>();
+    for (int i = 0; i < 6; ++i) list.AddRow(QStringLiteral("Row %1").arg(i));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    QApplication::processEvents();
+    QAccessibleInterface* node = Of(list);
+    const auto held = [&](int row) { return QAccessible::uniqueId(node->child(row)); };
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* nowThird;
+    } changes[] = {
+        {"a row removed in front", [&] { list.RemoveRow(1); }, "Row 4"},
+        {"a row inserted in front", [&] { list.InsertRow(0, QStringLiteral("New")); }, "Row 3"},
+        {"one gone and one come", [&] {
+             list.RemoveRow(0);
+             list.AddRow(QStringLiteral("Last"));
+         }, "Row 4"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const QAccessible::Id third = held(3);
+        ASSERT_EQ(QAccessible::accessibleInterface(third)->text(QAccessible::Name).left(4), "Row ");
+        reorders = 0;
+        c.make();
+        EXPECT_EQ(QAccessible::accessibleInterface(third), nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(QAccessible::accessibleInterface(third), nullptr);
+        EXPECT_EQ(reorders, 1);
+        ASSERT_NE(node->child(3), nullptr);
+        EXPECT_EQ(node->child(3)->text(QAccessible::Name), c.nowThird);
+        EXPECT_NE(held(3), third);
+    }
 }
 
 }  // namespace
