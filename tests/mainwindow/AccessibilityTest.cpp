@@ -199,6 +199,43 @@ TEST_F(AccessibilityTest, ARowsRevealButtonIsPressedAsAClickDoesAndLeavesTheSele
     EXPECT_EQ(FoldersList().ListIndex(), 0);
 }
 
+// The list tells a reader which row has the focus only while the list has
+// it: with the focus on a button, a row selected meanwhile is told as
+// selected, never as focused.
+TEST_F(AccessibilityTest, WhileAButtonHasTheFocusNoRowIsToldToHaveIt) {
+    AddItem(QStringLiteral("Alpha"));
+    AddItem(QStringLiteral("Bravo"));
+    AddItem(QStringLiteral("Charlie"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    HeardEvents events;
+    QAccessibleInterface* list = Of(FoldersList());
+    ASSERT_TRUE(FoldersList().HasFocus());
+    fw::testing::PressKey(nullptr, Qt::Key_Down);
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    EXPECT_EQ(HeardEvents::Count(QAccessible::Focus, QAccessible::ListItem, QStringLiteral("Bravo")), 1)
+        << "the list has the focus: its row is told";
+    EXPECT_EQ(list->focusChild(), Row(1));
+    EXPECT_TRUE(Row(1)->state().focused);
+
+    // "-" by the keyboard: the item goes, and the row after it is selected.
+    fw::testing::PressKey(nullptr, Qt::Key_Tab);
+    fw::testing::PressKey(nullptr, Qt::Key_Tab);
+    ASSERT_TRUE(RemoveButton().HasFocus());
+    HeardEvents::heard().clear();
+    fw::testing::PressKey(nullptr, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(FoldersList().ListCount(), 2);
+    const int selected = FoldersList().ListIndex();
+    ASSERT_GE(selected, 0);
+    const QString name = FoldersList().Cell(selected, 0);
+    EXPECT_EQ(HeardEvents::Count(QAccessible::Selection, QAccessible::ListItem, name), 1);
+    int rowFocus = 0;
+    for (const auto& h : HeardEvents::heard()) rowFocus += h.type == QAccessible::Focus && h.role == QAccessible::ListItem;
+    EXPECT_EQ(rowFocus, 0);
+    EXPECT_EQ(list->focusChild(), nullptr);
+    for (int row = 0; row < list->childCount(); ++row) EXPECT_FALSE(Row(row)->state().focused) << row;
+    EXPECT_TRUE(Of(RemoveButton())->state().focused);
+}
+
 // A row's object, as a reader holds it, stands for its own item: once a row
 // before it is removed it is gone at once, so nothing told about the removal
 // names the item that moved into its place by it; the row the reader asks for
