@@ -132,6 +132,11 @@ bool BaseListBox::KeyDown(const QString& key) {
         const int row = ListIndex();
         if (row >= 0 && !KeyRepeating() && AccessibleRowButton(row).present) PressAccessibleRowButton(row);
         if (mTimer) mTimer->SetMode(fw::Timer::ModeOff);
+    } else if ((code == 13 || code == 3) && mTimer && mTimer->Mode() != fw::Timer::ModeOff) {
+        // Return ends a name being typed: the row it leads to is selected
+        // now, and that is the row the list then opens, not the one the
+        // typing was moving away from.
+        FindInitials();
     } else if (isaCommand(key)) {
         // The text typed so far stays for the next printable key.
         if (mTimer) mTimer->SetMode(fw::Timer::ModeOff);

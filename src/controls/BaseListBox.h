@@ -14,8 +14,9 @@
 // raising Delete, Edit > Copy raising Copy with a copy of its own when the
 // owner does not take it, Space pressing the button a subclass draws in the
 // selected row (but not inside a name being typed), a DoubleClick that tells
-// the Option and Control keys, striped rows and a heading strip that can be
-// made inert.
+// the Option and Control keys (also for Return and Enter, which open the
+// selected row, or inside a name being typed the row the name leads to),
+// striped rows and a heading strip that can be made inert.
 class BaseListBox : public FSGradientListbox, public BaseListboxInterface {
 public:
     explicit BaseListBox(fw::Window& window, fw::Control* container = nullptr);

@@ -138,7 +138,6 @@ void MainWindow::_CreateControls0() {
     // The current item stays current: clicking the empty part of the list
     // doesn't take away the preview, the switch and the info.
     FoldersList->SetRequiresSelection(true);
-    FoldersList->SetFocusRing(false);
     FoldersList->OnOpen = [this] { FoldersList_Open(); };
     FoldersList->OnDoubleClick = [this](int modifier) { FoldersList_DoubleClick(modifier); };
     FoldersList->OnChange = [this] { FoldersList_Change(); };

@@ -5,6 +5,7 @@
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MenuBar.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,6 +262,46 @@ TEST_F(BaseListBoxTest, DoubleClickTellsOptionAndControl) {
         QTest::mouseDClick(list->Viewport(), Qt::LeftButton, held, at);
     }
     EXPECT_EQ(codes, (std::vector<int>{0, 1, 0, 2}));
+}
+
+// Return and Enter open the selected row as a double-click does, with the
+// same codes for Option and Control. Inside a name being typed, Return ends
+// the typing: the row the name leads to is selected at once and opened. Once
+// a control key has stopped the search, the letters left over wait for the
+// next letter, and Return opens the row selected meanwhile.
+TEST_F(BaseListBoxTest, ReturnOpensTheSelectedRowOrTheOneANameBeingTypedLeadsTo) {
+    Build({"Alpha", "Charlie", "Hotel", "India"});
+    fw::testing::ManualClock clock;
+    std::vector<std::pair<int, int>> opened;
+    list->OnDoubleClick = [&](int code) { opened.emplace_back(list->ListIndex(), code); };
+    list->SetFocus();
+    list->SetListIndex(0);
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+                                       Qt::KeyboardModifiers(Qt::MetaModifier), Qt::AltModifier | Qt::MetaModifier}) {
+        QTest::keyClick(list->Widget(), Qt::Key_Return, held);
+    }
+    QTest::keyClick(list->Widget(), Qt::Key_Enter, Qt::KeypadModifier | Qt::AltModifier);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 0}, {0, 2}, {0, 1}}));
+
+    opened.clear();
+    QTest::keyClicks(list->Widget(), "ho");
+    clock.Advance(100);
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, 0}})) << "Hotel, found at once";
+    EXPECT_TRUE(list->KeyTyped.isEmpty());
+    EXPECT_EQ(list->mTimer->Mode(), fw::Timer::ModeOff);
+    clock.Advance(2000);
+    EXPECT_EQ(list->ListIndex(), 2) << "no search comes after";
+
+    opened.clear();
+    QTest::keyClick(list->Widget(), Qt::Key_C);
+    QTest::keyClick(list->Widget(), Qt::Key_Down);
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{3, 0}})) << "the row the arrow chose";
+    EXPECT_EQ(list->KeyTyped, "c");
+    QTest::keyClick(list->Widget(), Qt::Key_H);
+    clock.Advance(1000);
+    EXPECT_EQ(list->ListIndex(), 1) << "CH, not H alone";
 }
 
 TEST_F(BaseListBoxTest, EditCopyAndClear) {

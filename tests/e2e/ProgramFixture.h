@@ -32,6 +32,43 @@ inline const QString kTitle = QStringLiteral("Veilnest");
 // everything else ends at once. More than this is a hang.
 constexpr int kEndMs = 10000;
 
+// The whole lines written to a file so far; an empty one is an empty line.
+inline QStringList RecordedLines(const QString& file) {
+    QFile f(file);
+    QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    if (!text.endsWith(QLatin1Char('\n'))) return {};
+    text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+// The desktop's opener, standing in for xdg-open: a script in a folder of
+// its own, to be put first on the program's PATH, that writes down the
+// address it was given and the startup id it was started with, a line each.
+class StandInOpener {
+public:
+    explicit StandInOpener(const QString& folder)
+        : mBin(folder + QStringLiteral("/bin")), mRecord(folder + QStringLiteral("/opened")) {}
+
+    // False when the script could not be made.
+    bool Make() const {
+        QFile opener(mBin + QStringLiteral("/xdg-open"));
+        if (!QDir().mkpath(mBin) || !opener.open(QIODevice::WriteOnly)) return false;
+        opener.write("#!/bin/sh\nprintf '%s %s\\n' \"$1\" \"${DESKTOP_STARTUP_ID:-none}\" >> '" +
+                     QFile::encodeName(mRecord) + "'\n");
+        opener.close();
+        return opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // PATH for the program, with the stand-in first.
+    QString Path() const { return mBin + QLatin1Char(':') + qEnvironmentVariable("PATH"); }
+    // What it was handed so far, one line per start: the address, a space and
+    // the startup id. Nothing until a whole line is written.
+    QStringList Opened() const { return RecordedLines(mRecord); }
+
+private:
+    QString mBin;
+    QString mRecord;
+};
+
 class ProgramFixture : public ::testing::Test {
 protected:
     // Folders in the scratch folder, listed in a catalog as an earlier run would leave it.

@@ -427,17 +427,8 @@ TEST_F(ProgramLifeTest, RevealAndOpenPassTheUsersActionOnSoTheirWindowsMayComeTo
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
     QTemporaryDir records;
     ASSERT_TRUE(records.isValid());
-    // The desktop's opener, standing in for xdg-open: it writes down what it
-    // was given and the startup id it was started with.
-    const QString opened = records.filePath(QStringLiteral("opened"));
-    const QString bin = records.filePath(QStringLiteral("bin"));
-    ASSERT_TRUE(QDir().mkpath(bin));
-    QFile opener(bin + QStringLiteral("/xdg-open"));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nprintf '%s %s\\n' \"$1\" \"${DESKTOP_STARTUP_ID:-none}\" >> '" + QFile::encodeName(opened) +
-                 "'\n");
-    opener.close();
-    ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const e2e::StandInOpener opener(records.path());
+    ASSERT_TRUE(opener.Make());
     const QString startupIds = records.filePath(QStringLiteral("startup-ids"));
     QProcess fileManager;
     testsupport::DieWithParent(fileManager);
@@ -447,32 +438,24 @@ TEST_F(ProgramLifeTest, RevealAndOpenPassTheUsersActionOnSoTheirWindowsMayComeTo
 
     e2e::RunningProgram program(desktop);
     QProcessEnvironment path;
-    path.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    path.insert(QStringLiteral("PATH"), opener.Path());
     ASSERT_TRUE(program.Start(path));
     const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
     ASSERT_TRUE(window) << program.Output().toStdString();
-    // The lines written so far; an empty one is an empty startup id.
-    const auto lines = [](const QString& file) {
-        QFile f(file);
-        QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        if (!text.endsWith(QLatin1Char('\n'))) return QStringList();
-        text.chop(1);
-        return text.split(QLatin1Char('\n'));
-    };
     // The startup id convention: unique text, then the X server time of the
     // user's input, which the window manager weighs against its own.
     const QRegularExpression startupId(QStringLiteral("^veilnest-\\d+-\\S+-\\d+_TIME[1-9]\\d*$"));
 
     // File > Reveal (the selected item).
     ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+r")}));
-    ASSERT_TRUE(WaitFor([&] { return !lines(startupIds).isEmpty(); })) << program.Output().toStdString();
-    const QString revealId = lines(startupIds).constFirst();
+    ASSERT_TRUE(WaitFor([&] { return !e2e::RecordedLines(startupIds).isEmpty(); })) << program.Output().toStdString();
+    const QString revealId = e2e::RecordedLines(startupIds).constFirst();
     EXPECT_TRUE(startupId.match(revealId).hasMatch()) << revealId.toStdString();
 
     // A double click on the item's row opens it: under the list's heading.
     ASSERT_TRUE(desktop.Click(*window, 60, 60, 2));
-    ASSERT_TRUE(WaitFor([&] { return !lines(opened).isEmpty(); })) << program.Output().toStdString();
-    const QStringList open = lines(opened).constFirst().split(QLatin1Char(' '));
+    ASSERT_TRUE(WaitFor([&] { return !opener.Opened().isEmpty(); })) << program.Output().toStdString();
+    const QStringList open = opener.Opened().constFirst().split(QLatin1Char(' '));
     ASSERT_EQ(open.size(), 2);
     EXPECT_EQ(open[0], QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Letters"))).toString(QUrl::FullyEncoded));
     EXPECT_TRUE(startupId.match(open[1]).hasMatch()) << open[1].toStdString();

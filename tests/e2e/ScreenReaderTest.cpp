@@ -2,6 +2,7 @@
 // accessibility bus (at-spi2-core's bus launcher in the private session), its
 // tree read over AT-SPI by a small pyatspi script, and its controls used
 // through it.
+#include "ProgramFixture.h"
 #include "support/Desktop.h"
 
 #include "framework/core/FolderItem.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <csignal>
 #include <signal.h>
@@ -163,9 +165,14 @@ protected:
 
 TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects"), QStringLiteral("Letters")}));
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    const e2e::StandInOpener opener(records.path());
+    ASSERT_TRUE(opener.Make());
     program.emplace(desktop);
     QProcessEnvironment accessible;
     accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    accessible.insert(QStringLiteral("PATH"), opener.Path());
     ASSERT_TRUE(program->Start(accessible));
     ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
 
@@ -217,8 +224,16 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     ASSERT_TRUE(Find(tree, QStringLiteral("list item"), QStringLiteral("Projects")));
     EXPECT_EQ(Find(tree, QStringLiteral("list item"), QStringLiteral("Projects"))->description, "Invisible");
 
-    // The reader selects the other row.
+    // The reader's default action on the other row opens its item, as a
+    // double-click does: the row is selected, and the desktop's opener is
+    // handed the item.
+    const Node* other = Find(tree, QStringLiteral("list item"), QStringLiteral("Letters"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->actions.value(0), "Press") << other->actions.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(Do(QStringLiteral("list item"), QStringLiteral("Letters"), QStringLiteral("Press"))) << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !opener.Opened().isEmpty(); })) << program->Output().toStdString();
+    EXPECT_EQ(opener.Opened().constFirst().section(QLatin1Char(' '), 0, 0),
+              QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Letters"))).toString(QUrl::FullyEncoded));
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         const std::vector<Node> now = Tree();
         const Node* row = Find(now, QStringLiteral("list item"), QStringLiteral("Letters"));

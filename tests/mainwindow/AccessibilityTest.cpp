@@ -64,6 +64,7 @@ public:
         QAccessible::Role role;
         QString name;
         QAccessible::State changed;
+        QAccessible::Id id;
     };
 
     HeardEvents() : mHook([](QAccessibleEvent& event) { Record(&event); }) { heard().clear(); }
@@ -84,7 +85,8 @@ public:
 private:
     static void Record(QAccessibleEvent* event) {
         QAccessibleInterface* node = event->accessibleInterface();
-        Heard h{event->type(), node != nullptr ? node->role() : QAccessible::NoRole, NameOf(node), {}};
+        Heard h{event->type(), node != nullptr ? node->role() : QAccessible::NoRole, NameOf(node), {},
+                node != nullptr ? QAccessible::uniqueId(node) : 0};
         if (event->type() == QAccessible::StateChanged) {
             h.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
         }
@@ -176,8 +178,8 @@ TEST_F(AccessibilityTest, TheListNamesItsRowsByTheirItemsAndTellsWhichIsSelected
     EXPECT_EQ(HeardEvents::Count(QAccessible::Selection, QAccessible::ListItem, QStringLiteral("Secret")), 1);
     EXPECT_EQ(HeardEvents::Count(QAccessible::SelectionRemove, QAccessible::ListItem, QStringLiteral("Projects")), 1);
 
-    // A reader selects a row as a click does.
-    Do(Row(1), QAccessibleActionInterface::pressAction());
+    // A reader selects a row as a click does (its Press opens it).
+    Do(Row(1), QAccessibleActionInterface::setFocusAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 2000));
     EXPECT_TRUE(Row(1)->state().selected);
     EXPECT_FALSE(Row(2)->state().selected);
@@ -195,6 +197,92 @@ TEST_F(AccessibilityTest, ARowsRevealButtonIsPressedAsAClickDoesAndLeavesTheSele
     EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 2000));
     EXPECT_EQ(revealed, std::vector<QString>{QStringLiteral("notes.txt")});
     EXPECT_EQ(FoldersList().ListIndex(), 0);
+}
+
+// The list tells a reader which row has the focus only while the list has
+// it: with the focus on a button, a row selected meanwhile is told as
+// selected, never as focused.
+TEST_F(AccessibilityTest, WhileAButtonHasTheFocusNoRowIsToldToHaveIt) {
+    AddItem(QStringLiteral("Alpha"));
+    AddItem(QStringLiteral("Bravo"));
+    AddItem(QStringLiteral("Charlie"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    HeardEvents events;
+    QAccessibleInterface* list = Of(FoldersList());
+    ASSERT_TRUE(FoldersList().HasFocus());
+    fw::testing::PressKey(nullptr, Qt::Key_Down);
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    EXPECT_EQ(HeardEvents::Count(QAccessible::Focus, QAccessible::ListItem, QStringLiteral("Bravo")), 1)
+        << "the list has the focus: its row is told";
+    EXPECT_EQ(list->focusChild(), Row(1));
+    EXPECT_TRUE(Row(1)->state().focused);
+
+    // "-" by the keyboard: the item goes, and the row after it is selected.
+    fw::testing::PressKey(nullptr, Qt::Key_Tab);
+    fw::testing::PressKey(nullptr, Qt::Key_Tab);
+    ASSERT_TRUE(RemoveButton().HasFocus());
+    HeardEvents::heard().clear();
+    fw::testing::PressKey(nullptr, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(FoldersList().ListCount(), 2);
+    const int selected = FoldersList().ListIndex();
+    ASSERT_GE(selected, 0);
+    const QString name = FoldersList().Cell(selected, 0);
+    EXPECT_EQ(HeardEvents::Count(QAccessible::Selection, QAccessible::ListItem, name), 1);
+    int rowFocus = 0;
+    for (const auto& h : HeardEvents::heard()) rowFocus += h.type == QAccessible::Focus && h.role == QAccessible::ListItem;
+    EXPECT_EQ(rowFocus, 0);
+    EXPECT_EQ(list->focusChild(), nullptr);
+    for (int row = 0; row < list->childCount(); ++row) EXPECT_FALSE(Row(row)->state().focused) << row;
+    EXPECT_TRUE(Of(RemoveButton())->state().focused);
+}
+
+// A row's object, as a reader holds it, stands for its own item: once a row
+// before it is removed it is gone at once, so nothing told about the removal
+// names the item that moved into its place by it; the row the reader asks for
+// at that index is the item there now, and its Press selects and opens that
+// item. Rows added after it leave it standing for its item.
+TEST_F(AccessibilityTest, ARowAReaderHoldsNeverStandsForAnotherItemOnceRowsComeOrGo) {
+    std::vector<QString> opened;
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.eventID == "odoc" && event.directObject) opened.push_back(event.directObject->Name());
+        return true;
+    });
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta"}) AddItem(QString::fromLatin1(name));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    HeardEvents events;
+    const QAccessible::Id charlie = QAccessible::uniqueId(Row(2));
+    ASSERT_EQ(NameOf(QAccessible::accessibleInterface(charlie)), "Charlie");
+
+    ClickRow(1);
+    HeardEvents::heard().clear();
+    fw::testing::PressKey(nullptr, Qt::Key_Delete);
+    ASSERT_EQ(FoldersList().ListCount(), 3);
+    const auto held = [](QAccessible::Id id) { return NameOf(QAccessible::accessibleInterface(id)); };
+    EXPECT_EQ(held(charlie), "") << "the object the reader held for Charlie";
+    for (const auto& h : HeardEvents::heard()) {
+        EXPECT_NE(h.id, charlie) << "told of the object held for Charlie, now " << h.name.toStdString();
+    }
+    EXPECT_EQ(HeardEvents::Count(QAccessible::SelectionRemove, QAccessible::ListItem, QStringLiteral("Charlie")), 0)
+        << "Charlie was never selected";
+    QApplication::processEvents();
+    EXPECT_EQ(held(charlie), "");
+
+    Do(Row(2), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 2000));
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("Delta")});
+    EXPECT_EQ(FoldersList().ListIndex(), 2);
+
+    const QAccessible::Id alpha = QAccessible::uniqueId(Row(0));
+    QList<QUrl> dropped;
+    for (const char* name : {"Echo", "Foxtrot"}) {
+        ASSERT_TRUE(QDir().mkpath(scratch.FilePath(QString::fromLatin1(name))));
+        dropped << QUrl::fromLocalFile(scratch.FilePath(QString::fromLatin1(name)));
+    }
+    testsupport::Drop(FoldersList().Viewport(), dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 5; }, 5000));
+    QApplication::processEvents();
+    EXPECT_TRUE(held(alpha).isEmpty() || held(alpha) == "Alpha") << held(alpha).toStdString();
+    EXPECT_EQ(NameOf(Row(4)), "Foxtrot");
 }
 
 TEST_F(AccessibilityTest, TheSwitchIsACheckBoxNamedVisibleThatFollowsTheItem) {

@@ -119,6 +119,39 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryButtonInTurnAndShowsItsFocusRing) 
     EXPECT_EQ(Focused().toStdString(), "FoldersList");
 }
 
+// The list shows the keyboard's focus round its frame, as the buttons do
+// round themselves: once Tab or Shift+Tab brings it there, also while the
+// list is empty; not for the focus the window gives it as it opens, nor for
+// a click.
+TEST_F(MainWindowKeyboardTest, TheListShowsAFocusRingWhenTheKeyboardBringsItTheFocusAlsoEmpty) {
+    AddItem(QStringLiteral("Letters"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const auto ring = [&] { return EdgeHighlightPixels(Grab(FoldersList().Widget()), 2); };
+    const int band = 4 * (FoldersList().Width() + FoldersList().Height());
+    ASSERT_EQ(Focused().toStdString(), "FoldersList");
+    EXPECT_EQ(ring(), 0) << "the focus the window gives as it opens";
+
+    ASSERT_TRUE(TabTo("AddButton"));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(Focused().toStdString(), "FoldersList");
+    EXPECT_GT(ring(), band * 9 / 10);
+    if (const QString path = testsupport::ShotPath(QStringLiteral("main-window-focus-FoldersList.png"));
+        !path.isEmpty()) {
+        Grab(window->Widget()).save(path);
+    }
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(ring(), 0);
+    fw::testing::Click(FoldersList().Viewport(), FoldersList().CellBounds(0, 0).center());
+    ASSERT_EQ(Focused().toStdString(), "FoldersList");
+    EXPECT_EQ(ring(), 0) << "the focus a click gives";
+
+    ASSERT_TRUE(TabTo("RemoveButton"));
+    Space();
+    ASSERT_EQ(FoldersList().ListCount(), 0);
+    ASSERT_TRUE(TabTo("FoldersList"));
+    EXPECT_GT(ring(), band * 9 / 10) << "round the empty list";
+}
+
 // Space, Return and Enter press the focused button: "+" opens the add dialog
 // (in the home folder), the triangle closes and opens the item info, "-"
 // removes the selected item; a key held down presses once.

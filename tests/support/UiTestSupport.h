@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 // Every window test: a modal left open fails the test instead of hanging it,
@@ -58,11 +59,14 @@ protected:
 
     static QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    // The pixels of the image within the tolerance of the colour in every channel.
-    static int PixelsNear(const QImage& image, const QColor& colour, int tolerance) {
+    // The pixels of the image within the tolerance of the colour in every
+    // channel; only those `where` takes, when given.
+    static int PixelsNear(const QImage& image, const QColor& colour, int tolerance,
+                          const std::function<bool(int x, int y)>& where = {}) {
         int count = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
+                if (where && !where(x, y)) continue;
                 const QRgb p = image.pixel(x, y);
                 count += std::abs(qRed(p) - colour.red()) <= tolerance &&
                          std::abs(qGreen(p) - colour.green()) <= tolerance &&
@@ -74,6 +78,13 @@ protected:
     // The pixels a control draws in the desktop's highlight colour (its focus ring).
     static int HighlightPixels(const QImage& image) {
         return PixelsNear(image, QApplication::palette().color(QPalette::Highlight), 40);
+    }
+    // The same, only within `band` pixels of the image's edges: a ring round
+    // a control whose inside may show the highlight colour too (a selection).
+    static int EdgeHighlightPixels(const QImage& image, int band) {
+        return PixelsNear(image, QApplication::palette().color(QPalette::Highlight), 40, [&](int x, int y) {
+            return x < band || y < band || x >= image.width() - band || y >= image.height() - band;
+        });
     }
 
 private:

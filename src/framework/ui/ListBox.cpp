@@ -26,9 +26,9 @@ namespace fw {
 namespace {
 
 constexpr int kFrameWidth = 2;
+constexpr int kFocusRingRadius = 6;
 
 const QColor kFrameColour(0xA6, 0xAA, 0xB0);
-const QColor kFocusColour(0x6A, 0x98, 0xE0);
 
 // The local files of a drag, as absolute paths; other addresses are left out.
 QStringList LocalPaths(const QMimeData* data) {
@@ -131,6 +131,22 @@ protected:
             }
             event->accept();
             return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Without a selected row there is nothing to open: the window may
+            // have a use for the key.
+            if (mOwner == nullptr || mOwner->ListIndex() < 0) {
+                event->ignore();
+                return;
+            }
+            if (!event->isAutoRepeat()) {
+                ListBox* list = mOwner;
+                const int row = list->ListIndex();
+                const Qt::KeyboardModifiers held = event->modifiers();
+                Guard([&] { list->ActivateRow(row, held); });
+            }
+            event->accept();
+            return;
         default:
             event->ignore();
         }
@@ -187,9 +203,12 @@ private:
     void PaintFrame() {
         QPainter painter(this);
         const QRect all = rect();
-        const bool focused = (mOwner == nullptr || mOwner->mFocusRing) && hasFocus() && isEnabled();
-        if (focused) {
-            painter.fillRect(all, kFocusColour);
+        if (mOwner != nullptr && mOwner->mFocusRing && mOwner->KeyboardFocused() && isEnabled()) {
+            // The ring takes the frame's place; past its rounded corners the
+            // window shows.
+            painter.fillRect(all, palette().color(QPalette::Window));
+            Graphics g(painter, all.width(), all.height());
+            DrawFocusRing(g, 0, 0, all.width(), all.height(), kFocusRingRadius);
         } else {
             painter.fillRect(all, kFrameColour);
             painter.fillRect(all.adjusted(1, 1, -1, -1), Qt::white);
@@ -348,7 +367,7 @@ void ListBox::AddRow(const QStringList& cells) {
     while (row.cells.size() < mColumnCount) row.cells << QString();
     mRows.push_back(std::move(row));
     mLastIndex = ListCount() - 1;
-    RowsChanged();
+    RowsCameOrWent();
     Viewport()->update();
 }
 
@@ -360,7 +379,8 @@ void ListBox::InsertRow(int row, const QString& text) {
     mRows.insert(mRows.begin() + at, std::move(fresh));
     mLastIndex = at;
     if (mAnchor >= at) ++mAnchor;
-    RowsChanged();
+    if (mAnnouncedRow >= at) ++mAnnouncedRow;
+    RowsCameOrWent();
     Viewport()->update();
 }
 
@@ -374,7 +394,14 @@ void ListBox::RemoveRow(int row) {
     } else if (mAnchor > row) {
         --mAnchor;
     }
-    RowsChanged();
+    // A reader learns of a selected row gone from the rows' change, not as a
+    // selection taken from the row that moved into its place.
+    if (mAnnouncedRow == row) {
+        mAnnouncedRow = -1;
+    } else if (mAnnouncedRow > row) {
+        --mAnnouncedRow;
+    }
+    RowsCameOrWent();
     Viewport()->update();
     if (wasSelected) RaiseChange();
 }
@@ -384,7 +411,8 @@ void ListBox::DeleteAllRows() {
     mRows.clear();
     mLastIndex = -1;
     mAnchor = -1;
-    RowsChanged();
+    mAnnouncedRow = -1;
+    RowsCameOrWent();
     Viewport()->update();
     if (hadSelection) RaiseChange();
 }
@@ -519,8 +547,6 @@ int ListBox::InnerHeight() const { return Viewport()->height(); }
 void ListBox::RowsChanged() {
     mScrollRangeStale = true;
     if (mRowBatches == 0) UpdateScrollRange();
-    // Coalesced to one notice per turn of the event loop, batch or not.
-    AnnounceRows();
 }
 
 ListBox::RowBatch::RowBatch(ListBox& list) : mView(&list.TheView()) { ++list.mRowBatches; }
@@ -646,6 +672,17 @@ void ListBox::Press(int x, int y, bool second) {
     mDragCandidate = row;
     mPressAt = QPoint(x, y);
     if (second && RowAt(row) != nullptr) Raise(OnDoubleClick);
+}
+
+void ListBox::ActivateRow(int row, Qt::KeyboardModifiers held) {
+    if (RowAt(row) == nullptr) return;
+    if (ListIndex() != row || SelCount() != 1) {
+        SetListIndex(row);
+        // The selection's handler may have moved the rows on.
+        if (!Selected(row)) return;
+    }
+    mEventModifiers = held;
+    Raise(OnDoubleClick);
 }
 
 void ListBox::Navigate(int key) {

@@ -20,6 +20,8 @@ class QScrollBar;
 
 namespace fw {
 
+class ListAccessible;
+
 // A list of rows and columns that draws itself, with an optional heading.
 //
 // Coordinates: the list's own coordinates start at the top-left corner of the
@@ -47,11 +49,15 @@ namespace fw {
 // (Ctrl toggles and Shift extends in a multiple-selection list) and raises
 // CellClick; below the last row it clears the selection. MouseMove comes
 // while no button is held. DoubleClick comes for an unclaimed second press
-// on a row, after its selection. Pulling a row a few pixels asks DragRow for
-// the data to drag; true starts the drag.
+// on a row, after its selection, and for Return, Enter and a reader's Press
+// (below). Pulling a row a few pixels asks DragRow for the data to drag;
+// true starts the drag.
 //
 // Keys: KeyDown (Control) sees every key first; unless it returns true, the
-// arrows, Home, End, Page Up and Page Down move the selection.
+// arrows, Home, End, Page Up and Page Down move the selection, and Return
+// and Enter raise DoubleClick for the selected row, with the keys they come
+// with as EventModifiers: once for a key held down, and not at all without
+// a selected row (the key then goes on to the window).
 //
 // Drops: after AcceptFileDrop("special/any") the list takes drops of local
 // files and folders (text/uri-list); other addresses are ignored, and a drop
@@ -65,7 +71,9 @@ namespace fw {
 // Assistive technology sees a list named by its first heading, whose items
 // are the rows: each named by its first column (a line end read as ", ")
 // and described by its other shown columns, selectable, and holding the
-// button a subclass draws in it (AccessibleRowButton).
+// button a subclass draws in it (AccessibleRowButton). A row's Press, its
+// default action, does what a double-click on it does (the row selected
+// first, no modifier keys); its SetFocus selects it and focuses the list.
 class ListBox : public Control {
     class View;
 
@@ -127,7 +135,8 @@ public:
     // When set, a click below the rows keeps the selection instead of clearing it.
     bool RequiresSelection() const { return mRequiresSelection; }
     void SetRequiresSelection(bool on) { mRequiresSelection = on; }
-    // Whether the frame turns into a focus ring while the list has the focus.
+    // Whether the frame shows the keyboard's focus ring (Control::DrawFocusRing)
+    // while the list is KeyboardFocused, as the controls that draw themselves do.
     bool FocusRing() const { return mFocusRing; }
     void SetFocusRing(bool on);
 
@@ -228,6 +237,10 @@ private:
     // The rows' count or height changed: the scroll bar's range follows at
     // once, or, inside a RowBatch, when it is next read.
     void RowsChanged();
+    // Rows came or went: what RowsChanged does, and the rows' objects
+    // assistive technology holds are let go at once (they stood for the rows
+    // at their indexes before the change), and the change is told.
+    void RowsCameOrWent();
     void UpdateScrollRange() const;
     QScrollBar& ScrollBar() const;
     void ScrollToRow(int row);
@@ -237,9 +250,12 @@ private:
     void PaintHeading(QPainter& painter);
     void PaintCell(QPainter& painter, int row, int column, const QRect& cell);
     void Press(int x, int y, bool second);
+    // What a double-click on the row does: the row selected alone, unless it
+    // is already, then DoubleClick with those keys as the event's.
+    void ActivateRow(int row, Qt::KeyboardModifiers held);
     void Navigate(int key);
     // Tell assistive technology of rows come or gone (once per turn of the
-    // event loop, however many; not of a new size) and of a new selection.
+    // event loop, however many) and of a new selection.
     void AnnounceRows();
     void AnnounceSelection();
 
@@ -267,8 +283,10 @@ private:
     QPoint mPressAt;
     Qt::KeyboardModifiers mEventModifiers;
     bool mRowsAnnouncePending = false;
-    int mAnnouncedCount = -1;
+    // The row last told as selected, kept at its row as rows come or go.
     int mAnnouncedRow = -1;
+    // The list's account for assistive technology, while it lives.
+    ListAccessible* mAccessible = nullptr;
 };
 
 }  // namespace fw

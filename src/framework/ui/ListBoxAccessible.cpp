@@ -21,9 +21,10 @@ constexpr int kRowButton = 0;
 
 }  // namespace
 
-// A row (part kRowItself) or a row's button (kRowButton). It stands for the
-// row at its index, whatever that row holds; the list forgets its items when
-// rows come or go, so a reader asks again.
+// A row (part kRowItself) or a row's button (kRowButton), at its index. The
+// list lets go of its items the moment rows come or go, before anything is
+// told of that change, so an item a reader holds never comes to stand for
+// another row: the reader asks again.
 class ListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ListItemAccessible(QWidget* view, int row, int part) : mView(view), mRow(row), mPart(part) {}
@@ -102,21 +103,30 @@ public:
         return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    // A row is pressed as a click selects it; a button as its click.
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A row's Press, its default action, opens it as a double-click does
+    // (with no keys held), and its SetFocus makes it the selected row of the
+    // focused list; a button's Press is its click.
+    QStringList actionNames() const override {
+        if (mPart == kRowButton) return {pressAction()};
+        return {pressAction(), setFocusAction()};
+    }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& actionName) override {
-        if (actionName != pressAction()) return;
+        if (!actionNames().contains(actionName)) return;
         QPointer<QWidget> view = mView;
         const int row = mRow;
         const int part = mPart;
-        AccessibleLater(mView, [view, row, part] {
+        const bool press = actionName == pressAction();
+        AccessibleLater(mView, [view, row, part, press] {
             ListBox* list = ListBox::OfWidget(view);
             if (list == nullptr || row >= list->ListCount() || !list->Enabled()) return;
-            if (part == kRowItself) {
-                list->SetListIndex(row);
-            } else {
+            if (part == kRowButton) {
                 list->PressAccessibleRowButton(row);
+            } else if (press) {
+                list->ActivateRow(row, Qt::NoModifier);
+            } else {
+                list->SetFocus();
+                list->SetListIndex(row);
             }
         });
     }
@@ -136,8 +146,13 @@ private:
 // its children are its rows, made as a reader asks for them.
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::List) {}
-    ~ListAccessible() override { Forget(); }
+    explicit ListAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::List) {
+        if (ListBox* list = List()) list->mAccessible = this;
+    }
+    ~ListAccessible() override {
+        if (ListBox* list = List(); list != nullptr && list->mAccessible == this) list->mAccessible = nullptr;
+        Forget();
+    }
 
     ListBox* List() const { return ListBox::OfWidget(object()); }
 
@@ -224,20 +239,23 @@ ListBox::RowButton ListBox::AccessibleRowButton(int) { return {}; }
 
 void ListBox::PressAccessibleRowButton(int) {}
 
-// A resize comes here too, and while the window is dragged bigger a reader
-// must not be sent every row again at each step: only a new count is told.
+// The items go at once: a change of the selection told in the same turn (a
+// removal's) must not be told of an item the reader knew as another row.
+void ListBox::RowsCameOrWent() {
+    RowsChanged();
+    if (mAccessible != nullptr) mAccessible->Forget();
+    AnnounceRows();
+}
+
+// Told once per turn of the event loop, however many rows came or went (a
+// fill of thousands), and also when as many came as went.
 void ListBox::AnnounceRows() {
     if (!AccessibilityListening() || mRowsAnnouncePending || Widget() == nullptr) return;
-    if (ListCount() == mAnnouncedCount) return;
     mRowsAnnouncePending = true;
     QMetaObject::invokeMethod(
         Widget(),
         [this] {
             mRowsAnnouncePending = false;
-            mAnnouncedCount = ListCount();
-            if (auto* list = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(Widget()))) {
-                list->Forget();
-            }
             QAccessibleEvent event(Widget(), QAccessible::ObjectReorder);
             TellAccessibility(event);
         },

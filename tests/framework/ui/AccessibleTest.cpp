@@ -11,6 +11,10 @@
 
 #include <QAccessible>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class Form : public fw::Window {
@@ -110,6 +114,95 @@ TEST_F(AccessibleTest, AListsNewRowsAreToldOnceATurnHoweverManyCameAndNotAtAResi
     QApplication::processEvents();
     EXPECT_EQ(node->childCount(), 0);
     EXPECT_EQ(reorders, 2);
+}
+
+// A reader's default action on a row (Press) does what a double-click on it
+// does: the row is selected first, unless it is already, and the list's
+// DoubleClick comes with no modifier keys, whatever the last event held.
+// SetFocus only selects it, and a disabled list does neither.
+TEST_F(AccessibleTest, ARowsPressOpensItAsADoubleClickDoesAndItsSetFocusSelectsIt) {
+    fw::ListBox& list = form.Make<fw::ListBox>();
+    for (int i = 0; i < 5; ++i) list.AddRow(QStringLiteral("Row %1").arg(i));
+    int changes = 0;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> opened;
+    list.OnChange = [&] { ++changes; };
+    list.OnDoubleClick = [&] { opened.emplace_back(list.ListIndex(), list.EventModifiers()); };
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    QTest::mouseDClick(list.Viewport(), Qt::LeftButton, Qt::AltModifier, list.CellBounds(1, 0).center());
+    opened.clear();
+    changes = 0;
+
+    QAccessibleInterface* row = Of(list)->child(3);
+    ASSERT_NE(row, nullptr);
+    const QStringList actions = row->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.first(), QAccessibleActionInterface::pressAction()) << "the default action comes first";
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(opened.empty()) << "not inside the reader's request";
+    QApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::pair<int, Qt::KeyboardModifiers>>{{3, Qt::NoModifier}}));
+    EXPECT_EQ(changes, 1);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(changes, 1) << "a selected row is opened as it is";
+
+    opened.clear();
+    Of(list)->child(2)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QApplication::processEvents();
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(opened.empty());
+
+    list.SetEnabled(false);
+    Of(list)->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(opened.empty());
+}
+
+// A row's object stands for the row it was made for: once rows come or go in
+// front of it, the object a reader holds is gone at once (before anything
+// else is told in that turn), and the one it asks for at that index is the
+// row there now. Rows that come and go in one turn are told too, even when
+// their number stays.
+TEST_F(AccessibleTest, AHeldRowNeverStandsForAnotherRowOnceRowsComeOrGo) {
+    int reorders = 0;
+    const fw::AccessibilityHeardOverride heard([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::ObjectReorder) ++reorders;
+    });
+    fw::ListBox& list = form.Make<fw::ListBox>();
+    for (int i = 0; i < 6; ++i) list.AddRow(QStringLiteral("Row %1").arg(i));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    QApplication::processEvents();
+    QAccessibleInterface* node = Of(list);
+    const auto held = [&](int row) { return QAccessible::uniqueId(node->child(row)); };
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* nowThird;
+    } changes[] = {
+        {"a row removed in front", [&] { list.RemoveRow(1); }, "Row 4"},
+        {"a row inserted in front", [&] { list.InsertRow(0, QStringLiteral("New")); }, "Row 3"},
+        {"one gone and one come", [&] {
+             list.RemoveRow(0);
+             list.AddRow(QStringLiteral("Last"));
+         }, "Row 4"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const QAccessible::Id third = held(3);
+        ASSERT_EQ(QAccessible::accessibleInterface(third)->text(QAccessible::Name).left(4), "Row ");
+        reorders = 0;
+        c.make();
+        EXPECT_EQ(QAccessible::accessibleInterface(third), nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(QAccessible::accessibleInterface(third), nullptr);
+        EXPECT_EQ(reorders, 1);
+        ASSERT_NE(node->child(3), nullptr);
+        EXPECT_EQ(node->child(3)->text(QAccessible::Name), c.nowThird);
+        EXPECT_NE(held(3), third);
+    }
 }
 
 }  // namespace

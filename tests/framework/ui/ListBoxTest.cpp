@@ -9,12 +9,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,13 +234,52 @@ TEST_F(ListBoxTest, AClickBelowTheRowsClearsTheSelectionUnlessOneIsRequired) {
     }
 }
 
-TEST_F(ListBoxTest, TheFrameBecomesAFocusRingOnlyWhenAsked) {
+// The ring shows the keyboard's focus as the other controls' do: round the
+// frame in the desktop's highlight colour, only while Tab brought the focus.
+TEST_F(ListBoxTest, TheFrameShowsAFocusRingWhileTheKeyboardBroughtTheFocus) {
+    const auto ring = [&] { return EdgeHighlightPixels(Grab(list->Widget()), 2); };
+    const int band = 2 * (list->Width() + list->Height()) * 2;
+    ASSERT_EQ(ring(), 0);
     list->SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 2000));
-    const auto corner = [&] { return list->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFFu; };
-    EXPECT_EQ(corner(), 0x6A98E0u);
+    EXPECT_EQ(ring(), 0) << "focus the program gives";
+    form.Widget()->setFocus();
+    fw::testing::Click(list->Viewport(), RowPoint(1));
+    ASSERT_TRUE(list->HasFocus());
+    EXPECT_EQ(ring(), 0) << "focus a click gives";
+
+    form.Widget()->setFocus();
+    QTest::keyClick(form.Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(list->KeyboardFocused());
+    EXPECT_GT(ring(), band * 9 / 10) << "all round, but for the rounded corners";
+    list->DeleteAllRows();
+    EXPECT_GT(ring(), band * 9 / 10) << "also round an empty list";
     list->SetFocusRing(false);
-    EXPECT_EQ(corner(), 0xA6AAB0u);
+    EXPECT_EQ(ring(), 0) << "unless the owner wants none";
+}
+
+// Return and Enter (the keypad's) do what a double-click on the selected row
+// does, with the modifier keys they come with: not without a selected row,
+// once for a key held down, and not when KeyDown takes the key.
+TEST_F(ListBoxTest, ReturnAndEnterDoWhatADoubleClickOnTheSelectedRowDoes) {
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> opened;
+    list->OnDoubleClick = [&] { opened.emplace_back(list->ListIndex(), list->EventModifiers()); };
+    list->SetFocus();
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
+    EXPECT_TRUE(opened.empty()) << "no row is selected";
+
+    list->SetListIndex(4);
+    QTest::keyClick(list->Widget(), Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(list->Widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(list->Widget(), &held);
+    list->OnKeyDown = [](const QString& key) { return key == QString(QChar(13)); };
+    QTest::keyClick(list->Widget(), Qt::Key_Return);
+    QTest::keyClick(list->Widget(), Qt::Key_Enter);
+    const std::vector<std::pair<int, Qt::KeyboardModifiers>> expected{
+        {4, Qt::AltModifier}, {4, Qt::KeypadModifier}, {4, Qt::NoModifier}};
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(changes, 1) << "only SetListIndex changed the selection";
 }
 
 TEST_F(ListBoxTest, KeysMoveTheSelectionUnlessKeyDownTakesThem) {
