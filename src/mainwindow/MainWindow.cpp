@@ -132,8 +132,8 @@ void MainWindow::_CreateControls0() {
     FoldersList->SetColumnCount(2);
     FoldersList->SetColumnWidths(QStringLiteral("65%"));
     FoldersList->SetHasHeading(true);
-    FoldersList->SetHeading(0, QStringLiteral("Items"));
-    FoldersList->SetHeading(1, QStringLiteral("Status"));
+    FoldersList->SetHeading(0, kFoldersListHeadingFolder());
+    FoldersList->SetHeading(1, kFoldersListHeadingStatus());
     FoldersList->SetScrollBarVertical(true);
     // The current item stays current: clicking the empty part of the list
     // doesn't take away the preview, the switch and the info.
