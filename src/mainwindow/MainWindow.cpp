@@ -187,5 +187,6 @@ void MainWindow::_CreateControls0() {
 void MainWindow::Event_Resizing() {}
 
 // A new height may bring or take the table's scroll bar and with it a new
-// width to wrap at.
+// width to wrap at: a table left as drawn for the old width would run its
+// values into the bar that came, or stop short of the room the bar left.
 void MainWindow::Event_Resized() { mInfo->RenderTable(); }
