@@ -5,6 +5,7 @@
 #include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/DesktopApplication.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 #include "model/BundlePictures.h"
 
@@ -13,6 +14,8 @@
 namespace {
 
 VEILNEST_LOCALISED(AboutBox, kTITLE, "About Veilnest")
+VEILNEST_FIXED_TEXT(kVersion, "Version")
+VEILNEST_FIXED_TEXT(kCredits, "Credits")
 
 }  // namespace
 
@@ -22,9 +25,9 @@ AboutBox::AboutBox()
     : fw::Window(Kind::MovableModal),
       Canvas1(*this),
       Canvas2(*this, &Canvas1),
-      StaticText1(*this, QStringLiteral("Version"), &Canvas1),
-      OKButton(*this, QStringLiteral("OK")),
-      PushButton1(*this, QStringLiteral("Credits")) {
+      StaticText1(*this, kVersion(), &Canvas1),
+      OKButton(*this, fw::OkCaption()),
+      PushButton1(*this, kCredits()) {
     SetTitle(kTITLE());
     SetCloseBox(false);
     SetZoomIcon(false);
@@ -66,7 +69,7 @@ bool AboutBox::Canvas2_MouseDown(int x, int y) {
 }
 
 void AboutBox::StaticText1_Open() {
-    StaticText1.SetText(QStringLiteral("Version ") + fw::DesktopApplication::ShortVersion());
+    StaticText1.SetText(kVersion() + QLatin1Char(' ') + fw::DesktopApplication::ShortVersion());
 }
 
 void AboutBox::OKButton_Action() { Close(); }

@@ -5,6 +5,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
@@ -165,7 +166,7 @@ qint32 AlertWin::GetWidth(fw::Graphics& g, const QString& caption, const QString
 void AlertWin::ButtonsSetUp(const QString& captions, qint32 defaultButton, qint32 cancelButton) {
     // An alert without a button could never be dismissed: it has no close box.
     QStringList fields = captions.isEmpty() ? QStringList() : captions.split(QLatin1Char(';'));
-    if (fields.isEmpty()) fields << QStringLiteral("OK");
+    if (fields.isEmpty()) fields << fw::OkCaption();
     ButtonCount = std::min(static_cast<qint32>(fields.size()), qint32(kMaxButtons));
 
     fw::Graphics g = MeasuringGraphics();

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AppIcon.h"
+#include "app/AppTexts.h"
 #include "app/Passwordwindow.h"
 #include "framework/core/Date.h"
 #include "framework/core/ReleaseLater.h"
@@ -36,10 +37,7 @@ void TellCatalogProblem(const AppState& app, const std::optional<FoldersManageme
     fw::MessageDialog dialog;
     dialog.SetIcon(fw::MessageDialog::Icon::Caution);
     dialog.SetMessage(problem->message);
-    if (app.CatalogWriteRefused) {
-        dialog.SetExplanation(
-            QStringLiteral("Items added in this session will not be in the list at the next launch."));
-    }
+    if (app.CatalogWriteRefused) dialog.SetExplanation(AppTexts::kAddedItemsNotKept());
     dialog.ShowModal();
 }
 

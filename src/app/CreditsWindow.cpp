@@ -3,6 +3,8 @@
 #include "app/CreditsWindowTexts.h"
 #include "controls/DrawTextUtils.h"
 #include "framework/core/Graphics.h"
+#include "framework/core/Locale.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 
 using namespace CreditsWindowTexts;
@@ -13,10 +15,12 @@ using namespace fw::lock;
 
 constexpr int kTextSize = 13;
 
-const QString kEngineeringHeading = QStringLiteral("Software Engineering");
-const QString kEngineeringName = QStringLiteral("The Dranul developers");
-const QString kDesignHeading = QStringLiteral("Software Design");
-const QString kDesignName = QStringLiteral("The Dranul design team");
+VEILNEST_FIXED_TEXT(kTitle, "Credits")
+// The role lines.
+VEILNEST_FIXED_TEXT(kEngineeringHeading, "Software Engineering")
+VEILNEST_FIXED_TEXT(kEngineeringName, "The Dranul developers")
+VEILNEST_FIXED_TEXT(kDesignHeading, "Software Design")
+VEILNEST_FIXED_TEXT(kDesignName, "The Dranul design team")
 
 int Scaled(int textHeight, double factor) { return static_cast<int>(textHeight * factor); }
 
@@ -29,8 +33,8 @@ void DrawCentred(fw::Graphics& g, const QString& line, int y) {
 
 std::shared_ptr<CreditsWindow> CreditsWindow::Instance() { return fw::SingleWindow<CreditsWindow>::Shared(); }
 
-CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*this), okButton(*this, QStringLiteral("OK")) {
-    SetTitle(QStringLiteral("Credits"));
+CreditsWindow::CreditsWindow() : fw::Window(Kind::MovableModal), CreditCanvas(*this), okButton(*this, fw::OkCaption()) {
+    SetTitle(kTitle());
     SetCloseBox(true);
     SetZoomIcon(false);
     SetMinimizeButton(true);
@@ -53,19 +57,19 @@ void CreditsWindow::DrawCredits(fw::Graphics& g) {
     g.SetTextSize(kTextSize);
     g.SetBold(true);
     int y = Scaled(g.TextHeight(), 1.2);
-    DrawCentred(g, kEngineeringHeading, y);
+    DrawCentred(g, kEngineeringHeading(), y);
     g.SetBold(false);
 
     y += Scaled(g.TextHeight(), 1.2);
-    DrawCentred(g, kEngineeringName, y);
+    DrawCentred(g, kEngineeringName(), y);
     g.SetBold(true);
 
     y += 2 * g.TextHeight();
-    DrawCentred(g, kDesignHeading, y);
+    DrawCentred(g, kDesignHeading(), y);
     g.SetBold(false);
 
     y += Scaled(g.TextHeight(), 1.2);
-    DrawCentred(g, kDesignName, y);
+    DrawCentred(g, kDesignName(), y);
     g.SetBold(true);
 
     y += 2 * g.TextHeight();

@@ -59,7 +59,6 @@ void CatchAndHandleTheError(std::exception_ptr error) {
     if (const QString message = MessageFor(error); !message.isEmpty()) alert.SetMessage(message);
     alert.SetIcon(fw::MessageDialog::Icon::Note);
     alert.SetExplanation(Explanation());
-    alert.ActionButton() = {QStringLiteral("OK"), true};
     alert.CancelButton().visible = false;
     alert.AlternateActionButton().visible = false;
     fw::Beep();

@@ -6,6 +6,7 @@
 #include "framework/core/Text.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 #include "model/AppState.h"
 #include "model/BundlePictures.h"
@@ -30,7 +31,7 @@ std::shared_ptr<EnterPasswordWindow> EnterPasswordWindow::Instance() {
 EnterPasswordWindow::EnterPasswordWindow()
     : fw::Window(Kind::Sheet),
       PasswordFLD(*this),
-      OkBtn(*this, QStringLiteral("OK")),
+      OkBtn(*this, fw::OkCaption()),
       CancelBtn(*this, Locales::kCancel()),
       StaticPassword(*this, kEnterNewPassword()),
       LockIcon(*this) {

@@ -5,6 +5,7 @@
 #include "app/PasswordPrompt.h"
 #include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 #include "model/AppState.h"
 #include "model/BundlePictures.h"
@@ -23,6 +24,8 @@ VEILNEST_LOCALISED(Passwordwindow, kUnreadablePassword, "The stored password can
 VEILNEST_LOCALISED(Passwordwindow, kExplainUnreadable,
                    "To start again without it, remove the list of items as the section \u201CThe launch "
                    "password\u201D of the README explains. The program will now quit.")
+// The product's name, in every language.
+VEILNEST_FIXED_TEXT(kTitle, "Veilnest")
 
 }  // namespace
 
@@ -32,10 +35,10 @@ Passwordwindow::Passwordwindow()
     : fw::Window(Kind::MovableModal),
       StaticText1(*this, kEnterPassword()),
       PasswordFLD(*this),
-      OkButton(*this, QStringLiteral("OK")),
+      OkButton(*this, fw::OkCaption()),
       CancelButton(*this, Locales::kCancel()),
       Canvas2(*this) {
-    SetTitle(QStringLiteral("Veilnest"));
+    SetTitle(kTitle());
     SetMinimizeButton(true);
     SetPlacement(Placement::Default);
     passwordprompt::SetUpWindow(*this, 444, 144);
@@ -102,7 +105,7 @@ void Passwordwindow::OkButton_Action() {
 void Passwordwindow::doIncorrect() {
     AlertClass alert;
     alert.DefaultButton = 1;
-    alert.GetChoice(kExplainincorrect1() + QLatin1Char(';') + kExplainIncorrect2(), QStringLiteral("OK"));
+    alert.GetChoice(kExplainincorrect1() + QLatin1Char(';') + kExplainIncorrect2(), fw::OkCaption());
     Refuse();
     Close();
 }
@@ -112,7 +115,7 @@ void Passwordwindow::doUnreadable() {
     AlertClass alert;
     alert.Type = QStringLiteral("Stop");
     alert.DefaultButton = 1;
-    alert.GetChoice(kUnreadablePassword() + QLatin1Char(';') + kExplainUnreadable(), QStringLiteral("OK"));
+    alert.GetChoice(kUnreadablePassword() + QLatin1Char(';') + kExplainUnreadable(), fw::OkCaption());
 }
 
 void Passwordwindow::CancelButton_Action() {

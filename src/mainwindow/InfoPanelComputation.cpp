@@ -8,6 +8,7 @@
 #include "controls/InfoCanvas.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Exceptions.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Semaphore.h"
 #include "framework/core/Yield.h"
 #include "mainwindow/MainWindow.h"
@@ -31,10 +32,16 @@ QString DateText(const fw::Date& date) {
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 
+// Before the nested folders' words in the files' count; the same in every
+// language, as the count's other fixed parts are.
+VEILNEST_FIXED_TEXT(kFilesIn, " in")
+
+enum class Counted { Folders, Files };
+
 // "3 (+ 12 nested folders)", "5 (+ 40 in nested folders)".
-QString CountText(std::int64_t firstLevel, std::int64_t nested, const QString& in) {
-    return QString::number(firstLevel) + QStringLiteral(" (+ ") + QString::number(nested) + in +
-           MainWindowTexts::kInSubfolders() + QLatin1Char(')');
+QString CountText(std::int64_t firstLevel, std::int64_t nested, Counted counted) {
+    return QString::number(firstLevel) + QStringLiteral(" (+ ") + QString::number(nested) +
+           (counted == Counted::Files ? kFilesIn() : QString()) + MainWindowTexts::kInSubfolders() + QLatin1Char(')');
 }
 
 }  // namespace
@@ -163,8 +170,8 @@ void InfoPanel::ProcessInfo() {
 
         // The visible folders and files, leaving out what invisible folders hold.
         const std::int64_t nestedFolders = r.shownFolderCount - visibleFolders1;
-        item->FoldersText = CountText(visibleFolders1, nestedFolders, QString());
-        item->FilesText = CountText(visibleFiles1, r.shownFilesCount - visibleFiles1, QStringLiteral(" in"));
+        item->FoldersText = CountText(visibleFolders1, nestedFolders, Counted::Folders);
+        item->FilesText = CountText(visibleFiles1, r.shownFilesCount - visibleFiles1, Counted::Files);
         setRow(MainWindowTexts::kenclosedfolders(), item->FoldersText);
         setRow(MainWindowTexts::kenclosedfiles(), item->FilesText);
         if (current()) TooManyFolders = nestedFolders > 300;
@@ -172,8 +179,8 @@ void InfoPanel::ProcessInfo() {
         if (walk->Cancelled()) return;
 
         // Every folder and file.
-        item->FoldersLongText = CountText(folders1, r.folderCount - folders1, QString());
-        item->FilesLongText = CountText(files1, r.filesCount - files1, QStringLiteral(" in"));
+        item->FoldersLongText = CountText(folders1, r.folderCount - folders1, Counted::Folders);
+        item->FilesLongText = CountText(files1, r.filesCount - files1, Counted::Files);
         if (OptionPressed) {
             setRow(MainWindowTexts::kenclosedfolders(), item->FoldersLongText);
             setRow(MainWindowTexts::kenclosedfiles(), item->FilesLongText);

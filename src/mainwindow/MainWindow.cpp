@@ -132,8 +132,8 @@ void MainWindow::_CreateControls0() {
     FoldersList->SetColumnCount(2);
     FoldersList->SetColumnWidths(QStringLiteral("65%"));
     FoldersList->SetHasHeading(true);
-    FoldersList->SetHeading(0, QStringLiteral("Items"));
-    FoldersList->SetHeading(1, QStringLiteral("Status"));
+    FoldersList->SetHeading(0, kFoldersListHeadingFolder());
+    FoldersList->SetHeading(1, kFoldersListHeadingStatus());
     FoldersList->SetScrollBarVertical(true);
     // The current item stays current: clicking the empty part of the list
     // doesn't take away the preview, the switch and the info.
@@ -186,5 +186,6 @@ void MainWindow::_CreateControls0() {
 void MainWindow::Event_Resizing() {}
 
 // A new height may bring or take the table's scroll bar and with it a new
-// width to wrap at.
+// width to wrap at: a table left as drawn for the old width would run its
+// values into the bar that came, or stop short of the room the bar left.
 void MainWindow::Event_Resized() { mInfo->RenderTable(); }

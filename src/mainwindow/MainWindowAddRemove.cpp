@@ -157,7 +157,7 @@ bool MainWindow::CheckFolder(const fw::FolderItemPtr& f, FoldersManagement::List
         reason = kFolderSelectedErrorAlertExplanation1();
         break;
     }
-    Alert(reason, kFolderSelectedErrorAlertExplanation2(), QStringLiteral("OK"), 1);
+    Alert(reason, kFolderSelectedErrorAlertExplanation2(), fw::OkCaption(), 1);
     return false;
 }
 
@@ -191,7 +191,7 @@ bool MainWindow::ConfirmRemove() {
         return Alert(KRemoveMissingFolderAlert(), kRemoveMissingFolderExplanation(),
                      KRemove() + QLatin1Char(';') + Locales::kCancel(), 2, 2) == 1;
     }
-    Alert(KRemoveHiddenFolderAlert(), kRemoveHiddenFolderExplanation(), QStringLiteral("OK"), 1);
+    Alert(KRemoveHiddenFolderAlert(), kRemoveHiddenFolderExplanation(), fw::OkCaption(), 1);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/MessageDialog.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
 #include "model/AppSettings.h"
 #include "model/Veilnest.h"
@@ -57,8 +58,8 @@ void MainWindow::TellNotShown() {
     // came to nothing later, when the user may be doing something else.
     fw::MessageDialog d;
     d.SetIcon(fw::MessageDialog::Icon::Caution);
-    d.SetMessage(QStringLiteral("The item could not be shown in the file manager."));
-    d.SetExplanation(QStringLiteral("No file manager answered and no program is set to open folders."));
+    d.SetMessage(MainWindowTexts::kNotShownInFileManager());
+    d.SetExplanation(MainWindowTexts::kNoFileManagerExplain());
     d.ShowModal();
 }
 

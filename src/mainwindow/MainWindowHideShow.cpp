@@ -222,15 +222,12 @@ void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code,
         explanation = kRootFolderAlertBoxExplain2();
         break;
     case Veilnest::kNotChangedParentLocked:
-        message = hiding ? QStringLiteral("Sorry, you cannot make this item invisible because it is inside a folder "
-                                          "that has been locked.")
-                         : QStringLiteral("Sorry, you cannot make this item visible because it is inside a folder that "
-                                          "has been locked after it had been hidden.");
+        message = hiding ? kParentLockedExplain1() : kParentLockedAfterHidingExplain1();
         explanation = kLockedAlertBoxExplain2();
         break;
     case Veilnest::kNotChangedParentUnlocked:
     default:
-        message = QStringLiteral("Sorry, some unexpected error prevented changing the visible status of this item.");
+        message = kUnexpectedErrorExplain1();
         break;
     case Veilnest::kNameTooLongToHide:
         message = kNameTooLongExplain1();
@@ -256,7 +253,6 @@ void MainWindow::FolderError(const std::shared_ptr<Veilnest>& item, qint32 code,
         std::fprintf(stderr, "%s: %s %s\n", qPrintable(path), qPrintable(message), qPrintable(explanation));
         return;
     }
-    d.ActionButton().caption = QStringLiteral("OK");
     d.SetMessage(message);
     d.SetExplanation(explanation);
     d.ShowModal(this);

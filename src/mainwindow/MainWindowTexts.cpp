@@ -82,5 +82,17 @@ VEILNEST_LOCALISED(MainWindow, kNameNotTextSelectedErrorAlertExplanation,
                    "Sorry, you can't choose an item whose name is not valid UTF-8 text: it could be "
                    "mistaken for another item.")
 VEILNEST_LOCALISED(MainWindow, kAddItems, "Add Items")
+VEILNEST_LOCALISED(MainWindow, kParentLockedExplain1,
+                   "Sorry, you cannot make this item invisible because it is inside a folder that has been "
+                   "locked.")
+VEILNEST_LOCALISED(MainWindow, kNotShownInFileManager, "The item could not be shown in the file manager.")
+VEILNEST_LOCALISED(MainWindow, kNoFileManagerExplain,
+                   "No file manager answered and no program is set to open folders.")
+
+VEILNEST_FIXED_TEXT(kParentLockedAfterHidingExplain1,
+                    "Sorry, you cannot make this item visible because it is inside a folder that has been locked "
+                    "after it had been hidden.")
+VEILNEST_FIXED_TEXT(kUnexpectedErrorExplain1,
+                    "Sorry, some unexpected error prevented changing the visible status of this item.")
 
 }  // namespace MainWindowTexts

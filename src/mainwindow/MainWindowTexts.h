@@ -61,5 +61,16 @@ QString kNameNotTextExplain1();
 QString kNameNotTextSelectedErrorAlertExplanation();
 // What assistive technology calls the add button, which shows only its '+'.
 QString kAddItems();
+// Code 9 met while hiding: the folder was locked before the item was hidden.
+QString kParentLockedExplain1();
+// The file manager was asked to show an item and nothing showed it.
+QString kNotShownInFileManager();
+QString kNoFileManagerExplain();
+
+// Fixed texts, in English in every language and never looked up (also
+// written in MainWindowTexts.cpp): the messages of hide and show codes 9
+// (met while showing) and 10.
+QString kParentLockedAfterHidingExplain1();
+QString kUnexpectedErrorExplain1();
 
 }  // namespace MainWindowTexts

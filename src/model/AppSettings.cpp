@@ -1,6 +1,7 @@
 #include "model/AppSettings.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/Locale.h"
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
 #include "model/FoldersCatalog.h"
@@ -16,6 +17,8 @@ namespace AppSettings {
 
 const char* const kCantWritePreferences = "Can't write the application preferences.";
 const char* const kCantUpdatePreferences = "Can't update the application preferences.";
+
+VEILNEST_LOCALISED(AppSettings, kListNotSaved, "The list of items could not be saved: %1")
 
 namespace {
 
@@ -107,7 +110,7 @@ QString reasonOf(const std::exception& e) {
 }  // namespace
 
 QString CatalogSaveFailure(const std::exception& e) {
-    return QStringLiteral("The list of items could not be saved: %1").arg(reasonOf(e));
+    return kListNotSaved().arg(reasonOf(e));
 }
 
 plat::PreferenceDomain& Domain() {

@@ -53,6 +53,8 @@ struct SaveReport {
 SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain);
 // What the user is told when the list of items could not be written.
 QString CatalogSaveFailure(const std::exception& e);
+// Its text, looked up under "AppSettings.kListNotSaved"; "%1" stands for why.
+QString kListNotSaved();
 
 // The settings file of older versions: "Preferences" in
 // $XDG_CONFIG_HOME/Dranul/Veilnest, whether or not it exists; nullptr when

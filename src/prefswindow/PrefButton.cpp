@@ -1,6 +1,7 @@
 #include "prefswindow/PrefButton.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Accessible.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MessageDialog.h"
@@ -16,6 +17,10 @@ const QColor kBlack(0, 0, 0);
 const QColor kDimmingMask(125, 125, 125);
 constexpr int kCaptionSize = 11;
 constexpr int kCaptionBaselineFromBottom = 5;
+// "%1" stands for the button's name; two blanks before the last sentence.
+VEILNEST_FIXED_TEXT(kMissingPictures,
+                    "Button %1 is missing one or all of the following: Icon or IconMask and cannot be drawn.  "
+                    "This app will now quit.")
 }  // namespace
 
 PrefButton::PrefButton(fw::Window& window, fw::Control* container) : fw::Canvas(window, container) {
@@ -50,9 +55,7 @@ void PrefButton::Open() {
 
 void PrefButton::MissingPictures() {
     fw::Beep();
-    fw::MsgBox(QStringLiteral("Button ") + Name() +
-               QStringLiteral(" is missing one or all of the following: Icon or IconMask and cannot be drawn.  "
-                              "This app will now quit."));
+    fw::MsgBox(kMissingPictures().arg(Name()));
     // The program can't go on without its pictures: that is a failure, not
     // a normal end, for whoever started it.
     if (fw::Application* app = fw::Application::Instance()) app->Quit(1);

@@ -22,7 +22,6 @@ void PrefsWindow::AllInvisibleAtQuitCheck_Action() {
     if (!inited) return;
     if (AllInvisibleAtQuitCheck.Value()) {
         fw::MessageDialog confirm;
-        confirm.ActionButton().caption = QStringLiteral("OK");
         confirm.CancelButton().caption = Locales::kCancel();
         confirm.CancelButton().visible = true;
         confirm.SetMessage(kMakeInvisibleAlertMessage());

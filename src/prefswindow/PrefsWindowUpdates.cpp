@@ -4,6 +4,7 @@
 #include "prefswindow/PrefsWindow.h"
 #include "prefswindow/PrefsWindowTexts.h"
 #include "updatecheck/VCLocales.h"
+#include "updatecheck/myVersionCheck.h"
 
 #include <QLocale>
 
@@ -32,18 +33,10 @@ void PrefsWindow::EnableControls(bool enabled) {
     }
 }
 
+// A failed check reads here as the dialog of a check from the menu says it.
 QString PrefsWindow::OutcomeText(const QString& name, qint32 error) {
     if (name != QLatin1String("Error")) return UpdateFoundText();
-    switch (error) {
-        case -1: return QStringLiteral("An error occured during connection.");
-        case 0: return QStringLiteral("No new software update is available.");
-        case 1: return QStringLiteral("An error occured: remote version file error.");
-        case 100: return QStringLiteral("An error occured: Open Transport not installed.");
-        case 101: return QStringLiteral("An error occured while opening connection.");
-        case 103: return QStringLiteral("An error occured: server not found.");
-        case 104: return QStringLiteral("connection dropped.");
-        default: return QStringLiteral("unknown error. (") + QString::number(error) + QStringLiteral(")");
-    }
+    return myVersionCheck::ErrorMessage(error);
 }
 
 void PrefsWindow::PrefsCVEvent_EventFired(const QString& name) {

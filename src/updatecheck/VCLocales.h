@@ -6,5 +6,7 @@
 namespace VCLocales {
 
 QString kPreferencesWDUpdateFoundTEXT();
+// The update-found window's Download met an address it doesn't open.
+QString kNotWebAddress();
 
 }  // namespace VCLocales

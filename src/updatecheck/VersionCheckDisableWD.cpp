@@ -1,8 +1,18 @@
 #include "updatecheck/VersionCheckDisableWD.h"
 
 #include "app/App.h"
+#include "framework/core/Locale.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 #include "updatecheck/Cron.h"
+
+namespace {
+
+VEILNEST_FIXED_TEXT(kDisabled, "Version checking disabled.")
+VEILNEST_FIXED_TEXT(kEnableAnyTime, "You can enable version checking at any time in the preferences.")
+VEILNEST_FIXED_TEXT(kEnableChecking, "Enable Checking")
+
+}  // namespace
 
 std::shared_ptr<VersionCheckDisableWD> VersionCheckDisableWD::Instance() {
     static fw::SingleWindow<VersionCheckDisableWD> single;
@@ -13,11 +23,11 @@ std::shared_ptr<VersionCheckDisableWD> VersionCheckDisableWD::Instance() {
 
 VersionCheckDisableWD::VersionCheckDisableWD()
     : fw::Window(Kind::MovableModal),
-      VersCheckDisableWDokBTN(*this, QStringLiteral("OK")),
+      VersCheckDisableWDokBTN(*this, fw::OkCaption()),
       Canvas1(*this),
-      VersCheckDisableWDInfo1TEXT(*this, QStringLiteral("Version checking disabled.")),
-      ersCheckDisableWDInfo2TEXT(*this, QStringLiteral("You can enable version checking at any time in the preferences.")),
-      VersCheckDisableWDEnableBTN(*this, QStringLiteral("Enable Checking")) {
+      VersCheckDisableWDInfo1TEXT(*this, kDisabled()),
+      ersCheckDisableWDInfo2TEXT(*this, kEnableAnyTime()),
+      VersCheckDisableWDEnableBTN(*this, kEnableChecking()) {
     SetTitle(QString());
     SetSize(400, 130);
     SetResizable(false);

@@ -1,11 +1,13 @@
 #include "updatecheck/VersionCheckResultsWD.h"
 
 #include "app/App.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
 #include "model/BundlePictures.h"
 #include "updatecheck/Cron.h"
+#include "updatecheck/VCLocales.h"
 #include "updatecheck/VersionCheckDisableWD.h"
 
 #include <QLabel>
@@ -13,6 +15,10 @@
 #include <QUrl>
 
 namespace {
+
+VEILNEST_FIXED_TEXT(kDisableChecking, "Disable Checking")
+VEILNEST_FIXED_TEXT(kLater, "Later")
+VEILNEST_FIXED_TEXT(kDownload, "Download")
 
 fw::SingleWindow<VersionCheckResultsWD>& Single() {
     static fw::SingleWindow<VersionCheckResultsWD> single;
@@ -31,9 +37,9 @@ std::shared_ptr<VersionCheckResultsWD> VersionCheckResultsWD::Existing() { retur
 
 VersionCheckResultsWD::VersionCheckResultsWD()
     : fw::Window(Kind::MovableModal),
-      VersChecResWDdisableBTN(*this, QStringLiteral("Disable Checking")),
-      VersChecResWDcancBTN(*this, QStringLiteral("Later")),
-      VersChecResWDokBTN(*this, QStringLiteral("Download")),
+      VersChecResWDdisableBTN(*this, kDisableChecking()),
+      VersChecResWDcancBTN(*this, kLater()),
+      VersChecResWDokBTN(*this, kDownload()),
       TitleText(*this),
       UpdateText(*this),
       Canvas1(*this) {
@@ -117,7 +123,7 @@ void VersionCheckResultsWD::VersChecResWDokBTN_Action() {
     if (web) fw::ShowURL(address);
     Close();
     // Said, or Download would seem to have done nothing at all.
-    if (!web) fw::MsgBox(QStringLiteral("The download address given by the update server is not a web address, so it was not opened."));
+    if (!web) fw::MsgBox(VCLocales::kNotWebAddress());
 }
 
 void VersionCheckResultsWD::Timer1_Action() {

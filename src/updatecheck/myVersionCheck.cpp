@@ -90,7 +90,6 @@ void myVersionCheck::doError(qint32 code) {
     }
     if (Background) return;
     fw::MessageDialog dialog;
-    dialog.ActionButton().caption = QStringLiteral("OK");
     dialog.SetMessage(ErrorMessage(code));
     dialog.SetExplanation(ErrorExplanation(code));
     dialog.ShowModal();

@@ -4,6 +4,7 @@
 #include "app/RecentItems.h"
 #include "controls/ButtonList.h"
 #include "framework/ui/PagePanel.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Testing.h"
 #include "mainwindow/MainWindow.h"
 #include "model/AppSettings.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -279,11 +281,15 @@ TEST_F(AppLaunchTest, ACatalogThatCantBeSetAsideKeepsTheListFromBeingSavedAndSay
     ASSERT_TRUE(QDir().mkpath(older));
     QStringList texts;
     ReadNextMessage(texts);
+    // Said in the user's language.
+    fw::Locale::InstallTable({{QStringLiteral("App.kAddedItemsNotKept"),
+                               QStringLiteral("Quel che aggiungi ora non sar\u00E0 nella lista al prossimo avvio.")}});
+    const auto english = qScopeGuard([] { fw::Locale::InstallTable({}); });
     app = std::make_unique<App>();
     app->Open();
     EXPECT_TRUE(app->CatalogWriteRefused);
     const QString shown = texts.join(u'\n');
-    EXPECT_TRUE(shown.contains("Items added in this session will not be in the list at the next launch."))
+    EXPECT_TRUE(shown.contains(QStringLiteral("Quel che aggiungi ora non sar\u00E0 nella lista al prossimo avvio.")))
         << shown.toStdString();
     ASSERT_NE(app->MainWin(), nullptr);
     QDir().mkpath(scratch.FilePath("Added"));
@@ -321,7 +327,7 @@ TEST_F(AppLaunchTest, ASettingsTakeOverThatCannotBeWrittenIsShownAndTheLaunchGoe
 }
 
 TEST_F(AppLaunchTest, AFailedSaveAtQuitSaysWhatWasNotWritten) {
-    const QString listNotSaved = QStringLiteral("The list of items could not be saved");
+    const QString listNotSaved = AppSettings::kListNotSaved().arg(QString());
     const QString settingsNotSaved = QString::fromLatin1(AppSettings::kCantWritePreferences);
     const struct {
         const char* name;
@@ -375,7 +381,7 @@ TEST_F(AppLaunchTest, AFailedSaveAtAQuitNobodyCanAnswerGoesToTheLog) {
     EXPECT_TRUE(app->QuitUnattended());
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fw::testing::ModalCount(), 0);
-    EXPECT_NE(logged.find("The list of items could not be saved"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(AppSettings::kListNotSaved().arg(QString()).toStdString()), std::string::npos) << logged;
     EXPECT_TRUE(StoredSettings().IsNumber(QStringLiteral("LaunchedTimes"))) << "the settings were not saved";
 }
 

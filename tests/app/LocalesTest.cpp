@@ -1,4 +1,5 @@
 #include "app/AboutBox.h"
+#include "app/AppTexts.h"
 #include "app/CreditsWindowTexts.h"
 #include "app/EnterPasswordWindow.h"
 #include "app/FileTypes.h"
@@ -8,6 +9,7 @@
 #include "framework/core/Locale.h"
 #include "framework/ui/Testing.h"
 #include "mainwindow/MainWindowTexts.h"
+#include "model/AppSettings.h"
 #include "prefswindow/PrefsWindowTexts.h"
 #include "support/TestEnvironment.h"
 #include "updatecheck/VCLocales.h"
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,31 @@ TEST_F(LocalesTest, EachWindowsTextsAreTranslatedUnderTheirOldKeys) {
         const QStringList shown = text.texts();
         EXPECT_TRUE(shown.contains(translated)) << shown.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// Messages the program adds of its own are found under their owner's name as
+// every other text is; a detail goes where the translation puts its "%1".
+TEST_F(LocalesTest, TheProgramsOwnMessagesAreTranslatedUnderTheirOwnersKeys) {
+    const Shown messages[] = {
+        {"App.kAddedItemsNotKept", Said(AppTexts::kAddedItemsNotKept)},
+        {"AppSettings.kListNotSaved",
+         [] { return QStringList{AppSettings::CatalogSaveFailure(std::runtime_error("the disk is full"))}; }},
+        {"MainWindow.kParentLockedExplain1", Said(MainWindowTexts::kParentLockedExplain1)},
+        {"MainWindow.kNotShownInFileManager", Said(MainWindowTexts::kNotShownInFileManager)},
+        {"MainWindow.kNoFileManagerExplain", Said(MainWindowTexts::kNoFileManagerExplain)},
+        {"VCLocales.kNotWebAddress", Said(VCLocales::kNotWebAddress)},
+    };
+    for (const Shown& text : messages) {
+        SCOPED_TRACE(text.key);
+        const QString translated = QStringLiteral("\u00AB%1\u00BB").arg(QLatin1String(text.key));
+        fw::Locale::InstallTable({{QLatin1String(text.key), translated + QStringLiteral(" %1")}});
+        const QStringList shown = text.texts();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(translated + QLatin1Char(' '))) << shown[0].toStdString();
+    }
+    fw::Locale::InstallTable({});
+    EXPECT_EQ(AppSettings::CatalogSaveFailure(std::runtime_error("the disk is full")),
+              QStringLiteral("The list of items could not be saved: the disk is full"));
 }
 
 TEST_F(LocalesTest, TranslationsAreFoundForTheUserLanguageInTheDataFolders) {

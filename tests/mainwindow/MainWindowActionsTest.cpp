@@ -8,6 +8,7 @@
 #include "controls/PictButton.h"
 #include "controls/Switch.h"
 #include "framework/core/CriticalSection.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Testing.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
@@ -38,6 +39,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -329,6 +331,62 @@ TEST_F(MainWindowActionsTest, EachRefusalIsExplainedInItsOwnWords) {
     }
 }
 
+// The window's own messages follow a translation where the user meets them;
+// the two that are English in every language stay so beside translated
+// explanations.
+TEST_F(MainWindowActionsTest, TheWindowsMessagesFollowTheTranslationButTheFixedOnesStayEnglish) {
+    Open({QStringLiteral("Letters")});
+    const auto shown = [](const std::function<void()>& show) {
+        QString message, explanation;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            ASSERT_NE(modal.dialog, nullptr);
+            message = modal.dialog->Message();
+            explanation = modal.dialog->Explanation();
+            EXPECT_TRUE(modal.Click(fw::OkCaption()));
+        });
+        show();
+        return std::pair{message, explanation};
+    };
+    const auto hidingMeetsALock = [&] { Probe::FolderErrorWhileHiding(*window, Veilnest::kNotChangedParentLocked); };
+    const auto showingMeetsALock = [&] { Probe::FolderError(*window, Veilnest::kNotChangedParentLocked); };
+    const auto unexpected = [&] { Probe::FolderError(*window, Veilnest::kNotChangedParentUnlocked); };
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QString message;
+        QString explanation;
+    } cases[] = {
+        {"hiding meets a locked folder", hidingMeetsALock, QStringLiteral("\u00ABMainWindow.kParentLockedExplain1\u00BB"),
+         QStringLiteral("\u00ABMainWindow.kLockedAlertBoxExplain2\u00BB")},
+        {"showing meets a locked folder", showingMeetsALock,
+         QStringLiteral("Sorry, you cannot make this item visible because it is inside a folder that has been locked "
+                        "after it had been hidden."),
+         QStringLiteral("\u00ABMainWindow.kLockedAlertBoxExplain2\u00BB")},
+        {"the change did not take", unexpected,
+         QStringLiteral("Sorry, some unexpected error prevented changing the visible status of this item."), QString()},
+        {"the file manager showed nothing", [] { Probe::TellNotShown(); },
+         QStringLiteral("\u00ABMainWindow.kNotShownInFileManager\u00BB"),
+         QStringLiteral("\u00ABMainWindow.kNoFileManagerExplain\u00BB")},
+    };
+    // The window's texts translated, and the fixed ones under the keys a
+    // translator might guess for them.
+    QHash<QString, QString> table;
+    for (const char* name :
+         {"kParentLockedExplain1", "kLockedAlertBoxExplain2", "kNotShownInFileManager", "kNoFileManagerExplain",
+          "kParentLockedAfterHidingExplain1", "kUnexpectedErrorExplain1"}) {
+        const QString key = QStringLiteral("MainWindow.") + QLatin1String(name);
+        table.insert(key, QStringLiteral("\u00AB%1\u00BB").arg(key));
+    }
+    fw::Locale::InstallTable(table);
+    const auto english = qScopeGuard([] { fw::Locale::InstallTable({}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [message, explanation] = shown(c.show);
+        EXPECT_EQ(message.toStdString(), c.message.toStdString());
+        EXPECT_EQ(explanation.toStdString(), c.explanation.toStdString());
+    }
+}
+
 TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
     Open({});
     EXPECT_EQ(FolderPanel().Value(), 1);
@@ -559,7 +617,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     EXPECT_TRUE(opened.isEmpty()) << "the file manager's answer comes later";
     ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == 1; }, 5000));
     EXPECT_EQ(opened, folder);
-    EXPECT_TRUE(texts.contains(QStringLiteral("The item could not be shown in the file manager.")))
+    EXPECT_TRUE(texts.contains(MainWindowTexts::kNotShownInFileManager()))
         << texts.join(u'|').toStdString();
     EXPECT_EQ(fw::testing::BeepCount(), 0) << "the request went out";
 }

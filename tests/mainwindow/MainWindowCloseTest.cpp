@@ -9,6 +9,7 @@
 #include "framework/ui/MenuDispatch.h"
 #include "framework/ui/Testing.h"
 #include "mainwindow/SaveThread.h"
+#include "model/AppSettings.h"
 #include "model/FoldersCatalog.h"
 #include "platform/XdgFolders.h"
 
@@ -220,7 +221,7 @@ TEST_F(MainWindowTest, AFailedSaveIsToldInWordsAndFreesTheList) {
     Probe::Saveit(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
     const QString shown = texts.join(u'\n');
-    EXPECT_TRUE(shown.contains(QStringLiteral("The list of items could not be saved: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(AppSettings::kListNotSaved().arg(QString()))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
     EXPECT_EQ(Probe::Save(*window), nullptr);
     EXPECT_FALSE(Probe::Busy(*window).IsHeld());

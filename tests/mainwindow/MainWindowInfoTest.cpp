@@ -201,6 +201,21 @@ protected:
         ShowActive(*window);
     }
 
+    // A folder in a place deep enough that "Where:" takes several lines, its
+    // info computed and shown.
+    void OpenAnItemWhosePlaceWraps() {
+        QString place;
+        for (const char* part : {"Holiday photos from the summer", "Sorted by the month they were taken",
+                                 "Only the ones worth keeping", "And some more of them"}) {
+            place += QString::fromLatin1(part) + QLatin1Char('/');
+        }
+        MakeFolder(Path(place + QStringLiteral("Album")));
+        MakeFile(Path(place + QStringLiteral("Album/picture")));
+        Open(place + QStringLiteral("Album"));
+        ASSERT_TRUE(WaitProcessed());
+        QApplication::processEvents();
+    }
+
     Veilnest& item() { return *Probe::Current(*window); }
     QString Row(const QString& key) const { return FolderInfo().Data.Value(key); }
     bool WaitProcessed() {
@@ -778,18 +793,8 @@ TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherIte
 // it back, to another window of ours or to another program's, the table
 // comes back as it was, with the bar exactly when the rows overflow.
 TEST_F(MainWindowInfoTest, TheTableKeepsItsLayoutWhenTheWindowLosesAndRegainsTheFocus) {
-    // A place deep enough that "Where:" takes several lines.
-    QString place;
-    for (const char* part : {"Holiday photos from the summer", "Sorted by the month they were taken",
-                             "Only the ones worth keeping", "And some more of them"}) {
-        place += QString::fromLatin1(part) + QLatin1Char('/');
-    }
-    MakeFolder(Path(place + QStringLiteral("Album")));
-    MakeFile(Path(place + QStringLiteral("Album/picture")));
     fw::testing::ManualClock clock;
-    Open(place + QStringLiteral("Album"));
-    ASSERT_TRUE(WaitProcessed());
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenAnItemWhosePlaceWraps());
 
     struct Layout {
         int tableWidth;
@@ -838,5 +843,52 @@ TEST_F(MainWindowInfoTest, TheTableKeepsItsLayoutWhenTheWindowLosesAndRegainsThe
         EXPECT_EQ(after.tableWidth, before.tableWidth);
         EXPECT_EQ(after.bar, before.bar);
         EXPECT_TRUE(after.pixels == before.pixels) << "the panel looks as it did";
+    }
+}
+
+// The table's width follows its scroll bar, which comes and goes as the window
+// is made shorter or taller: after each resize the table is wrapped for the
+// room it has, its values 8 pixels clear of the bar, as its next rendering
+// (the window's next activation) would lay it out.
+TEST_F(MainWindowInfoTest, AfterAResizeTheTableIsWrappedForTheRoomItHas) {
+    fw::testing::ManualClock clock;
+    ASSERT_NO_FATAL_FAILURE(OpenAnItemWhosePlaceWraps());
+    ASSERT_TRUE(CanvasScrollBar1().Visible()) << "the rows overflow the table at the window's first size";
+
+    // Resized as the user's drag does, by the window system.
+    const auto resizeBy = [&](int dh) {
+        QWidget* widget = window->Widget();
+        const int height = window->Height() + dh;
+        widget->resize(widget->width(), widget->height() + dh);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Height() == height; }, 5000));
+        QApplication::processEvents();
+    };
+    const auto expectFitted = [&](bool bar) {
+        const InfoCanvas& table = FolderInfo();
+        EXPECT_EQ(CanvasScrollBar1().Visible(), bar);
+        EXPECT_EQ(table.scHeight > table.Height(), bar) << "the bar shows exactly while the rows overflow";
+        EXPECT_EQ(table.CachedPicture()->Width(), table.Width()) << "rendered at the width it is shown at";
+        const QImage pixels = Grab(table.Widget());
+        const QRgb background = pixels.pixel(pixels.width() - 1, 0);
+        int inMargin = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = pixels.width() - 8; x < pixels.width(); ++x) inMargin += pixels.pixel(x, y) != background;
+        }
+        EXPECT_EQ(inMargin, 0) << "no value runs into the last 8 pixels, beside the bar";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(resizeBy(400));
+    {
+        SCOPED_TRACE("taller: the rows fit and the bar goes");
+        expectFitted(false);
+    }
+    // Drawn afresh at this size, as a refresh of the item draws it.
+    Probe::UpdateFolderInfos(*window, false);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_FALSE(CanvasScrollBar1().Visible());
+    ASSERT_NO_FATAL_FAILURE(resizeBy(-400));
+    {
+        SCOPED_TRACE("shorter again: the bar comes back");
+        expectFitted(true);
     }
 }

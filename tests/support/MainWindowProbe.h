@@ -55,6 +55,10 @@ struct MainWindowProbe {
     static void HideFolders(MainWindow& w) { w.HideFolders(); }
     static void ShowFolders(MainWindow& w) { w.ShowFolders(); }
     static void FolderError(MainWindow& w, qint32 code) { w.FolderError(code); }
+    // As a pass that hides every item meets the code for the current item.
+    static void FolderErrorWhileHiding(MainWindow& w, qint32 code) { w.FolderError(w.mVeilnest, code, true); }
+    // What the file manager's late failure to show an item says.
+    static void TellNotShown() { MainWindow::TellNotShown(); }
     static void HideFolder(MainWindow& w, const MainWindow::VeilnestPtr& item) { w.HideFolder(item); }
     static void ShowFolder(MainWindow& w, const MainWindow::VeilnestPtr& item) { w.ShowFolder(item); }
     static void ShowInfoControls(MainWindow& w, bool show) { w.ShowInfoControls(show); }

@@ -2,6 +2,7 @@
 #include "support/VersionsServer.h"
 
 #include "framework/core/Date.h"
+#include "framework/core/Locale.h"
 #include "framework/core/Testing.h"
 #include "framework/core/Thread.h"
 #include "framework/ui/MessageDialog.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <optional>
@@ -275,12 +277,16 @@ TEST_F(UpdateCheckDriverTest, TheResultsWindowBlinksItsIconAndOpensOnlyWebAddres
         EXPECT_FALSE(VersionCheckResultsWD::IsWebAddress(address)) << address;
     }
 
-    // A download address that is no web address is not opened, and the user is told.
+    // A download address that is no web address is not opened, and the user
+    // is told in their language; the window's own captions stay English.
+    fw::Locale::InstallTable({{QStringLiteral("VCLocales.kNotWebAddress"),
+                               QStringLiteral("Quell'indirizzo non \u00E8 del web: non \u00E8 stato aperto.")}});
+    const auto english = qScopeGuard([] { fw::Locale::InstallTable({}); });
     fw::testing::UrlRecorder urls;
     window = VersionCheckResultsWD::Instance();
     window->updateURL = "file:///etc/passwd";
     QString told;
-    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.Click("Download"); });
+    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { EXPECT_TRUE(modal.Click("Download")); });
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         told = modal.Texts().join(' ');
         modal.Click("OK");
@@ -288,7 +294,8 @@ TEST_F(UpdateCheckDriverTest, TheResultsWindowBlinksItsIconAndOpensOnlyWebAddres
     window->ShowModal();
     EXPECT_TRUE(window->IsClosed());
     EXPECT_TRUE(urls.Urls().isEmpty());
-    EXPECT_TRUE(told.contains("not a web address"));
+    EXPECT_TRUE(told.contains(QStringLiteral("Quell'indirizzo non \u00E8 del web: non \u00E8 stato aperto.")))
+        << told.toStdString();
 }
 
 TEST_F(UpdateCheckDriverTest, DownloadOpensTheAddressWithoutTheWhiteSpaceAroundIt) {

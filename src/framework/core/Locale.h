@@ -36,3 +36,9 @@ QString UserLanguage();
 // its header), defined in the class's source.
 #define VEILNEST_LOCALISED_MEMBER(Owner, name, english) \
     QString Owner::name() { return fw::Locale::Lookup(QStringLiteral(#Owner "." #name), QStringLiteral(english)); }
+
+// Body of a fixed text: shown in English whatever the user's language, so it
+// is never looked up; it is written where a localised text of its owner
+// would be, once.
+#define VEILNEST_FIXED_TEXT(name, english) \
+    QString name() { return QStringLiteral(english); }

@@ -1,6 +1,7 @@
 #include "framework/core/SessionEnd.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+VEILNEST_LOCALISED(SessionEnd, kSaveAfterLostDisplayFailed, "Saving after the display was lost failed")
+VEILNEST_LOCALISED(SessionEnd, kSignalsNotSetUp, "The quit on a termination signal could not be set up: %1")
 
 void QuitNow() {
     if (Application* app = Application::Instance()) Application::Guard([app] { app->Quit(0); });
@@ -103,9 +107,9 @@ void SessionEnd::EndForLostDisplay() {
             try {
                 app->DisplayLost();
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "Saving after the display was lost failed: %s\n", e.what());
+                std::fprintf(stderr, "%s: %s\n", qPrintable(kSaveAfterLostDisplayFailed()), e.what());
             } catch (...) {
-                std::fprintf(stderr, "Saving after the display was lost failed\n");
+                std::fprintf(stderr, "%s\n", qPrintable(kSaveAfterLostDisplayFailed()));
             }
         }
     }
@@ -128,7 +132,9 @@ void SessionEnd::Install() {
         action.sa_flags = SA_RESTART;
         for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &action, &s.previous[i]);
     } else {
-        std::fprintf(stderr, "The quit on a termination signal could not be set up: %s\n", std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(kSignalsNotSetUp().arg(QString::fromLocal8Bit(std::strerror(error)))));
     }
 
     s.quitFilter = std::make_unique<QuitEventFilter>();

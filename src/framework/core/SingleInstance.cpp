@@ -1,6 +1,7 @@
 #include "framework/core/SingleInstance.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 #include "platform/XdgFolders.h"
 
 #include <QDeadlineTimer>
@@ -29,6 +30,21 @@ constexpr char kCameForward[] = "ok\n";
 constexpr char kQuitting[] = "quitting\n";
 
 std::atomic<int> gQuitWaitMs{SingleInstance::kQuitWaitMs};
+
+VEILNEST_LOCALISED(SingleInstance, kNoRuntimeFolder,
+                   "No private runtime folder: another copy of the program can't be detected")
+VEILNEST_LOCALISED(SingleInstance, kLockNotOpened, "The lock %1 can't be opened: %2")
+VEILNEST_LOCALISED(SingleInstance, kLockNotTaken, "The lock %1 can't be taken: %2")
+VEILNEST_LOCALISED(SingleInstance, kOtherCopyQuitting,
+                   "Another copy of the program is quitting: this one starts once it has ended")
+VEILNEST_LOCALISED(SingleInstance, kOtherCopyStillQuitting,
+                   "Another copy of the program is still quitting: this one does not start")
+VEILNEST_LOCALISED(SingleInstance, kOtherCopySilent, "Another copy of the program is running but did not answer")
+VEILNEST_LOCALISED(SingleInstance, kNotReachable, "Later copies of the program can't reach this one")
+
+// The person who started the program reads these on the terminal or in the
+// session's log: the launch has no window to say them in yet.
+void Tell(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 
 // The runtime folder must be ours alone: another user's folder, or a link
 // put in its place, must not decide which copy runs.
@@ -70,13 +86,14 @@ QString SingleInstance::SocketPath() const {
 SingleInstance::Role SingleInstance::Claim() {
     if (mLockFd >= 0) return Role::First;
     if (RuntimeFolder().isEmpty()) {
-        std::fprintf(stderr, "No private runtime folder: another copy of the program can't be detected\n");
+        Tell(kNoRuntimeFolder());
         return Role::First;
     }
     const QByteArray lockPath = QFile::encodeName(LockPath());
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "The lock %s can't be opened: %s\n", lockPath.constData(), std::strerror(errno));
+        const int error = errno;
+        Tell(kLockNotOpened().arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(error))));
         return Role::First;
     }
     // The first copy takes the lock a moment before it listens, and lets go
@@ -85,8 +102,8 @@ SingleInstance::Role SingleInstance::Claim() {
     const QDeadlineTimer deadline(kReachTimeoutMs);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return TakeLock(fd);
-        if (errno != EWOULDBLOCK) {
-            std::fprintf(stderr, "The lock %s can't be taken: %s\n", lockPath.constData(), std::strerror(errno));
+        if (const int error = errno; error != EWOULDBLOCK) {
+            Tell(kLockNotTaken().arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(error))));
             ::close(fd);
             return Role::First;
         }
@@ -94,13 +111,13 @@ SingleInstance::Role SingleInstance::Claim() {
         if (answer == Answer::CameForward) break;
         if (answer == Answer::Quitting) {
             // Handing over to it would show nothing: it is going away.
-            std::fprintf(stderr, "Another copy of the program is quitting: this one starts once it has ended\n");
+            Tell(kOtherCopyQuitting());
             if (WaitForLock(fd)) return TakeLock(fd);
-            std::fprintf(stderr, "Another copy of the program is still quitting: this one does not start\n");
+            Tell(kOtherCopyStillQuitting());
             break;
         }
         if (deadline.hasExpired()) {
-            std::fprintf(stderr, "Another copy of the program is running but did not answer\n");
+            Tell(kOtherCopySilent());
             break;
         }
         QThread::msleep(50);
@@ -111,7 +128,7 @@ SingleInstance::Role SingleInstance::Claim() {
 
 SingleInstance::Role SingleInstance::TakeLock(int fd) {
     mLockFd = fd;
-    if (!Listen()) std::fprintf(stderr, "Later copies of the program can't reach this one\n");
+    if (!Listen()) Tell(kNotReachable());
     return Role::First;
 }
 

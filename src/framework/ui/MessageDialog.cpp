@@ -1,6 +1,7 @@
 #include "framework/ui/MessageDialog.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Testing.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
@@ -16,7 +17,11 @@
 
 namespace fw {
 
+VEILNEST_FIXED_TEXT(OkCaption, "OK")
+
 namespace {
+
+VEILNEST_FIXED_TEXT(kCancel, "Cancel")
 
 QMessageBox::Icon QtIcon(MessageDialog::Icon icon) {
     switch (icon) {
@@ -39,7 +44,7 @@ QString Escaped(const QString& caption) {
 
 }  // namespace
 
-MessageDialog::MessageDialog() : mAction{QStringLiteral("OK"), true}, mCancel{QStringLiteral("Cancel"), false} {}
+MessageDialog::MessageDialog() : mAction{OkCaption(), true}, mCancel{kCancel(), false} {}
 
 QPushButton* MessageDialog::QtButton(Result which) const {
     switch (which) {

@@ -68,4 +68,8 @@ private:
 // The one-text message box: the text and "OK", modal.
 void MsgBox(const QString& text);
 
+// The caption of a button that accepts what a window or an alert says: "OK"
+// in every language, on the program's alerts and windows alike.
+QString OkCaption();
+
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "framework/ui/Window.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 #include "framework/core/ReleaseLater.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Control.h"
@@ -30,6 +31,8 @@
 namespace fw {
 
 namespace {
+
+VEILNEST_LOCALISED(Window, kNotShownUnattended, "Not shown, as nobody can answer it: \"%1\"")
 
 int gNextHandle = 1000;
 
@@ -220,7 +223,7 @@ void Window::ShowModal() {
     if (!Application::CanAskUser()) {
         // Nobody is there to answer (a logout, a termination signal): the
         // window closes unshown and unanswered, as one open at such a quit does.
-        std::fprintf(stderr, "Not shown, as nobody can answer it: \"%s\"\n", qPrintable(Title()));
+        std::fprintf(stderr, "%s\n", qPrintable(kNotShownUnattended().arg(Title())));
         CloseNow(false);
         return;
     }

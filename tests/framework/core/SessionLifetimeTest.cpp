@@ -2,6 +2,7 @@
 // dropped them, the desktop's ways of ending a program turned into the
 // program's own quit, and one copy per session.
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 #include "framework/core/ReleaseLater.h"
 #include "framework/core/SessionEnd.h"
 #include "framework/core/SingleInstance.h"
@@ -15,8 +16,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +177,24 @@ TEST(SessionEndTest, ALostDisplayWritesWhatItCanAndEndsWithoutTheStaticTeardown)
         ::testing::ExitedWithCode(1), "saved before the end");
 }
 
+// The save the display's loss asks for fails: the log says so in the user's
+// language, with the reason, and the program still ends at once.
+TEST(SessionEndTest, ASaveThatFailsAfterTheDisplayWasLostIsToldInTheUsersLanguage) {
+    ASSERT_EXIT(
+        {
+            class FailingApp : public fw::Application {
+            public:
+                void DisplayLost() override { throw std::runtime_error("the disk is full"); }
+            } app;
+            fw::Locale::InstallTable({{QStringLiteral("SessionEnd.kSaveAfterLostDisplayFailed"),
+                                       QStringLiteral("Nothing was saved when the screen went")}});
+            fw::SessionEnd::Install();
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(1), "Nothing was saved when the screen went: the disk is full");
+}
+
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
@@ -288,6 +309,22 @@ TEST_F(SingleInstanceTest, WhatAnEndedCopyLeftBehindDoesNotBlockTheNextLaunch) {
     EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
     ProcessEventsFor(50);
     EXPECT_EQ(activations, 1) << "the stale socket file was not replaced by a listening one";
+}
+
+// Something that is no file stands where the lock goes: this copy starts as
+// the one copy, and tells why in the user's language.
+TEST_F(SingleInstanceTest, ALockThatCantBeOpenedLetsTheLaunchGoOnAndIsToldInTheUsersLanguage) {
+    fw::SingleInstance only(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(only.LockPath()));
+    fw::Locale::InstallTable({{QStringLiteral("SingleInstance.kLockNotOpened"),
+                               QStringLiteral("No lock at %1 (%2)")}});
+    ::testing::internal::CaptureStderr();
+    const fw::SingleInstance::Role role = only.Claim();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    fw::Locale::InstallTable({});
+    EXPECT_EQ(role, fw::SingleInstance::Role::First);
+    const std::string told = "No lock at " + only.LockPath().toStdString() + " (" + std::strerror(EISDIR) + ")\n";
+    EXPECT_NE(logged.find(told), std::string::npos) << logged;
 }
 
 TEST_F(SingleInstanceTest, ARuntimeFolderOthersCanEnterIsNotUsed) {

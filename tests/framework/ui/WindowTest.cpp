@@ -1,6 +1,7 @@
 #include "support/UiTestSupport.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/DesktopApplication.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PushButton.h"
@@ -9,6 +10,7 @@
 #include "platform/OneLook.h"
 #include "support/KeptAnswerProbe.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -342,6 +344,22 @@ TEST_F(WindowTest, AtAnUnattendedQuitNoDialogWaitsForAnAnswer) {
         deferring->refuseClose = false;
         deferring->Close();
     }
+}
+
+// What the log says of a window nobody could answer is in the user's
+// language, the window's title in it.
+TEST_F(WindowTest, AWindowNobodyCanAnswerIsLoggedInTheUsersLanguage) {
+    fw::DesktopApplication app;
+    fw::Locale::InstallTable({{QStringLiteral("Window.kNotShownUnattended"),
+                               QStringLiteral("Nobody was there to answer [%1], so it stayed closed")}});
+    const auto english = qScopeGuard([] { fw::Locale::InstallTable({}); });
+    ASSERT_TRUE(app.QuitUnattended());
+    auto window = std::make_shared<ChoiceWindow>();
+    ::testing::internal::CaptureStderr();
+    window->ShowModal();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_NE(logged.find("Nobody was there to answer [Choose], so it stayed closed\n"), std::string::npos) << logged;
 }
 
 TEST_F(WindowTest, BoundsAreTheContentAreaAndMinimumSizeHolds) {
