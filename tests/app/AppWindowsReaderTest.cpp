@@ -1,5 +1,6 @@
 // What a screen reader finds in the program's windows other than the main
-// window and the preferences: the modal ones say they are dialogs.
+// window and the preferences: the modal ones say they are dialogs, and the
+// password fields say what they ask for.
 #include "support/DialogTestSupport.h"
 
 #include "app/AboutBox.h"
@@ -94,4 +95,45 @@ TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogs) {
     QAccessibleInterface* document = Of(owner->Widget());
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->role(), QAccessible::Window) << "a document window is no dialog";
+}
+
+// A reader says a field's name as the focus comes to it; without one it says
+// only "password text". The sheet's field follows its label from step to step.
+TEST_F(AppWindowsReaderTest, BothPasswordFieldsAreNamedByTheirPrompt) {
+    app().Password = QStringLiteral("sesame");
+    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) {
+        auto* prompt = dynamic_cast<Passwordwindow*>(modal.window);
+        ASSERT_NE(prompt, nullptr);
+        QAccessibleInterface* field = Of(prompt->PasswordFLD.Widget());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_TRUE(field->state().passwordEdit);
+        EXPECT_EQ(NameOf(field), "Please enter the password:");
+        EXPECT_EQ(NameOf(field), prompt->StaticText1.Text());
+        EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+    });
+    Passwordwindow::Instance()->ShowModal();
+
+    std::vector<QString> renamed;
+    const fw::AccessibilityHeardOverride heard([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::NameChanged && event.accessibleInterface() != nullptr &&
+            event.accessibleInterface()->role() == QAccessible::EditableText)
+            renamed.push_back(NameOf(event.accessibleInterface()));
+    });
+    const std::shared_ptr<fw::Window> owner = Owner();
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        renamed.clear();
+        auto* sheet = dynamic_cast<EnterPasswordWindow*>(modal.window);
+        ASSERT_NE(sheet, nullptr);
+        QAccessibleInterface* field = Of(sheet->PasswordFLD.Widget());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(NameOf(field), "Please enter the new password:");
+        fw::testing::TypeText(sheet->PasswordFLD.Widget(), QStringLiteral("new one"));
+        fw::testing::PressKey(sheet->PasswordFLD.Widget(), Qt::Key_Return);
+        EXPECT_EQ(NameOf(field), "Please re-enter the password:");
+        EXPECT_EQ(NameOf(field), sheet->StaticPassword.Text());
+        EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+    });
+    EnterPasswordWindow::Instance()->ShowModalWithin(*owner);
+    EXPECT_EQ(renamed, std::vector<QString>{"Please re-enter the password:"}) << "the change is told";
 }
