@@ -1,6 +1,7 @@
 // What a screen reader finds in the program's windows other than the main
-// window and the preferences: the modal ones say they are dialogs, and the
-// password fields say what they ask for.
+// window and the preferences: the modal ones say they are dialogs, the
+// password fields say what they ask for, and what About and Credits show as
+// text is read as text.
 #include "support/DialogTestSupport.h"
 
 #include "app/AboutBox.h"
@@ -24,6 +25,15 @@ namespace {
 QAccessibleInterface* Of(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
 
 QString NameOf(QAccessibleInterface* node) { return node != nullptr ? node->text(QAccessible::Name) : QString(); }
+
+// The names of the nodes of that role under node, in the tree's order.
+QStringList NamesOfRole(QAccessibleInterface* node, QAccessible::Role role) {
+    QStringList names;
+    if (node == nullptr) return names;
+    if (node->role() == role) names << NameOf(node);
+    for (int i = 0; i < node->childCount(); ++i) names << NamesOfRole(node->child(i), role);
+    return names;
+}
 
 class AppWindowsReaderTest : public DialogTest {
 protected:
@@ -136,4 +146,50 @@ TEST_F(AppWindowsReaderTest, BothPasswordFieldsAreNamedByTheirPrompt) {
     });
     EnterPasswordWindow::Instance()->ShowModalWithin(*owner);
     EXPECT_EQ(renamed, std::vector<QString>{"Please re-enter the password:"}) << "the change is told";
+}
+
+// What the About window and the credits show as text, a reader reads: the
+// program's name and line of purpose over the banner, the version, and the
+// credits the canvas draws, its thanks as one line with the forced breaks
+// read as the spaces they stand for.
+TEST_F(AppWindowsReaderTest, AboutsNameTaglineAndVersionAndTheCreditsAreReadAsTheyShow) {
+    struct KeptVersion {
+        QString version = QCoreApplication::applicationVersion();
+        ~KeptVersion() { QCoreApplication::setApplicationVersion(version); }
+    } kept;
+    QCoreApplication::setApplicationVersion("8.2.1");
+    const std::shared_ptr<AboutBox> about = AboutBox::Instance();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*about));
+    EXPECT_EQ(NamesOfRole(Of(about->Widget()), QAccessible::StaticText),
+              QStringList({"Version 8.2.1", "Veilnest", "Hide and show folders and files"}));
+    // The name and the line show over the banner's empty middle, in their
+    // colours, centred over the version.
+    const QImage shown = Grab(about->Widget());
+    for (const fw::StaticText* line : {&about->AppName, &about->Tagline}) {
+        SCOPED_TRACE(line->Name().toStdString());
+        const QRect frame = Frame(*line);
+        EXPECT_NEAR(frame.center().x(), Frame(about->StaticText1).center().x(), 1);
+        EXPECT_LT(frame.bottom(), Frame(about->StaticText1).top());
+        EXPECT_GT(PixelsNear(shown.copy(frame), line->Label()->palette().color(QPalette::WindowText), 40), 20);
+    }
+    SaveShot(about->Widget(), "about-texts");
+
+    fw::testing::Click(about->PushButton1);
+    const std::shared_ptr<CreditsWindow> credits = CreditsWindow::Instance();
+    ASSERT_TRUE(credits->Visible());
+    QAccessibleInterface* canvas = Of(credits->CreditCanvas.Widget());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->role(), QAccessible::StaticText);
+    QString thanks = CreditsWindowTexts::kThanksRecipients() + CreditsWindowTexts::kBetaTestersMention();
+    thanks.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString expected = QStringList({"Software Engineering", "The Dranul developers", "Software Design",
+                                          "The Dranul design team", "Special Thanks to:", thanks})
+                                 .join(QLatin1Char('\n'));
+    EXPECT_EQ(NameOf(canvas), expected);
+    QAccessibleTextInterface* text = canvas->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), expected);
+    EXPECT_FALSE(canvas->state().focusable) << "read, never a stop of Tab";
+    credits->Close();
+    about->Close();
 }

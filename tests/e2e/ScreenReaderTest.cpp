@@ -7,6 +7,7 @@
 #include "framework/core/FolderItem.h"
 #include "model/AppState.h"
 #include "model/FoldersCatalog.h"
+#include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "support/TestEnvironment.h"
 
@@ -92,14 +93,26 @@ protected:
         testsupport::StopProcess(accessibilityBus);
     }
 
-    // Folders in the scratch folder, listed in a catalog as an earlier run would leave it.
-    void WriteCatalog(const QStringList& names) {
+    // Folders in the scratch folder, listed in a catalog as an earlier run
+    // would leave it, with the launch password when one is given.
+    void WriteCatalog(const QStringList& names, const QString& password = {}) {
         AppState writer;
         for (const QString& name : names) {
             ASSERT_TRUE(QDir().mkpath(scratch.FilePath(name)));
             writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
         }
+        writer.RequirePassword = !password.isEmpty();
+        writer.Password = password.isEmpty() ? QString() : LaunchPassword::Hash(password);
         ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+    }
+
+    // Starts the program as a reader finds it and waits for its first window.
+    void Launch() {
+        program.emplace(desktop);
+        QProcessEnvironment accessible;
+        accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        ASSERT_TRUE(program->Start(accessible));
+        ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
     }
 
     // Runs the script; its output, or nullopt (with the reason in `failure`).
@@ -163,11 +176,7 @@ protected:
 
 TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects"), QStringLiteral("Letters")}));
-    program.emplace(desktop);
-    QProcessEnvironment accessible;
-    accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    ASSERT_TRUE(program->Start(accessible));
-    ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Launch());
 
     std::vector<Node> tree = Tree();
     ASSERT_FALSE(tree.empty());
@@ -234,6 +243,38 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
         return general != nullptr && general->Has("selected") &&
                Find(now, QStringLiteral("page tab"), QStringLiteral("Updates")) != nullptr;
     }));
+
+    program->Signal(SIGTERM);
+    EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+}
+
+// The launch password prompt is a dialog whose field says what it asks for;
+// the About window, opened from the menu as a reader does, a dialog whose
+// name and line of purpose are read as text.
+TEST_F(ScreenReaderTest, ThePasswordPromptAndTheAboutWindowReadAsTheyShow) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}, QStringLiteral("sesame")));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::vector<Node> prompt;
+    const QString asked = QStringLiteral("Please enter the password:");
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        prompt = Tree();
+        return Find(prompt, QStringLiteral("password text"), asked) != nullptr;
+    })) << "a password field named by its prompt";
+    EXPECT_TRUE(Find(prompt, QStringLiteral("dialog"), kTitle));
+    EXPECT_TRUE(Find(prompt, QStringLiteral("password text"), asked)->Has("focused"));
+    program->Signal(SIGTERM);
+    ASSERT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(Do(QStringLiteral("menu item"), QStringLiteral("About Veilnest"), QStringLiteral("Press")))
+        << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::vector<Node> now = Tree();
+        return Find(now, QStringLiteral("dialog"), QStringLiteral("About Veilnest")) != nullptr &&
+               Find(now, QStringLiteral("label"), QStringLiteral("Veilnest")) != nullptr &&
+               Find(now, QStringLiteral("label"), QStringLiteral("Hide and show folders and files")) != nullptr;
+    })) << "the About window's name and line of purpose";
 
     program->Signal(SIGTERM);
     EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
