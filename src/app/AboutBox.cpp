@@ -10,12 +10,29 @@
 #include "model/BundlePictures.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QWidget>
 
 namespace {
 
 VEILNEST_LOCALISED(AboutBox, kTITLE, "About Veilnest")
 VEILNEST_FIXED_TEXT(kVersion, "Version")
 VEILNEST_FIXED_TEXT(kCredits, "Credits")
+VEILNEST_LOCALISED(AboutBox, kAppName, "Veilnest")
+VEILNEST_LOCALISED(AboutBox, kTagline, "Hide and show folders and files")
+
+// A line of the banner's text, centred on the banner over the version, its
+// baseline where the banner leaves room for it.
+void PlaceBannerLine(fw::StaticText& line, const char* name, int size, bool bold, const QColor& colour,
+                     int baseline) {
+    line.SetTextFont(QStringLiteral("System"));
+    line.SetTextSize(size);
+    line.SetBold(bold);
+    line.SetTextColor(colour);
+    line.SetTextAlign(fw::StaticText::Alignment::Center);
+    const QFontMetrics metrics(line.Widget()->font());
+    fw::Place(line, name, 140, baseline - metrics.ascent(), 254, metrics.height());
+}
 
 }  // namespace
 
@@ -26,6 +43,8 @@ AboutBox::AboutBox()
       Canvas1(*this),
       Canvas2(*this, &Canvas1),
       StaticText1(*this, kVersion(), &Canvas1),
+      AppName(*this, kAppName(), &Canvas1),
+      Tagline(*this, kTagline(), &Canvas1),
       OKButton(*this, fw::OkCaption()),
       PushButton1(*this, kCredits()) {
     SetTitle(kTITLE());
@@ -50,6 +69,9 @@ AboutBox::AboutBox()
     StaticText1.SetTextFont(QStringLiteral("SmallSystem"));
     StaticText1.SetEnabled(false);
     StaticText1.OnOpen = [this] { StaticText1_Open(); };
+
+    PlaceBannerLine(AppName, "AppName", 44, true, QColor(0x26, 0x2E, 0x3A), 140);
+    PlaceBannerLine(Tagline, "Tagline", 12, false, QColor(0x66, 0x6E, 0x7A), 166);
 
     fw::Place(OKButton, "OKButton", 417, 263, 90, 20, [this] { OKButton_Action(); });
     OKButton.SetDefault(true);

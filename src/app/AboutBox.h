@@ -8,7 +8,8 @@
 #include <memory>
 
 // The About window: the banner with the maker's logo on it (a link to the
-// maker's home page), the running version, OK and Credits.
+// maker's home page), the program's name and line of purpose over it, the
+// running version, OK and Credits.
 class AboutBox : public fw::Window {
 public:
     AboutBox();
@@ -20,6 +21,8 @@ public:
     fw::Canvas Canvas1;
     fw::Canvas Canvas2;
     fw::StaticText StaticText1;
+    fw::StaticText AppName;
+    fw::StaticText Tagline;
     fw::PushButton OKButton;
     fw::PushButton PushButton1;
 

@@ -4,8 +4,13 @@
 #include "controls/DrawTextUtils.h"
 #include "framework/core/Graphics.h"
 #include "framework/core/Locale.h"
+#include "framework/ui/Accessible.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/Place.h"
+
+#include <QStringList>
+
+#include <vector>
 
 using namespace CreditsWindowTexts;
 
@@ -28,6 +33,21 @@ void DrawCentred(fw::Graphics& g, const QString& line, int y) {
     const int x = static_cast<int>((g.Width() - g.StringWidth(line)) / 2.0);
     g.DrawString(line, x, y);
 }
+
+// The lines above the thanks, in their order: each heading (bold) with the
+// line under it.
+struct CreditLine {
+    QString text;
+    bool heading;
+};
+
+std::vector<CreditLine> CreditLines() {
+    return {{kEngineeringHeading, true}, {kEngineeringName, false}, {kDesignHeading, true},
+            {kDesignName, false},        {kSpecialThanks(), true}};
+}
+
+// The people thanked, each CR a forced line break.
+QString Thanks() { return kThanksRecipients() + kBetaTestersMention(); }
 
 }  // namespace
 
@@ -55,31 +75,35 @@ CreditsWindow::~CreditsWindow() = default;
 
 void CreditsWindow::DrawCredits(fw::Graphics& g) {
     g.SetTextSize(kTextSize);
-    g.SetBold(true);
-    int y = Scaled(g.TextHeight(), 1.2);
-    DrawCentred(g, kEngineeringHeading(), y);
+    int y = 0;
+    bool first = true;
+    // Each line's place is measured in its own style: a heading stands two
+    // lines below what is above it, the rest (the first heading too) 1.2.
+    for (const CreditLine& line : CreditLines()) {
+        g.SetBold(line.heading);
+        y += line.heading && !first ? 2 * g.TextHeight() : Scaled(g.TextHeight(), 1.2);
+        DrawCentred(g, line.text, y);
+        first = false;
+    }
     g.SetBold(false);
-
-    y += Scaled(g.TextHeight(), 1.2);
-    DrawCentred(g, kEngineeringName(), y);
-    g.SetBold(true);
-
-    y += 2 * g.TextHeight();
-    DrawCentred(g, kDesignHeading(), y);
-    g.SetBold(false);
-
-    y += Scaled(g.TextHeight(), 1.2);
-    DrawCentred(g, kDesignName(), y);
-    g.SetBold(true);
-
-    y += 2 * g.TextHeight();
-    DrawCentred(g, kSpecialThanks(), y);
-    g.SetBold(false);
-
     y += Scaled(g.TextHeight(), 1.2);
     // Centred lines to the canvas's right and bottom edges, a paragraph at each CR.
-    QString thanks = kThanksRecipients() + kBetaTestersMention();
+    QString thanks = Thanks();
     DrawTextUtils::DrawBlock(g, thanks, 0, y, 0, 0, QString(), 1, true);
+}
+
+QString CreditsWindow::CreditsText() {
+    QStringList lines;
+    for (const CreditLine& line : CreditLines()) lines << line.text;
+    QString thanks = Thanks();
+    lines << thanks.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CreditsCanvas::DescribeAccessible(fw::AccessibleFacts& facts) const {
+    facts.role = QAccessible::StaticText;
+    facts.name = CreditsWindow::CreditsText();
+    facts.text = facts.name;
 }
 
 void CreditsWindow::CreditCanvas_Paint(fw::Graphics& g) { DrawCredits(g); }

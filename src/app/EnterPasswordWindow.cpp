@@ -33,7 +33,7 @@ EnterPasswordWindow::EnterPasswordWindow()
       PasswordFLD(*this),
       OkBtn(*this, fw::OkCaption()),
       CancelBtn(*this, Locales::kCancel()),
-      StaticPassword(*this, kEnterNewPassword()),
+      StaticPassword(*this),
       LockIcon(*this) {
     SetTitle(QString());
     passwordprompt::SetUpWindow(*this, 458, 149);
@@ -47,6 +47,7 @@ EnterPasswordWindow::EnterPasswordWindow()
     CancelBtn.SetCancel(true);
 
     fw::Place(StaticPassword, "StaticPassword", 118, 30, 315, 20);
+    passwordprompt::Ask(StaticPassword, PasswordFLD, kEnterNewPassword());
 
     passwordprompt::PlacePadlock(LockIcon, "LockIcon", 23, 27, [this](fw::Graphics& g) { LockIcon_Paint(g); });
 }
@@ -61,7 +62,7 @@ void EnterPasswordWindow::ComposePadlock(const fw::PicturePtr& padlock) {
 void EnterPasswordWindow::Open() {
     // The main window's next activation comes from this sheet going away.
     if (AppState::Exists()) AppState::Instance().InternalCall = true;
-    StaticPassword.SetText(kEnterNewPassword());
+    passwordprompt::Ask(StaticPassword, PasswordFLD, kEnterNewPassword());
     ComposePadlock(openedPadLockIconX());
     PasswordFLD.SetFocus();
 }
@@ -76,7 +77,7 @@ void EnterPasswordWindow::OkBtn_Action() {
     if (fw::TextEquals(StaticPassword.Text(), kEnterNewPassword())) {
         newpassword = PasswordFLD.Text();
         ComposePadlock(closedPadLockIconX());
-        StaticPassword.SetText(kReenter());
+        passwordprompt::Ask(StaticPassword, PasswordFLD, kReenter());
         PasswordFLD.SetText(QString());
         return;
     }

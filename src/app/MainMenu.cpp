@@ -56,7 +56,7 @@ void MainMenu::Untitled1() {
     Build("UntitledMenu2", "MENUFileGetInfo", false, Locales::kmenufilegetinfo(), "Cmd+I");
     Build("UntitledMenu2", "MenuFileUpdateInfo", false, Locales::kmenufileUpdateinfo(), "Cmd+U");
     Build("UntitledMenu2", "MenuSeparator", false, kSeparator, "");
-    Build("UntitledMenu2", "MENUFileclose", true, Locales::kMENUFileClose(), "Cmd+W");
+    Build<fw::CloseMenuItem>("UntitledMenu2", "MENUFileclose", true, Locales::kMENUFileClose(), "Cmd+W");
     Build<fw::QuitMenuItem>("UntitledMenu2", "MenuFileQuit", true, Locales::kMENUFileQuit(), "Cmd+Q");
 }
 

@@ -8,7 +8,10 @@
 //
 // The desktop has no application menu, so its items go where desktop programs
 // keep them: Check for Updates and About at the end of the Help menu,
-// Preferences at the end of the Edit menu.
+// Preferences at the end of the Edit menu. Nor is there one bar for all
+// windows: only the main and preferences windows show it, so Quit and Close
+// are items that take their keys to every window (About, Credits, the
+// prompts and alerts too).
 class MainMenu : public fw::MenuBar {
 public:
     MainMenu();

@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/Place.h"
+#include "framework/ui/StaticText.h"
 #include "framework/ui/TextField.h"
 #include "framework/ui/Window.h"
 #include "model/BundlePictures.h"
@@ -30,6 +31,11 @@ void PlaceField(fw::TextField& field, int left, int top) {
     fw::Place(field, "PasswordFLD", left, top, kFieldWidth, kFieldHeight);
     field.SetPassword(true);
     field.SetTextSize(12);
+}
+
+void Ask(fw::StaticText& label, fw::TextField& field, const QString& prompt) {
+    label.SetText(prompt);
+    field.SetAccessibleName(prompt);
 }
 
 void PlacePadlock(fw::Canvas& canvas, const char* name, int left, int top,

@@ -7,6 +7,7 @@
 
 namespace fw {
 class Canvas;
+class StaticText;
 class TextField;
 class Window;
 }  // namespace fw
@@ -20,6 +21,11 @@ void SetUpWindow(fw::Window& window, int width, int height);
 
 // The field the password is typed into: shows no letter of it.
 void PlaceField(fw::TextField& field, int left, int top);
+
+// Asks for the password: the label above the field shows the prompt, and
+// the field takes it as its name, which a screen reader says as the focus
+// comes to it (it reads no label beside a field).
+void Ask(fw::StaticText& label, fw::TextField& field, const QString& prompt);
 
 // The canvas that shows the padlock; it takes no focus.
 void PlacePadlock(fw::Canvas& canvas, const char* name, int left, int top,

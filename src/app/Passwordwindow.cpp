@@ -33,7 +33,7 @@ std::shared_ptr<Passwordwindow> Passwordwindow::Instance() { return fw::SingleWi
 
 Passwordwindow::Passwordwindow()
     : fw::Window(Kind::MovableModal),
-      StaticText1(*this, kEnterPassword()),
+      StaticText1(*this),
       PasswordFLD(*this),
       OkButton(*this, fw::OkCaption()),
       CancelButton(*this, Locales::kCancel()),
@@ -46,6 +46,7 @@ Passwordwindow::Passwordwindow()
     fw::Place(StaticText1, "StaticText1", 114, 29, 315, 20);
 
     passwordprompt::PlaceField(PasswordFLD, 114, 61);
+    passwordprompt::Ask(StaticText1, PasswordFLD, kEnterPassword());
     PasswordFLD.OnOpen = [this] { PasswordFLD_Open(); };
 
     fw::Place(OkButton, "OkButton", 347, 107, 78, 20, [this] { OkButton_Action(); });

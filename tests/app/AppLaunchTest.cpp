@@ -137,13 +137,23 @@ TEST_F(AppLaunchTest, ACancelledPasswordQuitsAndSavesNothing) {
     EXPECT_EQ(after.readAll(), bytes);
 }
 
+// A logout or a termination signal while the launch waits for the user, or
+// the user's Ctrl+Q or Ctrl+W in the password prompt: the prompt shows no
+// menu bar, yet Quit and Close answer their keys there as in any window.
+// Neither key lets the launch past the password, even with the right one
+// typed and not yet confirmed: the prompt closes unanswered, which refuses
+// the launch as Cancel does.
 TEST_F(AppLaunchTest, AQuitBeforeTheLaunchHasFinishedSavesNothing) {
-    // A logout or a termination signal while the launch waits for the user.
+    enum class How { Quit, CtrlQ, CtrlW };
     const struct {
         const char* name;
         const char* password;
         bool settingsUnwritable;  // the take-over of old settings then has to say so
-    } cases[] = {{"password prompt", "sesame", false}, {"settings take-over message", "", true}};
+        How how;
+    } cases[] = {{"password prompt", "sesame", false, How::Quit},
+                 {"settings take-over message", "", true, How::Quit},
+                 {"Ctrl+Q in the password prompt", "sesame", false, How::CtrlQ},
+                 {"Ctrl+W in the password prompt", "sesame", false, How::CtrlW}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TemporaryHome caseHome;
@@ -156,10 +166,22 @@ TEST_F(AppLaunchTest, AQuitBeforeTheLaunchHasFinishedSavesNothing) {
             ASSERT_TRUE(QDir().mkpath(AppSettings::Domain().FilePath()));
         }
         app = std::make_unique<App>();
-        fw::testing::AnswerNextModal([this](fw::testing::Modal&) { EXPECT_TRUE(app->Quit()); });
+        fw::testing::AnswerNextModal([this, how = c.how](fw::testing::Modal& modal) {
+            if (how == How::Quit) {
+                EXPECT_TRUE(app->Quit());
+                return;
+            }
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal.widget));
+            auto* field = modal.widget->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, "sesame");
+            fw::testing::PressKey(field, how == How::CtrlQ ? Qt::Key_Q : Qt::Key_W, Qt::ControlModifier);
+            EXPECT_TRUE(modal.window->IsClosed());
+        });
         app->Open();
         EXPECT_TRUE(app->QuitRequested());
         EXPECT_TRUE(app->Kill);
+        EXPECT_FALSE(app->Launched);
         const std::shared_ptr<MainWindow> main = app->MainWin();
         EXPECT_TRUE(main == nullptr || !main->Visible());
         QFile after(catalog);

@@ -65,6 +65,11 @@ TEST_F(MainMenuTest, TheBarHoldsEveryItemWithItsTextAndShortcut) {
     for (const QString menu : {"UntitledMenu2", "UntitledMenu0", "HelpMenu"})
         EXPECT_EQ(bar.Child(menu)->Count(), position[menu]) << menu.toStdString();
     EXPECT_NE(dynamic_cast<const fw::QuitMenuItem*>(bar.Find("MenuFileQuit")), nullptr);
+    // Close and Quit take their keys to every window, those without the bar too.
+    EXPECT_NE(dynamic_cast<const fw::CloseMenuItem*>(bar.Find("MENUFileclose")), nullptr);
+    for (const char* name : {"MENUFileclose", "MenuFileQuit"}) EXPECT_TRUE(bar.Find(name)->InEveryWindow()) << name;
+    for (const char* name : {"MENUFileReveal", "AppPreferences", "MenuHelpSupport"})
+        EXPECT_FALSE(bar.Find(name)->InEveryWindow()) << name;
     // The Window menu holds its own five items only.
     EXPECT_EQ(bar.Child("WindowMenu")->Count(), 5);
     // Keys as typed: Command is Ctrl.

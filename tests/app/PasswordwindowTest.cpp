@@ -2,10 +2,12 @@
 
 #include "app/Passwordwindow.h"
 #include "framework/core/Testing.h"
+#include "framework/ui/PushButton.h"
 #include "model/LaunchPassword.h"
 
 #include <QLineEdit>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -66,6 +68,50 @@ TEST_F(PasswordwindowTest, OpensWithItsTextsButtonsAndTheFocusInTheMaskedField) 
         fw::testing::Click(prompt.OkButton);
     });
     EXPECT_FALSE(app().Kill);
+}
+
+// Tab goes from the field to OK and to Cancel, and each shows that it has
+// the focus. A focused Cancel must not look like the default button, which
+// Return presses wherever the focus is: the default is filled in the
+// highlight colour, the focus is a ring.
+TEST_F(PasswordwindowTest, EachButtonShowsItsFocusAndAFocusedCancelLooksApartFromTheDefaultOk) {
+    RunPrompt([&](Passwordwindow& prompt) {
+        const auto look = [](const fw::PushButton& button) { return Grab(button.Widget()); };
+        // The mean colour of a strip of the button's face, left of its caption.
+        const auto face = [](const QImage& image) {
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int y = 5; y < image.height() - 5; ++y) {
+                for (int x = 5; x < 9; ++x, ++n) {
+                    r += qRed(image.pixel(x, y));
+                    g += qGreen(image.pixel(x, y));
+                    b += qBlue(image.pixel(x, y));
+                }
+            }
+            return QColor(r / n, g / n, b / n);
+        };
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        ASSERT_TRUE(prompt.PasswordFLD.HasFocus());
+        const QImage plainOk = look(prompt.OkButton);
+        const QImage plainCancel = look(prompt.CancelButton);
+
+        fw::testing::PressKey(prompt.PasswordFLD.Widget(), Qt::Key_Tab);
+        ASSERT_TRUE(prompt.OkButton.KeyboardFocused());
+        EXPECT_GT(PixelsChangedVisibly(plainOk, look(prompt.OkButton)), 60) << "the default button's focus shows";
+
+        fw::testing::PressKey(prompt.OkButton.Widget(), Qt::Key_Tab);
+        ASSERT_TRUE(prompt.CancelButton.KeyboardFocused());
+        const QImage focusedCancel = look(prompt.CancelButton);
+        SaveShot(prompt.Widget(), "password-prompt-cancel-focused");
+        EXPECT_GT(PixelsChangedVisibly(plainCancel, focusedCancel), 60) << "Cancel's focus shows";
+        EXPECT_GT(distance(face(look(prompt.OkButton)), face(focusedCancel)), 120)
+            << "the default OK's face and the focused Cancel's look alike";
+        EXPECT_LT(distance(face(plainCancel), face(focusedCancel)), 30) << "the focus leaves Cancel's face as it was";
+
+        fw::testing::Click(prompt.CancelButton);
+    });
+    EXPECT_TRUE(app().Kill);
 }
 
 TEST_F(PasswordwindowTest, TheRightPasswordInAnyCaseOfAToZOpensAtOnce) {

@@ -250,6 +250,30 @@ TEST_F(SwitchTest, SpaceTogglesTheFocusedSwitch) {
     EXPECT_TRUE(button->Value()) << "a disabled switch takes no key";
 }
 
+// The ring shows in either position, also while on, where the switch's own
+// picture is blue like the desktop's highlight: the track beside the knob
+// changes visibly once the keyboard brings the focus.
+TEST_F(SwitchTest, ItsFocusRingShowsInEitherPosition) {
+    const struct {
+        bool value;
+        QRect track;  // the part of the track away from the knob
+    } cases[] = {{false, QRect(34, 0, 59, 28)}, {true, QRect(0, 0, 59, 28)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? "on" : "off");
+        button->doAnimation = false;
+        button->SetValue(c.value);
+        button->doAnimation = true;
+        window.Widget()->setFocus();
+        ASSERT_FALSE(button->HasFocus());
+        const QImage plain = GrabControl(*button);
+        fw::testing::PressKey(window.Widget(), Qt::Key_Tab);
+        ASSERT_TRUE(button->KeyboardFocused());
+        const QImage focused = GrabControl(*button);
+        controlstest::SaveShot(focused, c.value ? "switch-on-focus-ring" : "switch-off-focus-ring");
+        EXPECT_GT(PixelsChangedVisibly(plain, focused, c.track), 30);
+    }
+}
+
 // The switch that has the keyboard focus gives it up as it goes; nothing of
 // the switch is touched once its own part is gone.
 TEST_F(SwitchTest, AFocusedSwitchGoesCleanly) {

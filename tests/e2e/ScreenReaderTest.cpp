@@ -8,6 +8,7 @@
 #include "framework/core/FolderItem.h"
 #include "model/AppState.h"
 #include "model/FoldersCatalog.h"
+#include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "support/TestEnvironment.h"
 
@@ -94,14 +95,26 @@ protected:
         testsupport::StopProcess(accessibilityBus);
     }
 
-    // Folders in the scratch folder, listed in a catalog as an earlier run would leave it.
-    void WriteCatalog(const QStringList& names) {
+    // Folders in the scratch folder, listed in a catalog as an earlier run
+    // would leave it, with the launch password when one is given.
+    void WriteCatalog(const QStringList& names, const QString& password = {}) {
         AppState writer;
         for (const QString& name : names) {
             ASSERT_TRUE(QDir().mkpath(scratch.FilePath(name)));
             writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
         }
+        writer.RequirePassword = !password.isEmpty();
+        writer.Password = password.isEmpty() ? QString() : LaunchPassword::Hash(password);
         ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+    }
+
+    // Starts the program as a reader finds it and waits for its first window.
+    // `environment` adds to what the program is started with.
+    void Launch(QProcessEnvironment accessible = {}) {
+        program.emplace(desktop);
+        accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        ASSERT_TRUE(program->Start(accessible));
+        ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
     }
 
     // Runs the script; its output, or nullopt (with the reason in `failure`).
@@ -169,12 +182,9 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     ASSERT_TRUE(records.isValid());
     const e2e::StandInOpener opener(records.path());
     ASSERT_TRUE(opener.Make());
-    program.emplace(desktop);
-    QProcessEnvironment accessible;
-    accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    accessible.insert(QStringLiteral("PATH"), opener.Path());
-    ASSERT_TRUE(program->Start(accessible));
-    ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
+    QProcessEnvironment withOpener;
+    withOpener.insert(QStringLiteral("PATH"), opener.Path());
+    ASSERT_NO_FATAL_FAILURE(Launch(withOpener));
 
     std::vector<Node> tree = Tree();
     ASSERT_FALSE(tree.empty());
@@ -249,6 +259,38 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
         return general != nullptr && general->Has("selected") &&
                Find(now, QStringLiteral("page tab"), QStringLiteral("Updates")) != nullptr;
     }));
+
+    program->Signal(SIGTERM);
+    EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+}
+
+// The launch password prompt is a dialog whose field says what it asks for;
+// the About window, opened from the menu as a reader does, a dialog whose
+// name and line of purpose are read as text.
+TEST_F(ScreenReaderTest, ThePasswordPromptAndTheAboutWindowReadAsTheyShow) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}, QStringLiteral("sesame")));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::vector<Node> prompt;
+    const QString asked = QStringLiteral("Please enter the password:");
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        prompt = Tree();
+        return Find(prompt, QStringLiteral("password text"), asked) != nullptr;
+    })) << "a password field named by its prompt";
+    EXPECT_TRUE(Find(prompt, QStringLiteral("dialog"), kTitle));
+    EXPECT_TRUE(Find(prompt, QStringLiteral("password text"), asked)->Has("focused"));
+    program->Signal(SIGTERM);
+    ASSERT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(Do(QStringLiteral("menu item"), QStringLiteral("About Veilnest"), QStringLiteral("Press")))
+        << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::vector<Node> now = Tree();
+        return Find(now, QStringLiteral("dialog"), QStringLiteral("About Veilnest")) != nullptr &&
+               Find(now, QStringLiteral("label"), QStringLiteral("Veilnest")) != nullptr &&
+               Find(now, QStringLiteral("label"), QStringLiteral("Hide and show folders and files")) != nullptr;
+    })) << "the About window's name and line of purpose";
 
     program->Signal(SIGTERM);
     EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace {
@@ -150,6 +151,25 @@ TEST_F(MainWindowKeyboardTest, TheListShowsAFocusRingWhenTheKeyboardBringsItTheF
     ASSERT_EQ(FoldersList().ListCount(), 0);
     ASSERT_TRUE(TabTo("FoldersList"));
     EXPECT_GT(ring(), band * 9 / 10) << "round the empty list";
+}
+
+// Held down, Space turns the item's switch once: the item is hidden on disk
+// once, not hidden, shown and hidden again with each repeat of the key.
+TEST_F(MainWindowKeyboardTest, SpaceHeldOnTheSwitchHidesTheItemOnce) {
+    AddItem(QStringLiteral("Letters"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_TRUE(SwitchButton().Value());
+    ASSERT_TRUE(TabTo("SwitchButton"));
+    for (int i = 0; i < 4; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), i > 0);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    EXPECT_FALSE(SwitchButton().Value());
+    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Letters"))));
+    EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("Letters"))));
+    EXPECT_FALSE(app->sf.front()->FolderVisible());
 }
 
 // Space, Return and Enter press the focused button: "+" opens the add dialog

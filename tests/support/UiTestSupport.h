@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -85,6 +88,28 @@ protected:
         return PixelsNear(image, QApplication::palette().color(QPalette::Highlight), 40, [&](int x, int y) {
             return x < band || y < band || x >= image.width() - band || y >= image.height() - band;
         });
+    }
+    // The pixels of the area (the whole image when it is empty) that one
+    // image shows in a contrast of 3:1 or more to the other, the least change
+    // a focus indicator must make to what was drawn there to be seen.
+    static int PixelsChangedVisibly(const QImage& before, const QImage& after, const QRect& area = QRect()) {
+        const auto luminance = [](QRgb p) {
+            const auto linear = [](int channel) {
+                const double c = channel / 255.0;
+                return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+        };
+        const QRect within = area.isEmpty() ? before.rect() : area;
+        int count = 0;
+        for (int y = within.top(); y <= within.bottom(); ++y) {
+            for (int x = within.left(); x <= within.right(); ++x) {
+                const double a = luminance(before.pixel(x, y)) + 0.05;
+                const double b = luminance(after.pixel(x, y)) + 0.05;
+                count += std::max(a, b) / std::min(a, b) >= 3.0;
+            }
+        }
+        return count;
     }
 
 private:

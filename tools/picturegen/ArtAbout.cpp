@@ -52,15 +52,9 @@ QImage AboutBanner() {
     p.drawEllipse(icon.center(), 76, 76);
     DrawAppIcon(p, icon);
 
-    // Name and line of purpose, centred over the version text the window
-    // puts at (169, 181), 196 wide.
-    const double centreX = 169 + 196 / 2.0;
-    p.setFont(UiFont(44, true));
-    p.setPen(QColor(0x26, 0x2E, 0x3A));
-    CentredText(p, QStringLiteral("Veilnest"), centreX, 140);
-    p.setFont(UiFont(12, false));
-    p.setPen(QColor(0x66, 0x6E, 0x7A));
-    CentredText(p, QStringLiteral("Hide and show folders and files"), centreX, 166);
+    // The program's name and its line of purpose are the window's own text,
+    // over the empty middle of the banner, where a screen reader finds them
+    // and a translation reaches them.
     return image;
 }
 

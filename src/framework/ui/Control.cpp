@@ -233,10 +233,18 @@ bool Control::IsPressKey(const QString& key) {
 }
 
 void Control::DrawFocusRing(Graphics& g, int x, int y, int width, int height, int radius) {
-    g.SetForeColor(QApplication::palette().color(QPalette::Highlight));
+    const QPalette palette = QApplication::palette();
+    g.SetForeColor(palette.color(QPalette::Highlight));
     g.SetPenWidth(2);
     g.SetPenHeight(2);
     g.DrawRoundRect(x, y, width, height, radius, radius);
+    // Inside it a line in the colour text takes on the highlight: on what is
+    // itself drawn in the highlight colour (the switch while on, the default
+    // button) the outline alone would not show.
+    g.SetForeColor(palette.color(QPalette::HighlightedText));
+    g.SetPenWidth(1);
+    g.SetPenHeight(1);
+    g.DrawRoundRect(x + 2, y + 2, width - 4, height - 4, std::max(radius - 4, 0), std::max(radius - 4, 0));
 }
 
 void Control::SetHelpTag(const QString& text) {

@@ -90,7 +90,8 @@ public:
     // Space, Return and Enter: the keys that press a focused button.
     static bool IsPressKey(const QString& key);
     // The keyboard focus ring a control that draws itself shows around what
-    // it draws: a rounded outline in the desktop's highlight colour.
+    // it draws: a rounded outline in the desktop's highlight colour, lined
+    // inside in the colour of highlighted text, so it shows on any colour.
     static void DrawFocusRing(Graphics& g, int x, int y, int width, int height, int radius);
 
     QString HelpTag() const { return mHelpTag; }

@@ -20,15 +20,21 @@ std::shared_ptr<MenuBar>& CurrentBar() {
     return bar;
 }
 
-bool IsShortcutOf(const MenuItem& root, const QKeySequence& pressed) {
+// Visits every item below root, depth first, until visit answers true.
+template <typename Visit>
+bool AnyDescendant(const MenuItem& root, const Visit& visit) {
     for (int i = 0; i < root.Count(); ++i) {
-        const MenuItem* item = root.Item(i);
-        if (!item->QtAction()->shortcut().isEmpty() &&
-            item->QtAction()->shortcut().matches(pressed) == QKeySequence::ExactMatch)
-            return true;
-        if (IsShortcutOf(*item, pressed)) return true;
+        const MenuItem& item = *root.Item(i);
+        if (visit(item) || AnyDescendant(item, visit)) return true;
     }
     return false;
+}
+
+bool IsShortcutOf(const MenuItem& root, const QKeySequence& pressed) {
+    return AnyDescendant(root, [&](const MenuItem& item) {
+        const QKeySequence shortcut = item.QtAction()->shortcut();
+        return !shortcut.isEmpty() && shortcut.matches(pressed) == QKeySequence::ExactMatch;
+    });
 }
 
 // Qt looks at an action's enabled state before it fires its shortcut, so the
@@ -80,6 +86,13 @@ QMenuBar* MenuBar::CreateQMenuBar(QWidget* parent) {
     mBars.emplace_back(bar);
     Fill(bar);
     return bar;
+}
+
+void MenuBar::AddEveryWindowShortcuts(QWidget* window) const {
+    AnyDescendant(*this, [window](const MenuItem& item) {
+        if (item.InEveryWindow() && !item.QtAction()->shortcut().isEmpty()) window->addAction(item.QtAction());
+        return false;
+    });
 }
 
 void MenuBar::UpdateEnabling() {

@@ -30,6 +30,11 @@ public:
 
     // A QMenuBar showing this bar's menus, kept up to date as menus come and go.
     QMenuBar* CreateQMenuBar(QWidget* parent);
+    // Gives a window that shows no bar the shortcuts of the items that work
+    // in every window (MenuItem::InEveryWindow), so that Quit and Close
+    // answer while it is in front. They stay one action each: a key fires its
+    // item once, whichever window has it.
+    void AddEveryWindowShortcuts(QWidget* window) const;
 
     // Runs the enabling pass now.
     void UpdateEnabling();

@@ -25,16 +25,6 @@ void Report(const std::function<void()>& step) {
     }
 }
 
-// The window the user works in: the active one, else the front of the list.
-Window* FrontWindow() {
-    if (QWidget* active = QApplication::activeWindow()) {
-        for (Window* window : WindowList::Windows()) {
-            if (window->Widget() == active) return window;
-        }
-    }
-    return WindowList::FrontWindow();
-}
-
 Control* FocusedControl(Window* front) {
     if (front == nullptr) return nullptr;
     return front->FocusControl();
@@ -51,6 +41,15 @@ void ForEachItem(MenuItem& item, const Visit& visit) {
 
 }  // namespace
 
+Window* CommandWindow() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        for (Window* window : WindowList::Windows()) {
+            if (window->Widget() == active) return window;
+        }
+    }
+    return WindowList::FrontWindow();
+}
+
 void RunEnablingPass(MenuItem& root) {
     const bool isBar = dynamic_cast<MenuBar*>(&root) != nullptr;
     ForEachItem(root, [&](MenuItem& item) {
@@ -58,7 +57,7 @@ void RunEnablingPass(MenuItem& root) {
         if (!item.IsSeparator()) item.SetEnabled(barMenu || item.AutoEnable());
     });
     ForEachItem(root, [](MenuItem& item) { Report([&] { item.EnableMenu(); }); });
-    Window* front = FrontWindow();
+    Window* front = CommandWindow();
     if (Control* control = FocusedControl(front)) Report([&] { Raise(control->OnEnableMenuItems); });
     if (front != nullptr) Report([&] { front->EnableMenuItems(); });
     if (Application* app = Application::Instance()) Report([&] { app->EnableMenuItems(); });
@@ -69,7 +68,7 @@ bool PerformMenuCommand(MenuItem& item) {
     if (item.Action()) return true;
     const QString name = item.Name();
     if (!name.isEmpty()) {
-        Window* front = FrontWindow();
+        Window* front = CommandWindow();
         if (Control* control = FocusedControl(front); control != nullptr && control->HandleMenuCommand(name))
             return true;
         if (front != nullptr && front->HandleMenuCommand(name)) return true;

@@ -3,6 +3,7 @@
 namespace fw {
 
 class MenuItem;
+class Window;
 
 // The enabling pass over a menu tree: every item is disabled unless it
 // enables itself automatically (the menus of a bar stay enabled), then each
@@ -15,5 +16,9 @@ void RunEnablingPass(MenuItem& root);
 // name on the focused control, the front window and the application, then
 // its fallback. Returns whether one of them handled it.
 bool PerformMenuCommand(MenuItem& item);
+
+// The window a menu command goes to: the active one, else the front of the
+// window list (nullptr when it is empty).
+Window* CommandWindow();
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Text.h"
 #include "framework/ui/MenuDispatch.h"
+#include "framework/ui/Window.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -227,6 +228,13 @@ bool QuitMenuItem::Unhandled() {
     Application* app = Application::Instance();
     if (app == nullptr) return false;
     app->Quit();
+    return true;
+}
+
+bool CloseMenuItem::Action() {
+    Window* window = CommandWindow();
+    if (window == nullptr || window->HasMenuHandler(Name())) return false;
+    window->Close();
     return true;
 }
 

@@ -86,6 +86,11 @@ public:
     // Runs the command of this item as choosing it does.
     bool Choose();
 
+    // Whether its shortcut works in every window of the program, also in one
+    // that shows no menu bar (a dialog, About): an item whose command acts on
+    // whatever window is in front, as Quit and Close do.
+    virtual bool InEveryWindow() const { return false; }
+
 protected:
     friend class MenuBar;
     friend bool PerformMenuCommand(MenuItem& item);
@@ -119,9 +124,23 @@ private:
 class QuitMenuItem : public MenuItem {
 public:
     using MenuItem::MenuItem;
+    bool InEveryWindow() const override { return true; }
 
 protected:
     bool Unhandled() override;
+};
+
+// The item that closes the window in front. A window with a handler of the
+// item's name closes its own way (the main window quits, a window of the
+// Window menu closes itself); any other window (a dialog, About) closes as
+// the close button of its title bar closes it.
+class CloseMenuItem : public MenuItem {
+public:
+    using MenuItem::MenuItem;
+    bool InEveryWindow() const override { return true; }
+
+protected:
+    bool Action() override;
 };
 
 }  // namespace fw

@@ -118,10 +118,12 @@ Window::Window(Kind kind) : mKind(kind), mWidget(new WindowWidget(*this)), mHand
     layout->setSpacing(0);
     mContent = new QWidget(mWidget);
     layout->addWidget(mContent, 1);
-    if (kind == Kind::Document) {
-        if (MenuBar* bar = MenuBar::Current()) {
+    if (MenuBar* bar = MenuBar::Current()) {
+        if (kind == Kind::Document) {
             mMenuBar = bar->CreateQMenuBar(mWidget);
             layout->setMenuBar(mMenuBar);
+        } else {
+            bar->AddEveryWindowShortcuts(mWidget);
         }
     }
     mWidget->setWindowFlags(kind == Kind::Document ? Qt::Window : Qt::Dialog);

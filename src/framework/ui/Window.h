@@ -156,7 +156,8 @@ public:
     Window* ParentWindow() const { return mParentLife.Alive() ? mParentWindow : nullptr; }
 
     // Document windows show the application's menu bar (MenuBar::Current)
-    // when it is set at the time they are made; others never do.
+    // when it is set at the time they are made; others never do, and take
+    // the shortcuts of its items that work in every window instead.
     bool ShowsMenuBar() const;
 
     // Controls in the order they were made.
@@ -182,6 +183,7 @@ public:
     void AddMenuHandler(const QString& name, MenuHandlers::Handler handler);
     void RemoveMenuHandler(const QString& name);
     bool HandleMenuCommand(const QString& name);
+    bool HasMenuHandler(const QString& name) const { return mMenuHandlers.Has(name); }
     virtual void EnableMenuItems() {}
 
 protected:

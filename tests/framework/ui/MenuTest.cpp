@@ -44,7 +44,7 @@ std::shared_ptr<MenuBar> MakeBar() {
     reveal->SetAutoEnable(false);
     file->Append(reveal);
     file->Append(std::make_shared<MenuItem>("MenuSeparator", "-", ""));
-    file->Append(std::make_shared<MenuItem>("MENUFileclose", "Close", "Cmd+W"));
+    file->Append(std::make_shared<fw::CloseMenuItem>("MENUFileclose", "Close", "Cmd+W"));
     file->Append(std::make_shared<fw::QuitMenuItem>("MenuFileQuit", "Quit", "Cmd+Q"));
     auto edit = std::make_shared<MenuItem>("EditMenu", "Edit", "");
     bar->Append(edit);
@@ -196,6 +196,66 @@ TEST_F(MenuTest, QuitItemQuitsWhenNobodyHandlesIt) {
     EXPECT_TRUE(bar->Find("MenuFileQuit")->Choose());
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(window->IsClosed());
+}
+
+// Only document windows show the bar, yet Close and Quit answer their keys
+// in any window: a window without a handler of Close (a dialog, a sheet)
+// closes, one with a handler has it run once and nothing else closes.
+TEST_F(MenuTest, CloseAndQuitKeysWorkInEveryWindowAndFireOnce) {
+    auto document = std::make_shared<MenuWindow>();
+    int closeHandled = 0;
+    document->AddMenuHandler("MenuFileClose", [&] {
+        ++closeHandled;
+        return false;  // as a window of the Window menu answers, after closing itself
+    });
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*document));
+    const auto pressClose = [](fw::Window& window) {
+        window.Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
+        fw::testing::PressKey(window.Widget(), Qt::Key_W, Qt::ControlModifier);
+    };
+
+    const struct {
+        const char* name;
+        fw::Window::Kind kind;
+        bool modal;
+    } cases[] = {{"a dialog", fw::Window::Kind::MovableModal, false},
+                 {"a modal dialog", fw::Window::Kind::MovableModal, true},
+                 {"a sheet", fw::Window::Kind::Sheet, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<fw::Window>(c.kind);
+        window->SetSize(200, 100);
+        if (c.modal) {
+            fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+                ASSERT_NO_FATAL_FAILURE(pressClose(*modal.window));
+                EXPECT_TRUE(modal.window->IsClosed());
+            });
+            if (c.kind == fw::Window::Kind::Sheet) {
+                window->ShowModalWithin(*document);
+            } else {
+                window->ShowModal();
+            }
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+            ASSERT_NO_FATAL_FAILURE(pressClose(*window));
+        }
+        EXPECT_TRUE(window->IsClosed());
+        EXPECT_FALSE(document->IsClosed());
+        EXPECT_EQ(closeHandled, 0) << "the window behind heard nothing";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(pressClose(*document));
+    EXPECT_EQ(closeHandled, 1);
+    EXPECT_FALSE(document->IsClosed()) << "its handler closes it its own way, or not";
+    EXPECT_FALSE(app->QuitRequested());
+
+    auto dialog = std::make_shared<fw::Window>(fw::Window::Kind::MovableModal);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*dialog));
+    fw::testing::PressKey(dialog->Widget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_TRUE(dialog->IsClosed());
+    EXPECT_TRUE(document->IsClosed());
 }
 
 TEST_F(MenuTest, AWindowShownWithItsFrameAboveTheScreenComesDownOnceFramed) {
