@@ -42,8 +42,8 @@ struct CreditLine {
 };
 
 std::vector<CreditLine> CreditLines() {
-    return {{kEngineeringHeading, true}, {kEngineeringName, false}, {kDesignHeading, true},
-            {kDesignName, false},        {kSpecialThanks(), true}};
+    return {{kEngineeringHeading(), true}, {kEngineeringName(), false}, {kDesignHeading(), true},
+            {kDesignName(), false},        {kSpecialThanks(), true}};
 }
 
 // The people thanked, each CR a forced line break.
