@@ -599,7 +599,8 @@ std::shared_ptr<Veilnest> buildRecord(const DranulPrefs& store, qint32 n, const 
     record->SetFolderTitle(textValue(store, key("KeyFolderTitle", n)));
     record->FolderKind = textValue(store, key("KeyFolderKind", n));
     record->FolderDirectory = store.getBoolValue(key("KeyFolderDirectory", n));
-    record->SetFolderVisible(store.getBoolValue(key("KeyFolderVisible", n)));
+    // Shown until the item is found; a launch changes nothing on disk by itself.
+    record->SetStoredFolderVisible(store.getBoolValue(key("KeyFolderVisible", n)));
     record->StatusText = textValue(store, key("KeyStatusText", n));
     record->ActionButtonCaption = textValue(store, key("KeyActionButtonCaption", n));
     record->ActionButtonEnabled = store.getBoolValue(key("KeyActionButtonEnabled", n));
@@ -817,6 +818,10 @@ std::optional<CatalogLoadProblem> GetFoldersInfo() {
     app.Password = catalog.password;
     if (!app.RequirePassword) app.RequirePassword = catalog.requirePassword;
     for (auto& item : catalog.items) app.sf.push_back(std::move(item));
+    // Each record made counted as a look that found nothing, though none had
+    // its alias record yet: without this, the first rows of the list would
+    // not look for their items and would show the stored state, not the disk's.
+    Veilnest::Attempts = 0;
     return std::nullopt;
 }
 

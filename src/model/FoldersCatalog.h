@@ -30,7 +30,9 @@ fw::FolderItemPtr GetFolderInfoCatalog();
 
 // Loads the catalog into the application state once at launch: the list, the
 // item count, the launch password and the require-password flag (a flag set
-// before stays set). Older sections are taken over.
+// before stays set). Older sections are taken over. Nothing on disk changes:
+// each item keeps its name and its flag, and its record shows its stored
+// state until the item is found.
 //
 // Never raises. A catalog that exists but can't be read (also one that reads
 // well but is not what a save wrote: empty, with keys no save writes, with a

@@ -109,6 +109,9 @@ public:
 
     virtual bool FolderVisible();
     virtual void SetFolderVisible(bool visible);
+    // The state the record shows until its item is found, the item left as
+    // it is (a loaded record: once found, the item's own state is shown).
+    void SetStoredFolderVisible(bool visible) { mFolderVisible = visible; }
     virtual QString FolderTitle();
     virtual void SetFolderTitle(const QString& title);
     // nullopt when no date was ever known. A nullopt given to a setter raises
