@@ -1,5 +1,6 @@
 #include "model/FoldersCatalog.h"
 
+#include "framework/core/Clock.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Picture.h"
@@ -8,6 +9,7 @@
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
 #include "model/DranulPrefsFile.h"
+#include "model/FoldersCatalogTexts.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/AliasRecord.h"
@@ -38,6 +40,8 @@
 namespace FoldersManagement {
 
 namespace {
+
+namespace Texts = FoldersCatalogTexts;
 
 const QString kCurrentSection = QStringLiteral("520");
 const QString kOlderSection = QStringLiteral("310");
@@ -686,7 +690,8 @@ LoadedCatalog readCatalog(const fw::FolderItem& file) {
 // so neither this launch nor a later one writes over it. Empty when it can't.
 QString keepAside(const fw::FolderItem& file) {
     const QString base = file.NativePath() + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                         QDateTime::fromMSecsSinceEpoch(fw::clock::CalendarMilliseconds())
+                             .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= kMaxKeptAsideNames; ++attempt) {
         const QString target = attempt == 1 ? base : base + u'-' + QString::number(attempt);
         const int error = plat::RenameNoReplace(file.NativePath(), target);
@@ -702,15 +707,10 @@ CatalogLoadProblem reportUnreadable(AppState& app, const fw::FolderItem& file, c
     problem.keptAsidePath = keepAside(file);
     // Once it is aside, this launch's list is saved as any other.
     app.CatalogWriteRefused = problem.keptAsidePath.isEmpty();
-    const QString name = QStringLiteral("\u201C%1\u201D");
     if (problem.keptAsidePath.isEmpty()) {
-        problem.message = QStringLiteral("The list of items could not be read from %1. The list starts empty, "
-                                         "and the file is left as it is.")
-                              .arg(name.arg(file.NativePath()));
+        problem.message = Texts::kListUnreadableLeftInPlace().arg(Texts::kQuoted().arg(file.NativePath()));
     } else {
-        problem.message = QStringLiteral("The list of items could not be read, so the list starts empty. "
-                                         "The file was kept as %1.")
-                              .arg(name.arg(problem.keptAsidePath));
+        problem.message = Texts::kListUnreadableKeptAside().arg(Texts::kQuoted().arg(problem.keptAsidePath));
     }
     qWarning("Catalog %s could not be read: %s", qPrintable(file.NativePath()), qPrintable(why));
     return problem;
@@ -798,11 +798,7 @@ std::optional<CatalogLoadProblem> GetFoldersInfo() {
         // one would never be looked at again.
         app.CatalogLoadFailed = true;
         app.CatalogWriteRefused = true;
-        return CatalogLoadProblem{
-            QStringLiteral("The list of items could not be taken over from the older version: %1. "
-                           "The list starts empty.")
-                .arg(QString::fromUtf8(e.what())),
-            QString()};
+        return CatalogLoadProblem{Texts::kOlderListNotTakenOver().arg(QString::fromUtf8(e.what())), QString()};
     }
     if (!file || !file->Exists()) return std::nullopt;
 
@@ -836,7 +832,7 @@ bool SetFoldersInfo() {
     const fw::CriticalSectionGuard saving(saveLock());
 
     const fw::FolderItemPtr file = GetFolderInfoCatalog();
-    if (!file) throw fw::IOException(QStringLiteral("There is no folder to keep the list of items in"));
+    if (!file) throw fw::IOException(Texts::kNoFolderForTheList());
 
     // The list as it stands now: the save yields, and a list changed meanwhile
     // must not make the count and the items disagree.

@@ -6,6 +6,7 @@
 #include "support/DranulPrefsTestFiles.h"
 #include "framework/core/Date.h"
 #include "framework/core/Picture.h"
+#include "framework/core/Testing.h"
 #include "model/AppState.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
@@ -441,4 +442,15 @@ TEST_F(FoldersCatalogDamageTest, ItemWhoseAliasRecordIsDamagedIsFoundAgainFromIt
         EXPECT_TRUE(reportedDamaged());
         ASSERT_TRUE(QDir().rename(paths[c.item] + QStringLiteral(" moved"), paths[c.item]));
     }
+}
+
+// The damaged catalog kept aside is named by the program's clock, so the
+// name says when this launch found it.
+TEST_F(FoldersCatalogDamageTest, ACatalogKeptAsideIsNamedByTheProgramsClock) {
+    fw::testing::ManualClock clock;
+    const QDateTime when(QDate(2031, 2, 3), QTime(4, 5, 6));
+    clock.SetDate(fw::Date::FromDateTime(when));
+    ASSERT_NO_FATAL_FAILURE(load("not a catalog at all"));
+    ASSERT_TRUE(reportedDamaged());
+    EXPECT_EQ(QFileInfo(problem->keptAsidePath).fileName().toStdString(), "Application Settings.damaged-20310203-040506");
 }
