@@ -20,4 +20,15 @@ QString kOlderListNotTakenOver();
 // A save found no folder to write the catalog in.
 QString kNoFolderForTheList();
 
+// Some items' records were damaged and the rest of the list was read: the
+// first line, then one line per damaged item.
+QString kDamagedItems();
+// A damaged item found again on disk; %1 is its title as found, quoted.
+QString kDamagedItemFound();
+// A damaged item that could not be found; %1 is its position in the list
+// (from 1), %2 its title as stored, quoted.
+QString kDamagedItemMissing();
+// The last line when more items were damaged than are named; %1 is how many more.
+QString kDamagedItemsMore();
+
 }  // namespace FoldersCatalogTexts

@@ -10,9 +10,11 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowTexts.h"
 #include "model/FoldersCatalog.h"
+#include "model/FoldersCatalogTexts.h"
 #include "model/Veilnest.h"
 #include "platform/PreferenceDomain.h"
 #include "support/MainWindowFixture.h"
+#include "support/DranulPrefsTestFiles.h"
 #include "support/MainWindowProbe.h"
 #include "support/TestEnvironment.h"
 
@@ -188,3 +190,41 @@ TEST_F(AppLaunchItemsOnDiskTest, ASignalDuringTheShowAllOfTheLaunchLeavesNoItemH
     EXPECT_EQ(HalfHidden().join(u' ').toStdString(), "");
 }
 
+// One item's record damaged in the file: the launch lists every item, tells
+// the user which one was damaged as it tells of a catalog it set aside, and
+// keeps nothing aside; the quit saves sound records.
+TEST_F(AppLaunchItemsOnDiskTest, TheLaunchNamesAnItemWhoseRecordWasDamagedAndListsThemAll) {
+    ASSERT_NO_FATAL_FAILURE(MakeItems(3, false));
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog());
+    const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+    auto [section, records] = kvfile::recordsOf(kvfile::load(catalog));
+    const auto title = std::find_if(records.begin(), records.end(), [](const kvfile::Record& r) {
+        return r.key == "KeyFolderTitle2";
+    });
+    ASSERT_NE(title, records.end());
+    title->bytes = kvfile::recString("KeyFolderTitle2", "itel001");  // one bit off "item001"
+    kvfile::save(catalog, kvfile::fileOf(section, records));
+
+    QStringList texts;
+    fw::testing::ResetModalCount();
+    fw::testing::AnswerNextModal([&texts](fw::testing::Modal& modal) {
+        texts = modal.Texts();
+        EXPECT_TRUE(modal.Click("OK"));
+    });
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+    const QString shown = texts.join(u'\n');
+    EXPECT_TRUE(shown.contains(FoldersCatalogTexts::kDamagedItemFound().arg(FoldersCatalogTexts::kQuoted().arg(NameOf(1)))))
+        << shown.toStdString();
+    EXPECT_FALSE(app->CatalogLoadFailed);
+    ASSERT_EQ(FoldersList().ListCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(FoldersList().Cell(row, 0).toStdString(), NameOf(row).toStdString());
+    EXPECT_TRUE(QDir(QFileInfo(catalog).absolutePath()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+
+    EXPECT_TRUE(app->Quit());
+    app.reset();
+    App next;
+    EXPECT_FALSE(FoldersManagement::GetFoldersInfo());
+    ASSERT_EQ(next.sf.size(), 3u);
+    EXPECT_EQ(next.sf[1]->FolderTitle().toStdString(), NameOf(1).toStdString());
+}
