@@ -1,5 +1,6 @@
 #include "model/FoldersCatalog.h"
 
+#include "framework/core/Clock.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Picture.h"
@@ -8,6 +9,7 @@
 #include "model/AppState.h"
 #include "model/DranulPrefs.h"
 #include "model/DranulPrefsFile.h"
+#include "model/FoldersCatalogTexts.h"
 #include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/AliasRecord.h"
@@ -27,17 +29,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cstring>
 #include <cerrno>
 #include <deque>
-#include <map>
 #include <string_view>
 #include <vector>
 
 namespace FoldersManagement {
 
 namespace {
+
+namespace Texts = FoldersCatalogTexts;
 
 const QString kCurrentSection = QStringLiteral("520");
 const QString kOlderSection = QStringLiteral("310");
@@ -287,11 +291,19 @@ void copyOlderCatalog(const QString& from, const QString& to) {
 
 // --- Reading the file -------------------------------------------------------------
 
+// A damaged item, as the user is told of it.
+struct DamagedItem {
+    qint32 n = 0;
+    QString title;  // as found, or as stored when it wasn't
+    bool found = false;
+};
+
 struct LoadedCatalog {
     qint32 count = 0;
     QString password;
     bool requirePassword = false;
     std::vector<std::shared_ptr<Veilnest>> items;
+    std::vector<DamagedItem> damaged;
 };
 
 qint32 checkedCount(const DranulPrefs& store, qint64 fileSize) {
@@ -346,26 +358,70 @@ Owner ownerOf(QByteArrayView key, qint32 count, bool guardKnown, size_t expected
 
 constexpr int kPathIndex = 0;
 constexpr int kAliasIndex = 1;
-static_assert(kItemKeys[kPathIndex].name == "KeyFolderPath" && kItemKeys[kAliasIndex].name == "KeyFolderAliasRecord");
+constexpr int kPasswordIndex = 2;
+static_assert(kItemKeys[kPathIndex].name == "KeyFolderPath" && kItemKeys[kAliasIndex].name == "KeyFolderAliasRecord" &&
+              kItemKeys[kPasswordIndex].name == "KeyFolderPassword");
+constexpr int kLaunchPasswordIndex = 1;
+static_assert(kCatalogKeys[kLaunchPasswordIndex].name == "KeyFolderPassword");
 
 // --- The guard ------------------------------------------------------------------
 //
 // A flipped bit in a password hash's salt, in the require-password flag, in a
 // path or a title leaves a value as well-formed as the one saved. So every save
-// adds one more key, the guard: a digest of the records the list, the launch
+// adds one more key, the guard: digests of the records the list, the launch
 // and the password depend on and that nothing recomputes (the guarded keys, in
-// the order they are stored), then a short digest of each item's alias record,
+// the order they are stored), and a short digest of each item's alias record,
 // so that damage there is told from damage elsewhere and the item found again
 // from its folder and title. Damage in what is recomputed once the item is
 // found (cached info, dates, pictures) goes unnoticed and is replaced in time.
 // The guard is against damage, not against someone who may write the file:
 // they could write a matching one. Catalogs written before it existed carry
-// none and are read as they always were; a later change of its form takes a
-// new key.
+// none and are read as they always were.
+//
+// Its first byte gives its form:
+//  1. a digest of every guarded record, the catalog's and its items', then
+//     each item's alias digest. Nothing tells which item damage to a guarded
+//     record hit, so it costs the whole list.
+//  2. what saves write: a digest of the catalog's own records (the count,
+//     the launch password, the require-password flag, and the first item's
+//     password where it stands in for an empty launch password), then for
+//     each item a digest of its guarded records and its alias digest. An
+//     item whose own records fail their digest is found through its alias
+//     record and read anew from disk; one that can't be found stays in the
+//     list, missing. Damage to an item costs no more than that item.
 
-constexpr char kGuardForm = 1;
+constexpr char kWholeCatalogForm = 1;
+constexpr char kItemByItemForm = 2;
 constexpr qsizetype kRecordsDigestBytes = 32;
+constexpr qsizetype kItemDigestBytes = 16;
 constexpr qsizetype kAliasDigestBytes = 8;
+
+// What each item adds to a guard of that form, and the guard's whole length.
+constexpr qsizetype itemGuardBytes(char form) {
+    return form == kItemByItemForm ? kItemDigestBytes + kAliasDigestBytes : kAliasDigestBytes;
+}
+qsizetype guardBytes(char form, qint32 count) { return 1 + kRecordsDigestBytes + qsizetype(count) * itemGuardBytes(form); }
+
+using ItemDigest = std::array<char, kItemDigestBytes>;
+using AliasDigest = std::array<char, kAliasDigestBytes>;
+
+// The first bytes of what `hash` was given, and the hash made ready for more.
+template <size_t N>
+std::array<char, N> takeDigest(QCryptographicHash& hash) {
+    std::array<char, N> digest;
+    std::memcpy(digest.data(), hash.resultView().data(), N);
+    hash.reset();
+    return digest;
+}
+
+AliasDigest aliasDigestOf(QCryptographicHash& hash, QByteArrayView alias) {
+    hash.addData(alias);
+    return takeDigest<kAliasDigestBytes>(hash);
+}
+
+bool sameBytes(QByteArrayView stored, const auto& digest) {
+    return stored == QByteArrayView(digest.data(), qsizetype(digest.size()));
+}
 
 // What a digest is fed, gathered into blocks: a catalog's records are a few
 // bytes each, and every call into the hash costs more than such a record.
@@ -421,32 +477,54 @@ private:
     qsizetype mUsed = 0;
 };
 
+// What one pass over a catalog's records finds of one item.
+struct ItemPass {
+    std::bitset<kItemKeys.size()> present;  // the keys it has, of the kind a save writes
+    bool wrongKind = false;  // one of its keys but the alias record's holds a value of another kind
+    bool findable = false;   // it has a path or an alias record to be found by
+    // Its guarded records don't stand together as a save writes them (form 2).
+    bool scattered = false;
+    bool digested = false;
+    ItemDigest digest{};  // of its guarded records (form 2)
+    AliasDigest alias{};
+};
+
 // What one pass over a catalog's records finds.
 struct CatalogPass {
     QByteArray stray;      // the first key no save writes
-    QByteArray wrongKind;  // the first known key holding a value of another kind
-    // Which keys each item has (item 0: the whole catalog), and which items
-    // have a path or an alias record to be found by.
-    std::vector<std::array<bool, kItemKeys.size()>> present;
-    std::vector<bool> findable;
-    bool guarded = false;     // the catalog has a guard, of whatever kind
-    QByteArray storedGuard;
-    QByteArray guard;  // as a save of these records writes it
+    QByteArray wrongKind;  // the first of the catalog's own keys, or the guard, holding a value of another kind
+    std::bitset<kCatalogKeys.size()> present;
+    std::vector<ItemPass> items;  // item n at n
+    bool guarded = false;  // the catalog has a guard, of whatever kind
+    // Form 1: of every guarded record; form 2: of the catalog's own.
+    QByteArray digest;
 };
 
-CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
+// `form` is the guard's (0 when there is none): what it digests, the pass
+// digests. `firstPasswordVouched`: the catalog's digest takes the first item's password.
+CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current, char form, bool firstPasswordVouched) {
     CatalogPass pass;
-    pass.present.assign(size_t(count) + 1, {});
-    pass.findable.assign(size_t(count) + 1, false);
-    std::vector<QByteArrayView> aliases(size_t(count) + 1);
+    pass.items.reserve(size_t(count) + 1);
     std::deque<QByteArray> readFromFile;  // strings long enough to have been left in the file
     const auto bytesOf = [&](const DranulPrefs::RecordView& record) -> QByteArrayView {
         if (!record.inFile) return record.bytes;
         readFromFile.push_back(store.stringOf(record));
         return readFromFile.back();
     };
-    QCryptographicHash records(QCryptographicHash::Blake2b_256);
-    Feed feed(records);
+    QCryptographicHash whole(QCryptographicHash::Blake2b_256);
+    Feed wholeFeed(whole);
+    QCryptographicHash itemHash(QCryptographicHash::Blake2b_256);
+    Feed itemFeed(itemHash);
+    QCryptographicHash aliasHash(QCryptographicHash::Blake2b_256);
+    qint64 digesting = 0;  // the item whose records the item digest takes now
+    const auto endItem = [&] {
+        if (digesting == 0) return;
+        itemFeed.flush();
+        ItemPass& item = pass.items[size_t(digesting)];
+        item.digest = takeDigest<kItemDigestBytes>(itemHash);
+        item.digested = true;
+        digesting = 0;
+    };
     size_t expected = 0;
     store.forEachRecord([&](const DranulPrefs::RecordView& record) {
         const Owner owner = ownerOf(record.key, count, current, expected);
@@ -457,33 +535,48 @@ CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
         }
         if (owner.index < 0) {
             pass.guarded = true;
-            if (record.kind == Kind::String) {
-                pass.storedGuard = bytesOf(record).toByteArray();
-            } else if (pass.wrongKind.isEmpty()) {
-                pass.wrongKind = record.key.toByteArray();
+            if (record.kind != Kind::String && pass.wrongKind.isEmpty()) pass.wrongKind = record.key.toByteArray();
+            return;
+        }
+        if (owner.item == 0) {
+            const CatalogKey& k = kCatalogKeys[size_t(owner.index)];
+            if (record.kind != k.kind) {
+                if (pass.wrongKind.isEmpty()) pass.wrongKind = record.key.toByteArray();
+                return;
             }
+            pass.present[size_t(owner.index)] = true;
+            if (form != 0 && k.guarded) wholeFeed.record(record, k.kind == Kind::String ? bytesOf(record) : QByteArrayView());
             return;
         }
-        const CatalogKey& k = owner.item == 0 ? kCatalogKeys[size_t(owner.index)] : kItemKeys[size_t(owner.index)];
-        pass.present[size_t(owner.item)][size_t(owner.index)] = true;
+        // Items are counted as their records come; ownerOf names none beyond the count.
+        if (size_t(owner.item) >= pass.items.size()) pass.items.resize(size_t(owner.item) + 1);
+        ItemPass& item = pass.items[size_t(owner.item)];
+        const CatalogKey& k = kItemKeys[size_t(owner.index)];
         if (record.kind != k.kind) {
-            if (pass.wrongKind.isEmpty()) pass.wrongKind = record.key.toByteArray();
+            if (owner.index != kAliasIndex) item.wrongKind = true;
             return;
         }
-        if (k.guarded) feed.record(record, k.kind == Kind::String ? bytesOf(record) : QByteArrayView());
-        if (owner.item > 0 && (owner.index == kPathIndex || owner.index == kAliasIndex) && record.size > 0) {
-            pass.findable[size_t(owner.item)] = true;
+        item.present[size_t(owner.index)] = true;
+        if ((owner.index == kPathIndex || owner.index == kAliasIndex) && record.size > 0) item.findable = true;
+        if (owner.index == kAliasIndex) item.alias = aliasDigestOf(aliasHash, bytesOf(record));
+        if (!k.guarded || form == 0) return;
+        const QByteArrayView bytes = k.kind == Kind::String ? bytesOf(record) : QByteArrayView();
+        if (form == kWholeCatalogForm) {
+            wholeFeed.record(record, bytes);
+            return;
         }
-        if (owner.item > 0 && owner.index == kAliasIndex) aliases[size_t(owner.item)] = bytesOf(record);
+        if (owner.item != digesting) {
+            endItem();
+            if (item.digested) item.scattered = true;
+            digesting = owner.item;
+        }
+        itemFeed.record(record, bytes);
+        if (owner.item == 1 && owner.index == kPasswordIndex && firstPasswordVouched) wholeFeed.record(record, bytes);
     });
-    feed.flush();
-    pass.guard = QByteArray(1, kGuardForm) + records.resultView().toByteArray();
-    QCryptographicHash alias(QCryptographicHash::Blake2b_256);
-    for (qint32 n = 1; n <= count; ++n) {
-        alias.reset();
-        alias.addData(aliases[size_t(n)]);
-        pass.guard += alias.resultView().first(kAliasDigestBytes);
-    }
+    endItem();
+    wholeFeed.flush();
+    pass.digest = whole.resultView().toByteArray();
+    pass.items.resize(size_t(count) + 1);  // with the items none of whose records came
     return pass;
 }
 
@@ -491,31 +584,55 @@ CatalogPass passOver(const DranulPrefs& store, qint32 count, bool current) {
 // order: what passOver finds in the catalog the save writes.
 class GuardOfSave {
 public:
-    GuardOfSave() : mHash(QCryptographicHash::Blake2b_256), mFeed(mHash) {}
+    explicit GuardOfSave(size_t items) : mCatalogFeed(mCatalogHash), mItemFeed(mItemHash) {
+        mItems.reserve(qsizetype(items) * itemGuardBytes(kItemByItemForm));
+    }
 
-    // The record the store was just given under `key`.
-    void took(const DranulPrefs& store, const CatalogKey& key) {
-        if (!key.guarded) return;
+    // The catalog's own record kCatalogKeys[index], which the store was just given.
+    void tookCatalog(const DranulPrefs& store, size_t index) {
         const DranulPrefs::RecordView record = store.lastSet();
         const QByteArray read = record.inFile ? store.stringOf(record) : QByteArray();
-        mFeed.record(record, record.inFile ? QByteArrayView(read) : record.bytes);
+        mCatalogFeed.record(record, record.inFile ? QByteArrayView(read) : record.bytes);
+        if (index == kLaunchPasswordIndex) mFirstPasswordVouched = record.size == 0;
     }
-    // An item's alias record, as stored.
-    void alias(QByteArrayView bytes) {
-        mAliasHash.reset();
-        mAliasHash.addData(bytes);
-        mAliases += mAliasHash.resultView().first(kAliasDigestBytes);
+    // Item n's record kItemKeys[index], which the store was just given.
+    void took(const DranulPrefs& store, size_t index, qint32 n) {
+        if (!kItemKeys[index].guarded) return;
+        const DranulPrefs::RecordView record = store.lastSet();
+        const QByteArray read = record.inFile ? store.stringOf(record) : QByteArray();
+        const QByteArrayView bytes = record.inFile ? QByteArrayView(read) : record.bytes;
+        mItemFeed.record(record, bytes);
+        if (n == 1 && index == kPasswordIndex && mFirstPasswordVouched) mCatalogFeed.record(record, bytes);
+    }
+    // The end of an item, whose alias record is stored as `alias`.
+    void endItem(QByteArrayView alias) {
+        mItemFeed.flush();
+        const ItemDigest digest = takeDigest<kItemDigestBytes>(mItemHash);
+        mItems.append(digest.data(), qsizetype(digest.size()));
+        const AliasDigest aliasDigest = aliasDigestOf(mAliasHash, alias);
+        mItems.append(aliasDigest.data(), qsizetype(aliasDigest.size()));
     }
     QByteArray result() {
-        mFeed.flush();
-        return QByteArray(1, kGuardForm) + mHash.resultView().toByteArray() + mAliases;
+        mCatalogFeed.flush();
+        return QByteArray(1, kItemByItemForm) + mCatalogHash.resultView().toByteArray() + mItems;
     }
 
 private:
-    QCryptographicHash mHash;
-    Feed mFeed;
+    QCryptographicHash mCatalogHash{QCryptographicHash::Blake2b_256};
+    Feed mCatalogFeed;
+    QCryptographicHash mItemHash{QCryptographicHash::Blake2b_256};
+    Feed mItemFeed;
     QCryptographicHash mAliasHash{QCryptographicHash::Blake2b_256};
-    QByteArray mAliases;
+    QByteArray mItems;
+    bool mFirstPasswordVouched = false;
+};
+
+// What damage left of an item, as the guard tells.
+enum class Damage : quint8 {
+    None,
+    Alias,    // only its alias record: its folder and title are as saved
+    Records,  // its own records: only its alias record is as saved
+    Both,
 };
 
 // The file has no checksum of its own, so damage can leave one the store
@@ -524,60 +641,74 @@ private:
 // Every key must be one the catalog writes for its count, and every item must
 // be findable. A catalog with a guard was written whole by a save that writes
 // every key: each must be there, of its kind, and the guarded records as they
-// were saved. Answers the items whose alias record is not the one saved.
-std::vector<qint32> checkRecords(const DranulPrefs& store, qint32 count, bool current) {
-    const CatalogPass pass = passOver(store, count, current);
+// were saved; with a guard of form 2, what an item lacks or holds of another
+// kind only damages that item. Answers what of each item (at its number) is
+// damaged; raises when the whole catalog is.
+std::vector<Damage> checkRecords(const DranulPrefs& store, qint32 count, bool current) {
+    // The guard is read first: its form says what the pass digests.
+    const QByteArray stored = current ? store.getStrValue(kGuard) : QByteArray();
+    const char form = stored.isEmpty() ? 0 : stored[0];
+    const bool itemByItem = form == kItemByItemForm;
+    const CatalogPass pass =
+        passOver(store, count, current, form, itemByItem && store.getStrValue(kLaunchPassword).isEmpty());
     if (!pass.stray.isEmpty()) {
         damagedCatalog(QStringLiteral("The catalog holds the key %1, which no save of its %2 items writes")
                            .arg(fw::Encoding::FromMacRoman(pass.stray))
                            .arg(count));
     }
-    for (qint32 n = 1; n <= count; ++n) {
-        if (!pass.findable[size_t(n)]) {
-            damagedCatalog(QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+    std::vector<Damage> damage(size_t(count) + 1, Damage::None);
+    if (!pass.guarded || !itemByItem) {
+        for (qint32 n = 1; n <= count; ++n) {
+            if (!pass.items[size_t(n)].findable) {
+                damagedCatalog(QStringLiteral("Item %1 of the catalog has neither a path nor an alias record").arg(n));
+            }
         }
     }
-    if (!pass.guarded) return {};
+    if (!pass.guarded) return damage;
     if (!pass.wrongKind.isEmpty()) {
         damagedCatalog(QStringLiteral("The catalog's %1 holds a value of another kind")
                            .arg(fw::Encoding::FromMacRoman(pass.wrongKind)));
     }
-    for (qint32 n = 0; n <= count; ++n) {
-        for (size_t i = 0; i < (n == 0 ? kCatalogKeys.size() : kItemKeys.size()); ++i) {
-            const CatalogKey& k = n == 0 ? kCatalogKeys[i] : kItemKeys[i];
-            if (k.alwaysWritten && !pass.present[size_t(n)][i]) {
-                damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(n == 0 ? nameOf(k.name) : key(k.name, n).text()));
-            }
+    if (form != kWholeCatalogForm && !itemByItem) damagedCatalog(QStringLiteral("The catalog's check is of no known form"));
+    for (size_t i = 0; i < kCatalogKeys.size(); ++i) {
+        if (kCatalogKeys[i].alwaysWritten && !pass.present[i]) {
+            damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(nameOf(kCatalogKeys[i].name)));
         }
     }
-    const QByteArray& stored = pass.storedGuard;
-    if (stored.size() != pass.guard.size() ||
-        QByteArrayView(stored).first(1 + kRecordsDigestBytes) != QByteArrayView(pass.guard).first(1 + kRecordsDigestBytes)) {
+    if (stored.size() != guardBytes(form, count) ||
+        QByteArrayView(stored).sliced(1, kRecordsDigestBytes) != QByteArrayView(pass.digest)) {
         damagedCatalog(QStringLiteral("The catalog's records are not the ones saved"));
     }
-    std::vector<qint32> aliases;
     for (qint32 n = 1; n <= count; ++n) {
-        const qsizetype at = 1 + kRecordsDigestBytes + (n - 1) * kAliasDigestBytes;
-        if (QByteArrayView(stored).sliced(at, kAliasDigestBytes) != QByteArrayView(pass.guard).sliced(at, kAliasDigestBytes)) {
-            aliases.push_back(n);
+        const ItemPass& item = pass.items[size_t(n)];
+        const QByteArrayView guard = QByteArrayView(stored).sliced(1 + kRecordsDigestBytes + (n - 1) * itemGuardBytes(form),
+                                                                   itemGuardBytes(form));
+        bool lacks = false;
+        for (size_t i = 0; i < kItemKeys.size(); ++i) {
+            if (i == kAliasIndex || !kItemKeys[i].alwaysWritten || item.present[i]) continue;
+            if (!itemByItem) damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(key(kItemKeys[i].name, n).text()));
+            lacks = true;
         }
+        if (!itemByItem && item.wrongKind) damagedCatalog(QStringLiteral("Item %1 of the catalog holds a value of another kind").arg(n));
+        if (!itemByItem && !item.present[kAliasIndex]) {
+            damagedCatalog(QStringLiteral("The catalog lacks its %1").arg(key(kItemKeys[kAliasIndex].name, n).text()));
+        }
+        const bool aliasSound = item.present[kAliasIndex] && sameBytes(guard.last(kAliasDigestBytes), item.alias);
+        const bool recordsSound = !itemByItem || (!lacks && !item.wrongKind && !item.scattered && item.digested &&
+                                                  sameBytes(guard.first(kItemDigestBytes), item.digest));
+        damage[size_t(n)] = recordsSound ? (aliasSound ? Damage::None : Damage::Alias)
+                                         : (aliasSound ? Damage::Records : Damage::Both);
     }
-    return aliases;
+    return damage;
 }
 
-// A fresh alias record of item n, whose stored one is damaged, found where its
-// folder and title say. Raises when it isn't there.
+// A fresh alias record of item n, whose stored one is damaged, made of the
+// item where its folder and title say; empty when it isn't there.
 QByteArray aliasFoundAgain(const DranulPrefs& store, qint32 n) {
     const fw::FolderItemPtr item = Veilnest::FindAt(textValue(store, key("KeyFolderPath", n)),
                                                     textValue(store, key("KeyFolderTitle", n)),
                                                     store.getBoolValue(key("KeyFolderVisible", n)));
-    QByteArray record = item ? plat::AliasRecord::Create(item->AbsolutePath()) : QByteArray();
-    if (record.isEmpty()) {
-        damagedCatalog(QStringLiteral("The alias record of item %1 is damaged and the item isn't where its folder "
-                                      "and title say")
-                           .arg(n));
-    }
-    return record;
+    return item ? plat::AliasRecord::Create(item->AbsolutePath()) : QByteArray();
 }
 
 // The oldest catalogs kept neither kind nor folder flag: every item was a folder.
@@ -599,7 +730,8 @@ std::shared_ptr<Veilnest> buildRecord(const DranulPrefs& store, qint32 n, const 
     record->SetFolderTitle(textValue(store, key("KeyFolderTitle", n)));
     record->FolderKind = textValue(store, key("KeyFolderKind", n));
     record->FolderDirectory = store.getBoolValue(key("KeyFolderDirectory", n));
-    record->SetFolderVisible(store.getBoolValue(key("KeyFolderVisible", n)));
+    // Shown until the item is found; a launch changes nothing on disk by itself.
+    record->SetStoredFolderVisible(store.getBoolValue(key("KeyFolderVisible", n)));
     record->StatusText = textValue(store, key("KeyStatusText", n));
     record->ActionButtonCaption = textValue(store, key("KeyActionButtonCaption", n));
     record->ActionButtonEnabled = store.getBoolValue(key("KeyActionButtonEnabled", n));
@@ -633,6 +765,52 @@ std::shared_ptr<Veilnest> buildRecord(const DranulPrefs& store, qint32 n, const 
     return record;
 }
 
+// Item n of `store` as what damage left of it allows; a damaged item the
+// user must hear of goes into `damaged`.
+std::shared_ptr<Veilnest> loadItem(const DranulPrefs& store, qint32 n, Damage damage, std::vector<DamagedItem>& damaged) {
+    const QString storedTitle = textValue(store, key("KeyFolderTitle", n));
+    switch (damage) {
+    case Damage::None:
+        break;
+    case Damage::Alias: {
+        // Its folder and title are as saved, and say where it is. Found there,
+        // it gets a fresh record, as an item moved since does; else it is
+        // looked for there again whenever it is asked for.
+        const QByteArray found = aliasFoundAgain(store, n);
+        if (found.isEmpty()) damaged.push_back({n, storedTitle, false});
+        return buildRecord(store, n, &found);
+    }
+    case Damage::Records: {
+        // Only the alias record is as saved: what else the item is comes from
+        // the item itself. Its password can't be told from damage, and isn't
+        // needed: the first item's stands in for the launch password only
+        // when the catalog's own check vouches for it.
+        std::shared_ptr<Veilnest> record = buildRecord(store, n, nullptr);
+        record->Password.clear();
+        const QString found = plat::AliasRecord::Resolve(record->FolderAliasRecord).path;
+        if (found.isEmpty()) {
+            // Nothing but its alias record may find it.
+            record->FolderPath.clear();
+            damaged.push_back({n, storedTitle, false});
+        } else {
+            record->TakeFoundFolder(fw::FolderItem::FromPath(found));
+            damaged.push_back({n, record->FolderTitle(), true});
+        }
+        return record;
+    }
+    case Damage::Both: {
+        // Nothing stored of it can be trusted to find it: it stays missing.
+        const QByteArray none;
+        std::shared_ptr<Veilnest> record = buildRecord(store, n, &none);
+        record->Password.clear();
+        record->FolderPath.clear();
+        damaged.push_back({n, storedTitle, false});
+        return record;
+    }
+    }
+    return buildRecord(store, n, nullptr);
+}
+
 // Raises when the file can't be read or is damaged.
 LoadedCatalog readCatalog(const fw::FolderItem& file) {
     // Something that is no file (a FIFO, a device, a folder) counts as damaged.
@@ -663,10 +841,7 @@ LoadedCatalog readCatalog(const fw::FolderItem& file) {
 
     LoadedCatalog catalog;
     catalog.count = checkedCount(*store, fileSize);
-    std::map<qint32, QByteArray> aliases;
-    if (!oldest) {
-        for (const qint32 n : checkRecords(*store, catalog.count, true)) aliases[n] = aliasFoundAgain(*store, n);
-    }
+    const std::vector<Damage> damage = oldest ? std::vector<Damage>() : checkRecords(*store, catalog.count, true);
     // The launch password is the one text kept as it is stored: a hash, or a
     // clear value of an older version that the next save hashes.
     catalog.password = textValue(*store, kLaunchPassword);
@@ -674,8 +849,7 @@ LoadedCatalog readCatalog(const fw::FolderItem& file) {
     catalog.requirePassword = store->getBoolValue(kRequirePassword);
     catalog.items.reserve(size_t(catalog.count));
     for (qint32 n = 1; n <= catalog.count; ++n) {
-        const auto alias = aliases.find(n);
-        catalog.items.push_back(buildRecord(*store, n, alias == aliases.end() ? nullptr : &alias->second));
+        catalog.items.push_back(loadItem(*store, n, damage.empty() ? Damage::None : damage[size_t(n)], catalog.damaged));
         fw::Yield();
     }
     return catalog;
@@ -685,7 +859,8 @@ LoadedCatalog readCatalog(const fw::FolderItem& file) {
 // so neither this launch nor a later one writes over it. Empty when it can't.
 QString keepAside(const fw::FolderItem& file) {
     const QString base = file.NativePath() + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                         QDateTime::fromMSecsSinceEpoch(fw::clock::CalendarMilliseconds())
+                             .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= kMaxKeptAsideNames; ++attempt) {
         const QString target = attempt == 1 ? base : base + u'-' + QString::number(attempt);
         const int error = plat::RenameNoReplace(file.NativePath(), target);
@@ -701,17 +876,32 @@ CatalogLoadProblem reportUnreadable(AppState& app, const fw::FolderItem& file, c
     problem.keptAsidePath = keepAside(file);
     // Once it is aside, this launch's list is saved as any other.
     app.CatalogWriteRefused = problem.keptAsidePath.isEmpty();
-    const QString name = QStringLiteral("\u201C%1\u201D");
     if (problem.keptAsidePath.isEmpty()) {
-        problem.message = QStringLiteral("The list of items could not be read from %1. The list starts empty, "
-                                         "and the file is left as it is.")
-                              .arg(name.arg(file.NativePath()));
+        problem.message = Texts::kListUnreadableLeftInPlace().arg(Texts::kQuoted().arg(file.NativePath()));
     } else {
-        problem.message = QStringLiteral("The list of items could not be read, so the list starts empty. "
-                                         "The file was kept as %1.")
-                              .arg(name.arg(problem.keptAsidePath));
+        problem.message = Texts::kListUnreadableKeptAside().arg(Texts::kQuoted().arg(problem.keptAsidePath));
     }
     qWarning("Catalog %s could not be read: %s", qPrintable(file.NativePath()), qPrintable(why));
+    return problem;
+}
+
+// Items beyond these are counted, not named: a message box holds a few lines.
+constexpr size_t kDamagedItemsNamed = 10;
+
+CatalogLoadProblem reportDamagedItems(const fw::FolderItem& file, const std::vector<DamagedItem>& damaged) {
+    CatalogLoadProblem problem;
+    QStringList lines = {Texts::kDamagedItems()};
+    for (const DamagedItem& item : damaged) {
+        problem.damagedItems.push_back(item.n);
+        qWarning("Catalog %s: item %d was damaged and %s", qPrintable(file.NativePath()), int(item.n),
+                 item.found ? "found again" : "not found");
+        if (size_t(lines.size()) > kDamagedItemsNamed) continue;
+        const QString title = Texts::kQuoted().arg(item.title);
+        lines << (item.found ? Texts::kDamagedItemFound().arg(title)
+                             : Texts::kDamagedItemMissing().arg(QString::number(item.n), title));
+    }
+    if (damaged.size() > kDamagedItemsNamed) lines << Texts::kDamagedItemsMore().arg(damaged.size() - kDamagedItemsNamed);
+    problem.message = lines.join(u'\n');
     return problem;
 }
 
@@ -730,7 +920,7 @@ void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard, f
     item.Password = LaunchPassword::StoredForm(item.Password);
     const auto put = [&](size_t index, const auto& value) {
         store.setValue(key(kItemKeys[index].name, n), value);
-        if (guard) guard->took(store, kItemKeys[index]);
+        if (guard) guard->took(store, index, n);
     };
     const auto putPicture = [&](size_t index, const fw::PicturePtr& picture, Veilnest::StoredPicture& stored) {
         storePicture(store, key(kItemKeys[index].name, n), picture, stored);
@@ -740,7 +930,6 @@ void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard, f
     const Veilnest::StateToSave now = item.CurrentStateToSave(looks);
     put(itemKey("KeyFolderPath"), item.FolderPath);
     put(itemKey("KeyFolderAliasRecord"), item.FolderAliasRecord);
-    if (guard) guard->alias(item.FolderAliasRecord);
     put(itemKey("KeyFolderPassword"), item.Password);
     put(itemKey("KeyFolderTitle"), now.title);
     put(itemKey("KeyFolderKind"), item.FolderKind);
@@ -763,6 +952,7 @@ void putItem(DranulPrefs& store, Veilnest& item, qint32 n, GuardOfSave* guard, f
     putPicture(itemKey("KeyFolderPict"), item.FolderXImage, item.StoredPict);
     putPicture(itemKey("KeyFolderPictDimmed"), item.FolderXImageDimmed, item.StoredPictDimmed);
     putPicture(itemKey("KeyFolderPictMask"), item.FolderXImageMask, item.StoredPictMask);
+    if (guard) guard->endItem(item.FolderAliasRecord);
 }
 
 }  // namespace
@@ -797,11 +987,7 @@ std::optional<CatalogLoadProblem> GetFoldersInfo() {
         // one would never be looked at again.
         app.CatalogLoadFailed = true;
         app.CatalogWriteRefused = true;
-        return CatalogLoadProblem{
-            QStringLiteral("The list of items could not be taken over from the older version: %1. "
-                           "The list starts empty.")
-                .arg(QString::fromUtf8(e.what())),
-            QString()};
+        return CatalogLoadProblem{Texts::kOlderListNotTakenOver().arg(QString::fromUtf8(e.what())), QString(), {}};
     }
     if (!file || !file->Exists()) return std::nullopt;
 
@@ -817,6 +1003,11 @@ std::optional<CatalogLoadProblem> GetFoldersInfo() {
     app.Password = catalog.password;
     if (!app.RequirePassword) app.RequirePassword = catalog.requirePassword;
     for (auto& item : catalog.items) app.sf.push_back(std::move(item));
+    // Each record made counted as a look that found nothing, though none had
+    // its alias record yet: without this, the first rows of the list would
+    // not look for their items and would show the stored state, not the disk's.
+    Veilnest::Attempts = 0;
+    if (!catalog.damaged.empty()) return reportDamagedItems(*file, catalog.damaged);
     return std::nullopt;
 }
 
@@ -831,7 +1022,7 @@ bool SetFoldersInfo() {
     const fw::CriticalSectionGuard saving(saveLock());
 
     const fw::FolderItemPtr file = GetFolderInfoCatalog();
-    if (!file) throw fw::IOException(QStringLiteral("There is no folder to keep the list of items in"));
+    if (!file) throw fw::IOException(Texts::kNoFolderForTheList());
 
     // The list as it stands now: the save yields, and a list changed meanwhile
     // must not make the count and the items disagree.
@@ -847,13 +1038,13 @@ bool SetFoldersInfo() {
                       DranulPrefs::Replacing{kItemKeys.size() * items.size() + kCatalogKeys.size() + 1,
                                              kRecordBytesPerItem * items.size()});
     store.setFileMode(0600);
-    GuardOfSave guard;
+    GuardOfSave guard(items.size());
     store.setValue(kHowManyFolders, qint32(items.size()));
-    guard.took(store, kCatalogKeys[0]);
+    guard.tookCatalog(store, 0);
     store.setValue(kLaunchPassword, app.Password);
-    guard.took(store, kCatalogKeys[1]);
+    guard.tookCatalog(store, kLaunchPasswordIndex);
     store.setValue(kRequirePassword, app.RequirePassword);
-    guard.took(store, kCatalogKeys[2]);
+    guard.tookCatalog(store, 2);
     {
         // Each item's title, state and dates are read from the disk as they
         // are now, and items share their folders: each folder is opened once,

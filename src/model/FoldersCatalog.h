@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DranulPrefs;
 class Veilnest;
@@ -30,7 +31,9 @@ fw::FolderItemPtr GetFolderInfoCatalog();
 
 // Loads the catalog into the application state once at launch: the list, the
 // item count, the launch password and the require-password flag (a flag set
-// before stays set). Older sections are taken over.
+// before stays set). Older sections are taken over. Nothing on disk changes:
+// each item keeps its name and its flag, and its record shows its stored
+// state until the item is found.
 //
 // Never raises. A catalog that exists but can't be read (also one that reads
 // well but is not what a save wrote: empty, with keys no save writes, with a
@@ -40,10 +43,15 @@ fw::FolderItemPtr GetFolderInfoCatalog();
 // user should be told (nothing is returned when the load went well). When it
 // can't be moved aside, CatalogWriteRefused is set too and this launch never
 // saves the list. An item whose alias record is damaged is found again from
-// its folder and title, and gets a fresh record.
+// its folder and title, and gets a fresh record. In a catalog that checks
+// each item on its own, an item whose own records are damaged is found
+// through its alias record and read anew from disk, or stays in the list as
+// a missing item: the rest of the list loads, and the problem returned names
+// those items (nothing is kept aside).
 struct CatalogLoadProblem {
     QString message;         // a sentence for the user
     QString keptAsidePath;   // where the unreadable catalog now is; empty when it couldn't be moved
+    std::vector<qint32> damagedItems;  // the positions (from 1) of the damaged items named, when the list loaded
 };
 std::optional<CatalogLoadProblem> GetFoldersInfo();
 

@@ -100,7 +100,11 @@ QByteArray Veilnest::GetAlias(const fw::FolderItemPtr& f, bool /*useAlias*/) {
     return record.isEmpty() ? FolderAliasRecord : record;
 }
 
-void Veilnest::SetFolder(const fw::FolderItemPtr& f) {
+void Veilnest::SetFolder(const fw::FolderItemPtr& f) { Assign(f, true); }
+
+void Veilnest::TakeFoundFolder(const fw::FolderItemPtr& f) { Assign(f, false); }
+
+void Veilnest::Assign(const fw::FolderItemPtr& f, bool writeFlag) {
     // The alias record, the kind, the title, the flag and the icons all look at the one item.
     const plat::OneLook::Scope oneLook;
     mFolder = f;
@@ -112,13 +116,14 @@ void Veilnest::SetFolder(const fw::FolderItemPtr& f) {
         FolderDirectory = f->Directory() && !FolderItemExtensions::isBundle(f);
         SetFolderTitle(f->DisplayName());
         const QString title = FolderTitle();
-        if (f->Visible() && !beginsWithDot(title)) {
-            SetFolderVisible(true);
+        const bool visible = f->Visible() && !beginsWithDot(title);
+        // A name with two leading dots still shows one after the first is
+        // dropped: such an item counts as hidden and gets its flag.
+        if (!visible && beginsWithDot(title)) SetFolderTitle(FolderTitle().mid(1));
+        if (writeFlag) {
+            SetFolderVisible(visible);
         } else {
-            // A name with two leading dots still shows one after the first is
-            // dropped: such an item counts as hidden and gets its flag.
-            if (beginsWithDot(title)) SetFolderTitle(FolderTitle().mid(1));
-            SetFolderVisible(false);
+            mFolderVisible = visible;
         }
     }
     SetFolderIcon();

@@ -92,6 +92,9 @@ public:
     // Assigns the item and refreshes alias record, path, kind, folder flag,
     // title, visible state (writing the flag back) and icons.
     virtual void SetFolder(const fw::FolderItemPtr& f);
+    // Assigns the item as SetFolder does, but reads its visible state without
+    // writing the flag back: a launch changes nothing on disk by itself.
+    void TakeFoundFolder(const fw::FolderItemPtr& f);
     // The item the alias record leads to (renewing the record when it moved).
     // When the record can't be read or leads nowhere, the item that lies where
     // FolderPath and the title say (FindAt), and the record is made afresh
@@ -109,6 +112,9 @@ public:
 
     virtual bool FolderVisible();
     virtual void SetFolderVisible(bool visible);
+    // The state the record shows until its item is found, the item left as
+    // it is (a loaded record: once found, the item's own state is shown).
+    void SetStoredFolderVisible(bool visible) { mFolderVisible = visible; }
     virtual QString FolderTitle();
     virtual void SetFolderTitle(const QString& title);
     // nullopt when no date was ever known. A nullopt given to a setter raises
@@ -160,6 +166,8 @@ protected:
     bool mInfoProcessed = false;
 
 private:
+    // SetFolder, writing the visible flag back as found when `writeFlag`.
+    void Assign(const fw::FolderItemPtr& f, bool writeFlag);
     // Folder() when it gives an item that exists, else nullptr.
     fw::FolderItemPtr ExistingFolder();
     // CurrentStateToSave of the item f, which exists, with its dates.

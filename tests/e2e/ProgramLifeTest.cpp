@@ -132,6 +132,60 @@ TEST_F(ProgramLifeTest, ItemsShownAtLaunchAreHiddenAgainAtTheQuit) {
     EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 2);
 }
 
+// The user showed or hid listed items with a file manager since the last
+// run, so the catalog says the opposite of the disk. A launch and a quit with
+// neither launch nor quit option leave every name and the .hidden list as
+// they were.
+TEST_F(ProgramLifeTest, AnIdleRunLeavesItemsChangedOutsideItAsTheyAre) {
+    constexpr int kEach = 15;
+    QStringList names;
+    for (int i = 0; i < 2 * kEach; ++i) names << QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(names));  // listed shown
+    QDir folder(scratch.Path());
+    QByteArray lines;
+    // The first half hidden outside the program, the second half listed
+    // hidden and shown outside.
+    for (int i = 0; i < kEach; ++i) {
+        ASSERT_TRUE(folder.rename(names[i], u'.' + names[i]));
+        lines += '.' + names[i].toUtf8() + '\n';
+    }
+    {
+        QFile list(scratch.FilePath(QStringLiteral(".hidden")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(lines);
+    }
+    {
+        AppState writer;
+        for (int i = 0; i < 2 * kEach; ++i) {
+            const QString name = i < kEach ? u'.' + names[i] : names[i];
+            writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(scratch.FilePath(name))));
+            if (i >= kEach) {
+                ASSERT_EQ(writer.sf.back()->Hide(), Veilnest::kDone);
+            }
+        }
+        ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+        for (int i = kEach; i < 2 * kEach; ++i) ASSERT_EQ(writer.sf[size_t(i)]->Show(), Veilnest::kDone);
+    }
+    const auto state = [&] {
+        QFile list(scratch.FilePath(QStringLiteral(".hidden")));
+        const QByteArray hidden = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+        return (folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(u' ') +
+                QStringLiteral("\n") + QString::fromUtf8(hidden))
+            .toStdString();
+    };
+    const std::string before = state();
+    ASSERT_NE(before.find(".Item 00"), std::string::npos);
+    ASSERT_NE(before.find(" Item 29"), std::string::npos);
+
+    e2e::RunningProgram program(desktop);
+    const auto window = Launch(program);
+    ASSERT_TRUE(window) << program.Output().toStdString();
+    EXPECT_EQ(state(), before) << "changed by the launch";
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_EQ(state(), before) << "changed by the quit";
+}
+
 TEST_F(ProgramLifeTest, TerminationSignalsRunTheWholeQuit) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Letters"}));
     ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true},

@@ -80,6 +80,46 @@ TEST(AliasRecord, ANewcomerGivenTheNumberOfADeletedItemIsNotTakenForIt) {
     if (reused == 0) GTEST_SKIP() << "this file system gave no freed number away again";
 }
 
+// Where the file system keeps no birth times, the kind alone tells a deleted
+// item from a newcomer of another kind that got its number. The record is
+// made as such a file system leaves it: a deleted folder's path, the number
+// the file now standing beside it has, no birth time.
+TEST(AliasRecord, ANewcomerOfAnotherKindIsNotTakenForTheItemWithoutBirthTimes) {
+    testsupport::ScratchFolder dir;
+    const QString newcomer = dir.FilePath(QStringLiteral("new file"));
+    ASSERT_TRUE(WriteFile(newcomer, "new"));
+    const auto id = plat::IdentityOf(newcomer, false);
+    ASSERT_TRUE(id);
+    const auto recordOf = [&](quint8 kind) {
+        const QByteArray path = dir.FilePath(QStringLiteral("Gone")).toUtf8();
+        QByteArray record(1, char(alias::kVersion));
+        char number[8];
+        qToBigEndian(quint32(path.size()), number);
+        record.append(number, 4).append(path);
+        for (const quint64 value : {id->device, id->inode}) {
+            qToBigEndian(value, number);
+            record.append(number, 8);
+        }
+        record.append(char(kind));
+        return record.append(QByteArray(8 + 4, '\0'));  // no birth time
+    };
+    const struct {
+        const char* what;
+        quint8 kind;
+        QString found;
+    } cases[] = {
+        {"a folder's record", quint8(S_IFDIR >> 12), QString()},
+        {"a link's record", quint8(S_IFLNK >> 12), QString()},
+        {"a file's record", quint8(S_IFREG >> 12), newcomer},  // nothing tells the two apart
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray record = recordOf(c.kind);
+        ASSERT_TRUE(alias::Decode(record));
+        EXPECT_EQ(alias::Resolve(record).path, c.found);
+    }
+}
+
 TEST(AliasRecord, NoRecordOfMissingOrRelativeItems) {
     testsupport::ScratchFolder dir;
     EXPECT_TRUE(alias::Create(dir.FilePath("missing")).isEmpty());
