@@ -84,6 +84,10 @@ void MainWindow::UpdateList() {
     // its entry with it, so the rows still to come follow on.
     const std::vector<VeilnestPtr> items = theApp().sf;
     for (const VeilnestPtr& item : items) {
+        // Each row looks for its item at once: the look-up schedule that
+        // spares a missing item's many getter calls must not leave the rows
+        // after it showing what the catalog remembered instead of the disk.
+        Veilnest::Attempts = 0;
         FoldersList->AddRow(item->FolderTitle());
         const int row = FoldersList->LastIndex();
         const bool visible = item->FolderVisible();

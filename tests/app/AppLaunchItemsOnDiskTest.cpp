@@ -161,6 +161,29 @@ TEST_F(AppLaunchItemsOnDiskTest, AnIdleLaunchAndQuitChangeNoItemWhateverTheCatal
     }
 }
 
+// An item gone from disk, at the head of the list: the rows after it still
+// look for their items and show them as they are, not as the catalog
+// remembered them.
+TEST_F(AppLaunchItemsOnDiskTest, RowsAfterAMissingItemShowTheirItemsAsTheyAre) {
+    constexpr int kItems = 12;
+    ASSERT_NO_FATAL_FAILURE(MakeItems(kItems, true));
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog());  // listed hidden...
+    ASSERT_NO_FATAL_FAILURE(ShowOutside());   // ...and shown since
+    ASSERT_TRUE(QDir(mFolder->FilePath(NameOf(0))).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(false));
+
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_EQ(FoldersList().ListCount(), kItems);
+    EXPECT_EQ(FoldersList().Cell(0, 1), MainWindowTexts::kListStatusInvisible()) << "the missing item as listed";
+    QStringList otherwise;
+    for (int row = 1; row < kItems; ++row) {
+        if (FoldersList().Cell(row, 1) != MainWindowTexts::kListStatusVisible()) otherwise << NameOf(row);
+    }
+    EXPECT_TRUE(otherwise.isEmpty()) << "rows showing the catalog's state: " << otherwise.join(u' ').toStdString();
+    EXPECT_TRUE(app->Quit());
+    app.reset();
+}
+
 // A termination signal in the middle of the launch's show-all stops it
 // between two items: every item is left shown or hidden whole, with its dot
 // and its line together, whatever state the catalog remembered.
