@@ -9,6 +9,7 @@
 #include "framework/core/Yield.h"
 #include "framework/core/FolderItem.h"
 #include "platform/OneLook.h"
+#include "support/EventLoopTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -493,14 +494,18 @@ TEST_F(ThreadTest, FramesLeftByExceptionOnAThreadLeaveNoPoisonedStackBehind) {
 
 namespace {
 
-// Calls YieldToEventLoop in a busy loop on the event loop for a while.
-void WorkOnTheEventLoop(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) fw::YieldToEventLoop();
+// Long work on the event loop that yields after every millisecond of it,
+// counted on the test's clock, until ms of it are done.
+void WorkOnTheEventLoop(fw::testing::ManualClock& clock, int ms) {
+    const std::int64_t end = clock.Now() + ms;
+    while (clock.Now() < end) fw::YieldToEventLoop();
 }
 
 TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEventLoop) {
+    fw::testing::ManualClock clock;
+    clock.SetWorkPerYield(1);
+    // A ready thread gives way at its every yield: it runs once per turn.
+    fw::testing::TimeSliceScope slice(0ns);
     int ticks = 0;
     fw::Timer timer([&] { ++ticks; });
     timer.SetPeriod(5);
@@ -509,20 +514,28 @@ TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEve
     auto thread = Started([&] {
         for (;;) {
             ++threadTurns;
-            fw::Thread::Current()->Sleep(1);
+            fw::Yield();
         }
     });
-    WorkOnTheEventLoop(150);
-    EXPECT_GE(ticks, 5);
-    EXPECT_GE(threadTurns, 5);
+    bool working = true;
+    testsupport::EventLoopTurns turns([&] { return working; });
+    turns.Mark();
+    WorkOnTheEventLoop(clock, 150);
+    turns.Mark();
+    // A turn after every 10 ms of the work, not after every yield.
+    EXPECT_NEAR(turns.turns, 15, 1);
+    EXPECT_LE(turns.longestGapMs, 10);
+    EXPECT_GE(ticks, 10);
+    EXPECT_GE(threadTurns, 10);
 
     // Where events must not be processed, the threads still run.
     ticks = 0;
     threadTurns = 0;
     {
         fw::NoEventProcessingScope noEvents;
-        WorkOnTheEventLoop(100);
+        WorkOnTheEventLoop(clock, 100);
     }
+    working = false;
     EXPECT_EQ(ticks, 0);
     EXPECT_GE(threadTurns, 3);
     thread->Kill();
