@@ -3,6 +3,7 @@
 #include "controls/ButtonList.h"
 #include "controls/FolderDescription.h"
 #include "framework/core/CriticalSection.h"
+#include "framework/core/Testing.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <functional>
 
@@ -245,8 +247,12 @@ TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
 // that can be hidden is, those that can't stay as they are with the reason
 // in the log, and the quit runs on to its end: the selected row fails
 // through the switch (and again at the pass's last switch step), the others
-// one by one.
+// one by one. The hiding has the quit's whole time for it, on the program's
+// clock: here it is nearly up when the pass first gives way.
 TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
+    fw::testing::ManualClock clock;
+    // Every yield of the pass gives the event loop its turn.
+    clock.SetWorkPerYield(10);
     // Each item gone from disk has a folder of its own: an item made beside
     // it could take its number on disk and pass for it moved.
     const QString selectedGone = QStringLiteral("Away/Selected");
@@ -263,10 +269,16 @@ TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
     FoldersList().SetListIndex(0);
     for (const QString& gone : {selectedGone, otherGone}) ASSERT_TRUE(QDir(scratch.FilePath(gone)).removeRecursively());
     fw::testing::ResetModalCount();
+    bool nearlyUp = false;
+    QTimer::singleShot(0, [&] {
+        nearlyUp = true;
+        clock.Advance(fw::Application::kUnattendedWorkMs - 100);
+    });
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(app->QuitUnattended());  // refused: the window closes itself after the hiding
     const QString logged = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(nearlyUp) << "the pass never gave way";
     EXPECT_EQ(fw::testing::ModalCount(), 0) << "a dialog waited for an answer";
     for (const QString& hidden : {QStringLiteral("Kept"), QStringLiteral("Last")})
         EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + hidden))) << hidden.toStdString();
@@ -274,7 +286,9 @@ TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
     for (const QString& failed : {selectedGone, otherGone, longName})
         EXPECT_TRUE(logged.contains(scratch.FilePath(failed) + QStringLiteral(": "))) << logged.toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    // The window's own close, half a second later.
+    clock.Advance(500);
+    ASSERT_TRUE(Closed(window));
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_EQ(fw::testing::ModalCount(), 0);
     EXPECT_TRUE(FoldersManagement::GetFolderInfoCatalog()->Exists()) << "the list was not saved";
