@@ -124,6 +124,7 @@ protected:
     void CloseDuringTheLaunchPass(bool quit);
     void CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut);
     void ItemsComingDuringADrop(bool viaDialog);
+    void CutADropByAnUnattendedQuit(const std::function<void()>& cut);
 
     // n folders made in the scratch folder (in a folder of their own when
     // `in` names one) but not listed, named prefix and a number; their
@@ -606,6 +607,57 @@ TEST_F(MainWindowPassTest, AQuitDuringADropWaitsForItsEndAndHidesTheNewItemsToo)
         EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name))) << name.toStdString();
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_EQ(testsupport::SavedTitles(), expected);
+}
+
+// A logout or a termination signal during a drop: the batch goes on while
+// the quit waits for it, until the quit's time is up or a second signal
+// comes. Then the rest of the drop is left out, and the quit runs on to its
+// end and saves what was added.
+void MainWindowPassTest::CutADropByAnUnattendedQuit(const std::function<void()>& cut) {
+    QStringList expected{AddItem(NameOf(0))->FolderTitle()};
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    app->Launched = true;  // as the launch leaves it: the quit saves
+    QStringList droppedNames;
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, droppedNames);
+
+    bool dropping = false;
+    bool deferred = false;
+    int listedAtTheSignal = -1;
+    int listedAtTheCut = -1;
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
+        if (listedAtTheSignal < 0) {
+            listedAtTheSignal = FoldersList().ListCount();
+            deferred = !app->QuitUnattended();
+        } else if (listedAtTheCut < 0 && FoldersList().ListCount() > listedAtTheSignal) {
+            listedAtTheCut = FoldersList().ListCount();
+            cut();
+        }
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_GT(listedAtTheCut, 0) << "the drop ended before the quit's time was up";
+    EXPECT_TRUE(deferred) << "the quit did not wait for the drop";
+    ASSERT_LT(listedAtTheCut, int(expected.size()) + kDropped);
+    expected += droppedNames.mid(0, listedAtTheCut - int(expected.size()));
+    EXPECT_EQ(RowTitles(), expected) << "the drop went on after the quit's time was up";
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+    // The items left out are where they were, as they were.
+    for (const QString& name : droppedNames.mid(listedAtTheCut - 1))
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(name))) << name.toStdString();
+}
+
+TEST_F(MainWindowPassTest, AnUnattendedQuitStopsAddingADropWhenItsTimeIsUp) {
+    CutADropByAnUnattendedQuit([this] { clock.Advance(fw::Application::kUnattendedWorkMs); });
+}
+
+TEST_F(MainWindowPassTest, ASecondSignalLeavesOutWhatIsLeftOfADrop) {
+    CutADropByAnUnattendedQuit([this] { EXPECT_FALSE(app->QuitUnattended()); });
 }
 
 TEST_F(MainWindowPassTest, TheShowAllOfTheLaunchWaitsForADropUnderWay) {
