@@ -579,7 +579,7 @@ TEST_F(FoldersCatalogTest, StoredPicturesStayInTheFileUntilDrawnAndMoveToTheFile
 
     ASSERT_TRUE(FM::SetFoldersInfo());
     EXPECT_EQ(kvfile::load(catalogPath()), file) << "saved as they were read";
-    EXPECT_FALSE(fstest::OpenFiles().join(u'\n').contains(QStringLiteral("(deleted)"))) << "the file read at launch is let go";
+    EXPECT_FALSE(fstest::HoldsGoneFile(catalogPath())) << "the file read at launch is let go";
     // Whatever comes to the catalog's place now, the pictures lie in the file
     // this launch wrote.
     ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(catalogPath(), "not a catalog"));
