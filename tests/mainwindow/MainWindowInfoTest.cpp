@@ -679,8 +679,11 @@ TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
 
     HeldStat hold("held");
     StartLateComputation(clock, hold);
-    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2") << "the first-level counts show while the walk runs";
-    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1");
+    // The walk is held below the first level; the computation shows the
+    // first-level counts once it has seen that level done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Row(MainWindowTexts::kenclosedfiles()) == "1"; }, 60000))
+        << "the first-level counts show while the walk runs";
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2");
     EXPECT_EQ(Row(MainWindowTexts::kSize()), "");
     ExpectOptionKeyLeftAlone("2");
 
