@@ -208,6 +208,37 @@ TEST_F(ProgramLifeTest, ATerminationSignalQuitsWithoutAskingThoughAnItemCannotBe
     }
 }
 
+// The hiding at quit stops when the quit's time is up or a second signal
+// comes, so that the settings and the list are still saved before the
+// session ends the program. Told by what the program leaves, not by how
+// fast it goes: both signals wait while the program is stopped, so the
+// second one is there when the hiding first gives way to the event loop,
+// and the items after that are left as they were.
+TEST_F(ProgramLifeTest, ASecondSignalEndsTheHidingAtQuitAndTheQuitRunsOn) {
+    constexpr int kItems = 200;
+    QStringList names;
+    for (int i = 0; i < kItems; ++i) names << QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'));
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(names));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
+    e2e::RunningProgram program(desktop);
+    ASSERT_TRUE(Launch(program)) << program.Output().toStdString();
+    program.Signal(SIGSTOP);
+    program.Signal(SIGTERM);
+    program.Signal(SIGINT);
+    program.Signal(SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings were not saved";
+    int shown = 0;
+    for (const QString& name : names) {
+        if (Shown(name)) {
+            ++shown;
+        } else {
+            EXPECT_TRUE(Hidden(name)) << name.toStdString() << " was left half hidden";
+        }
+    }
+    EXPECT_GT(shown, kItems / 2) << "the hiding went on after the second signal";
+}
+
 TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInteract) {
     const struct {
         const char* name;
