@@ -264,7 +264,7 @@ TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInt
         manager.write(c.request);
         ASSERT_TRUE(manager.waitForBytesWritten(kEndMs));
         if (c.asks) {
-            const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *window, 5000);
+            const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *window);
             ASSERT_TRUE(message) << "the missing item was not told\n" << program.Output().toStdString();
             ASSERT_TRUE(desktop.TypeUntilGone(*message, {QStringLiteral("Return")}));
         }
@@ -284,7 +284,7 @@ TEST_F(ProgramLifeTest, ASecondLaunchWhileTheFirstCopyQuitsStartsOnceItHasEnded)
     ASSERT_NO_FATAL_FAILURE(RemoveFromDisk(names[1]));
     // The quit hides the items and stops at the missing one, asking the user.
     ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
-    const auto message = desktop.WaitForOtherWindow(first.ProcessId(), *window, 5000);
+    const auto message = desktop.WaitForOtherWindow(first.ProcessId(), *window);
     ASSERT_TRUE(message) << first.Output().toStdString();
 
     e2e::RunningProgram second(desktop);
@@ -320,13 +320,13 @@ TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing)
     ASSERT_TRUE(window) << first.Output().toStdString();
     ASSERT_TRUE(desktop.X(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), *window}));
     // The window manager may unmap the window a moment after it says it is minimized.
-    ASSERT_TRUE(WaitFor([&] { return !desktop.Viewable(*window); }, 3000)) << "the window was not minimized";
+    ASSERT_TRUE(WaitFor([&] { return !desktop.Viewable(*window); })) << "the window was not minimized";
     const std::map<std::string, std::string> before = KeptFiles();
 
     e2e::RunningProgram second(desktop);
     ASSERT_TRUE(second.Start());
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(second));
-    EXPECT_TRUE(WaitFor([&] { return desktop.Viewable(*window); }, 5000)) << "the first copy did not come forward";
+    EXPECT_TRUE(WaitFor([&] { return desktop.Viewable(*window); })) << "the first copy did not come forward";
     EXPECT_EQ(KeptFiles(), before) << "the second launch changed a file";
 
     ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
@@ -423,7 +423,7 @@ TEST_F(ProgramLifeTest, TheWindowsOpenWithTheirTitleBarsOnTheScreenAndThePrefere
             ASSERT_TRUE(WaitFor([&] {
                 frame = desktop.FrameArea(window);
                 return frame && frame->top() < desktop.ClientArea(window)->top();
-            }, 5000));
+            }));
             EXPECT_TRUE(screen->contains(frame->topLeft()) && screen->contains(frame->topRight()))
                 << "title bar off the screen: frame at " << frame->x() << "," << frame->y();
         }
@@ -432,7 +432,7 @@ TEST_F(ProgramLifeTest, TheWindowsOpenWithTheirTitleBarsOnTheScreenAndThePrefere
         EXPECT_GE(desktop.FrameArea(*prefs)->left(), mainArea.left() + 293) << "the preferences cover the list";
         // Window > Zoom fills the screen with the whole frame.
         ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+super+z")}));
-        EXPECT_TRUE(WaitFor([&] { return desktop.FrameArea(*main)->height() > screen->height() / 2; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return desktop.FrameArea(*main)->height() > screen->height() / 2; }));
         QThread::msleep(200);
         const QRect zoomed = *desktop.FrameArea(*main);
         EXPECT_TRUE(screen->contains(zoomed)) << "zoomed frame " << zoomed.x() << "," << zoomed.y() << " "

@@ -109,7 +109,7 @@ protected:
         script.start(python, QStringList{QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT),
                                          QString::number(program->ProcessId())} +
                                  arguments);
-        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+        if (!script.waitForFinished(e2e::kStepMs) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
             failure = QString::fromLocal8Bit(script.readAllStandardError());
             return std::nullopt;
         }
@@ -236,7 +236,7 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     }));
 
     program->Signal(SIGTERM);
-    EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+    EXPECT_TRUE(program->Ended()) << program->Output().toStdString();
 }
 
 }  // namespace
