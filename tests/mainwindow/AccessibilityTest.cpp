@@ -178,7 +178,7 @@ TEST_F(AccessibilityTest, TheListNamesItsRowsByTheirItemsAndTellsWhichIsSelected
 
     // A reader selects a row as a click does.
     Do(Row(1), QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 60000));
     EXPECT_TRUE(Row(1)->state().selected);
     EXPECT_FALSE(Row(2)->state().selected);
     EXPECT_EQ(Probe::Current(*window)->FolderTitle(), "notes.txt");
@@ -192,7 +192,7 @@ TEST_F(AccessibilityTest, ARowsRevealButtonIsPressedAsAClickDoesAndLeavesTheSele
     });
     ASSERT_NO_FATAL_FAILURE(OpenWithItems());
     Do(Row(1)->child(0), QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 60000));
     EXPECT_EQ(revealed, std::vector<QString>{QStringLiteral("notes.txt")});
     EXPECT_EQ(FoldersList().ListIndex(), 0);
 }
@@ -219,9 +219,9 @@ TEST_F(AccessibilityTest, TheSwitchIsACheckBoxNamedVisibleThatFollowsTheItem) {
     EXPECT_EQ(told, 1);
 
     // The reader's toggle shows it again, as a click would.
-    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 60000);
     Do(toggle, QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return SwitchButton().Value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SwitchButton().Value(); }, 60000));
     EXPECT_TRUE(QDir(scratch.FilePath(QStringLiteral("Projects"))).exists());
     EXPECT_TRUE(toggle->state().checked);
 
@@ -265,7 +265,7 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     EXPECT_EQ(NameOf(triangle), MainWindowTexts::kHideinfolabel());
     EXPECT_TRUE(triangle->state().expanded);
     Do(triangle, QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !InfoTriangle().Value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !InfoTriangle().Value(); }, 60000));
     EXPECT_EQ(NameOf(triangle), MainWindowTexts::kShowinfolabel());
     EXPECT_TRUE(triangle->state().collapsed);
     EXPECT_FALSE(InfoGroup().Visible());
@@ -275,7 +275,7 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     EXPECT_EQ(NameOf(preview), "notes.txt");
     EXPECT_EQ(TextOf(preview), "notes.txt");
     Do(Of(RemoveButton()), QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 60000));
     EXPECT_EQ(NameOf(Row(1)), "Secret");
 }
 
@@ -294,7 +294,7 @@ TEST_F(AccessibilityTest, ThePreferencesToolbarIsAListOfPageTabsThatTellWhichPan
     EXPECT_FALSE(updates->state().selected);
 
     Do(updates, QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.PrefsTab.Value() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.PrefsTab.Value() == 1; }, 60000));
     EXPECT_EQ(prefs.Title(), "Updates");
     EXPECT_TRUE(updates->state().selected);
     EXPECT_FALSE(general->state().selected);

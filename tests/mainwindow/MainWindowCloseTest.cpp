@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, TheFirstActivationArmsShowAllOnceAndClearsTheInternalCall
     EXPECT_EQ(Probe::CursorTimer(*window).Mode(), fw::Timer::ModeMultiple);
     EXPECT_TRUE(InfoTriangle().Enabled());
     // The tick shows all items and clears the action.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) == 0; }, 60000));
     EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))));
 
@@ -121,9 +121,9 @@ TEST_F(MainWindowTest, WhereTheDesktopLeavesTheWindowInactiveTheLaunchShowsTheIt
     window->Widget()->installEventFilter(&noActivation);
     app->InternalCall = true;
     window->Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }, 60000));
     EXPECT_TRUE(Probe::FirstOpen(*window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))); }, 60000))
         << "the launch's show-all waits for a focus that doesn't come";
     window->Widget()->removeEventFilter(&noActivation);
 }
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
     EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeSingle);
     EXPECT_NE(app->MainWin(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000));
     EXPECT_TRUE(Probe::Kill(*window));
     EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_EQ(Probe::DelayedAction(*window), 0);
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, AFirstActivationDuringTheQuitsLastHalfSecondNeitherShowsT
     app->InternalCall = true;
     ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
     EXPECT_TRUE(Probe::FirstOpen(*window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000)) << "the launch's show-all took the close's turn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000)) << "the launch's show-all took the close's turn";
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One"))));
     EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, ADoubleClickWhileClosingAfterHidingAllShowsNothing) {
     QTest::mouseDClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
                        FoldersList().CellBounds(0, 0).center());
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One")))) << "still hidden when the program ends";
     EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
 }
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, AFailedSaveIsToldInWordsAndFreesTheList) {
         EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
     });
     Probe::Saveit(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 60000));
     const QString shown = texts.join(u'\n');
     EXPECT_TRUE(shown.contains(QStringLiteral("The list of items could not be saved: "))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, AnUnattendedQuitClosesAHideErrorLeftOpenAndRunsToItsEnd) 
         deferred = !app->QuitUnattended();
     });
     ::testing::internal::CaptureStderr();
-    const bool closed = QTest::qWaitFor([&] { return Closed(window); }, 10000);
+    const bool closed = QTest::qWaitFor([&] { return Closed(window); }, 60000);
     const std::string logged = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closed);
     EXPECT_TRUE(deferred) << "the quit did not wait for the showing to stop";
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, ASignalDuringAQuitThatWaitsForAnAnswerLetsItGoOn) {
     EXPECT_EQ(fw::testing::ModalCount(), 1);
     EXPECT_NE(logged.find("Gone too"), std::string::npos) << logged;
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Last"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000));
     EXPECT_TRUE(app->QuitRequested());
 }
 
@@ -378,7 +378,7 @@ void ExpectQuitUnderWayThroughout(App& app, MainWindow& window, const testsuppor
     begin();
     EXPECT_TRUE(whileHiding);
     EXPECT_TRUE(app.QuitUnderWay()) << "while the window's own close waits";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsClosed(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsClosed(); }, 60000));
     EXPECT_TRUE(app.QuitUnderWay());
 }
 

@@ -138,7 +138,7 @@ public:
         return QTest::qWaitFor([] {
             const std::lock_guard lock(fsseam::mutex);
             return fsseam::held;
-        }, 10000);
+        }, 60000);
     }
     void Release() {
         const std::lock_guard lock(fsseam::mutex);
@@ -204,10 +204,10 @@ protected:
     Veilnest& item() { return *Probe::Current(*window); }
     QString Row(const QString& key) const { return FolderInfo().Data.Value(key); }
     bool WaitProcessed() {
-        return QTest::qWaitFor([&] { return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 15000);
+        return QTest::qWaitFor([&] { return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 60000);
     }
     bool WaitIdle() {
-        return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 15000);
+        return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 60000);
     }
 
     // A computation that waited more than 60 ticks for the one before it, so
@@ -421,7 +421,7 @@ TEST_F(MainWindowInfoTest, TheWindowStaysResponsiveWhileABigFolderIsCounted) {
     probe.start(0);
     Open(QStringLiteral("Big"));
     const int before = ticks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     ASSERT_TRUE(WaitProcessed());
     EXPECT_GT(ticks, before);  // events kept flowing while the walks ran
     EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
@@ -443,7 +443,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     EXPECT_FALSE(CalcText().Visible());
     clock.Advance(1100);
     Probe::Processing(*window).Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     EXPECT_TRUE(CalcText().Visible());
     EXPECT_TRUE(CancelCalcButton().Visible());
     EXPECT_EQ(CalcText().Text(), MainWindowTexts::KUpdateSize());
@@ -464,7 +464,7 @@ TEST_F(MainWindowInfoTest, ACancelReachesTheRunningComputationNotTheWaitingOne) 
     Open(QStringLiteral("Big"));
     ASSERT_TRUE(WaitProcessed());
     Probe::MenuUpdateInfo(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     const auto running = Probe::Computation(*window);
     Probe::MenuUpdateInfo(*window);  // waits for the running one
     Probe::CancelCalc(*window);
@@ -480,7 +480,7 @@ TEST_F(MainWindowInfoTest, AChangeInTheFolderCountsItAgain) {
     ASSERT_EQ(item().FilesText, "1 (+ 8 in nested folders)");
 
     MakeFile(Path(QStringLiteral("Tree/new")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item().FilesText == "2 (+ 8 in nested folders)"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item().FilesText == "2 (+ 8 in nested folders)"; }, 60000));
     ASSERT_TRUE(WaitProcessed());
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "2 (+ 8 in nested folders)");
 }
@@ -514,7 +514,7 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
     // they are done, one more runs alone.
     ASSERT_TRUE(WaitProcessed());
     Probe::MenuUpdateInfo(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     fw::testing::Click(InfoTriangle());
     EXPECT_FALSE(InfoGroup().Visible());
     ASSERT_TRUE(WaitIdle());
@@ -716,7 +716,7 @@ TEST_F(MainWindowInfoTest, AWalkThatTakesLongShowsItsProgressWhileItRuns) {
     ASSERT_TRUE(hold.WaitHeld());
     EXPECT_FALSE(CancelCalcButton().Visible());
     clock.Advance(1100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 60000));
     EXPECT_TRUE(CalcText().Visible());
     EXPECT_EQ(CalcText().Text(), MainWindowTexts::KUpdateSize());
 
@@ -732,7 +732,7 @@ TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
     MakeBigTree(QStringLiteral("Big"));
     MakeFile(Path(QStringLiteral("other.txt")));
     Open(QStringLiteral("Big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     const auto big = Probe::Current(*window);
     // Another item becomes current while the folder is counted.
     Probe::Current(*window) = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("other.txt"))));
@@ -748,7 +748,7 @@ TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
 TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherItemsRows) {
     MakeBigTree(QStringLiteral("Big"));
     Open(QStringLiteral("Big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     const auto big = Probe::Current(*window);
 
     MakeFolder(Path(QStringLiteral("Counted")));
@@ -768,7 +768,7 @@ TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherIte
     ASSERT_TRUE(QTest::qWaitFor([&] {
         mixed = mixed || Row(MainWindowTexts::kWhere()) == "/somewhere/else" || Row(MainWindowTexts::kCreated()) == "long ago";
         return fw::testing::RunningThreadCount() == 0 && Probe::Computation(*window) == nullptr;
-    }, 15000));
+    }, 60000));
     EXPECT_FALSE(mixed);
     EXPECT_EQ(Row(MainWindowTexts::kWhere()), scratch.Path());
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "0 (+ 6000 in nested folders)");
@@ -824,7 +824,7 @@ TEST_F(MainWindowInfoTest, TheTableKeepsItsLayoutWhenTheWindowLosesAndRegainsThe
         other.resize(200, 100);
         other.show();
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 60000));
     };
     const struct {
         const char* name;

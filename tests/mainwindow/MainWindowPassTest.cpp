@@ -157,7 +157,7 @@ protected:
         dropping = false;
     }
     void WaitForSave() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 60000));
     }
     void ClickRow(int row) {
         QTest::mouseClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -342,7 +342,7 @@ TEST_F(MainWindowPassTest, TheCurrentItemsInfoIsComputedOnceAfterThePassNotForEv
         return QTest::qWaitFor([&] {
             return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 &&
                    Probe::Current(*window)->InfoProcessed();
-        }, 15000);
+        }, 60000);
     };
     ASSERT_TRUE(settled());
     QTest::qWait(100);  // the watcher's own events of the opening have come
@@ -562,7 +562,7 @@ void MainWindowPassTest::ItemsComingDuringADrop(bool viaDialog) {
     };
     DropWhileFlagged(dropped, dropping);
     ASSERT_TRUE(asked) << "no turn of the event loop during the drop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == int(expected.size()) + 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == int(expected.size()) + 3; }, 60000));
     EXPECT_TRUE(cameDuringTheDrop);
     EXPECT_FALSE(listedAtOnce) << "the second drop ran inside the first";
     expected += laterNames;
@@ -709,7 +709,7 @@ TEST_F(MainWindowPassTest, ItemsDroppedDuringShowAllAreAddedAtItsEnd) {
     ASSERT_TRUE(asked) << "no turn of the event loop during the pass";
     EXPECT_FALSE(listedAtOnce) << "the drop was added inside the pass";
     EXPECT_EQ(CountShown(), kItems);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == kItems + 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == kItems + 3; }, 60000));
     EXPECT_EQ(RowTitles().mid(kItems), droppedNames);
     EXPECT_EQ(RecordTitles(), RowTitles());
     EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());

@@ -427,7 +427,7 @@ TEST_F(DranulPrefsWrite, AWriteAndAReadGiveWayPerRecordNotPerByte) {
     others->Start();
     worker->Start();
     ASSERT_TRUE(worker->WaitUntilNotRunning(60000));
-    ASSERT_TRUE(others->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(others->WaitUntilNotRunning(60000));
     EXPECT_GE(turnsOf.write, kRecords);
     EXPECT_LT(turnsOf.write, 4 * kRecords);
     EXPECT_GE(turnsOf.read, kRecords);

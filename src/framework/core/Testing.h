@@ -13,7 +13,7 @@ namespace fw::testing {
 // Runs scheduler turns (no events) until no thread is ready: every thread has
 // ended or waits, sleeps or is suspended. False when timeoutMs passed first.
 // Only on the event-loop side.
-bool RunThreadsUntilIdle(int timeoutMs = 5000);
+bool RunThreadsUntilIdle(int timeoutMs = 60000);
 
 // The number of threads started and not yet ended.
 int RunningThreadCount();

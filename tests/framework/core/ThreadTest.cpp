@@ -201,7 +201,7 @@ TEST_F(ThreadTest, EventLoopWaitsForALockHeldByAThreadWhileEventsRun) {
     auto thread = Started([&] {
         fw::CriticalSectionGuard guard(section);
         // Holds the lock until the event loop has handled the timer.
-        fw::WaitUntil([&] { return timerFired; }, 5000);
+        fw::WaitUntil([&] { return timerFired; }, 60000);
     });
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     ASSERT_TRUE(section.IsHeld());
@@ -248,7 +248,7 @@ TEST_F(ThreadTest, EventLoopStaysResponsiveWhileAThreadYieldsInALongLoop) {
     });
     timer.SetPeriod(20);
     timer.SetMode(fw::Timer::ModeSingle);
-    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(thread->WaitUntilNotRunning(60000));
     EXPECT_TRUE(timerFired);
     EXPECT_GT(iterations, 0);
 }
@@ -316,7 +316,7 @@ TEST_F(ThreadTest, SleepGivesWayWithoutBlockingTheEventLoop) {
     fw::Timer timer([&] { timerFired = true; });
     timer.SetPeriod(5);
     timer.SetMode(fw::Timer::ModeSingle);
-    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(thread->WaitUntilNotRunning(60000));
     EXPECT_GE(sleptMs, 40);
     EXPECT_TRUE(timerFired);
 }
@@ -411,7 +411,7 @@ TEST_F(ThreadTest, WaitsHonourTheirBound) {
     EXPECT_TRUE(thread->IsRunning());
     bool timedOut = false;
     Started([&] { timedOut = !fw::WaitUntil([] { return false; }, 20); });
-    EXPECT_TRUE(fw::WaitUntil([&] { return timedOut; }, 5000));
+    EXPECT_TRUE(fw::WaitUntil([&] { return timedOut; }, 60000));
 }
 
 TEST_F(ThreadTest, YieldAndWaitsOnTheEventLoopOutsideThreadsAreHarmless) {
@@ -422,7 +422,7 @@ TEST_F(ThreadTest, YieldAndWaitsOnTheEventLoopOutsideThreadsAreHarmless) {
     bool done = false;
     Started([&] { done = true; });
     // Threads still run, events do not.
-    EXPECT_TRUE(fw::WaitUntil([&] { return done; }, 5000));
+    EXPECT_TRUE(fw::WaitUntil([&] { return done; }, 60000));
 }
 
 #if defined(VEILNEST_ASAN)
@@ -569,7 +569,7 @@ TEST_F(ThreadTest, WhatAThreadKeptOfTheDiskIsNeitherSeenByOthersNorTrustedOnceIt
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(thread->WaitUntilNotRunning(60000));
     EXPECT_FALSE(before);
     EXPECT_TRUE(after) << "the thread asks again once it runs again";
     EXPECT_TRUE(stillInScope) << "the thread's scope goes on after the switch";

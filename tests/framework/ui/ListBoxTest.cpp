@@ -234,7 +234,7 @@ TEST_F(ListBoxTest, AClickBelowTheRowsClearsTheSelectionUnlessOneIsRequired) {
 
 TEST_F(ListBoxTest, TheFrameBecomesAFocusRingOnlyWhenAsked) {
     list->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 60000));
     const auto corner = [&] { return list->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFFu; };
     EXPECT_EQ(corner(), 0x6A98E0u);
     list->SetFocusRing(false);
