@@ -339,7 +339,7 @@ void YieldToEventLoop() {
     if (testing::ManualClock* manual = testing::ManualClock::Active()) manual->PassWorkOfAYield();
     const std::int64_t now = clock::Milliseconds();
     // A clock that went back (a test's clock put in place or taken away)
-    // counts the slice from here.
+    // gives a turn at once, and the slice counts on from there.
     if (now >= detail::gLastEventLoopTurnMs && now - detail::gLastEventLoopTurnMs < detail::kEventLoopSliceMs)
         return;
     // Any handler may run now and change the disk under what was kept.
