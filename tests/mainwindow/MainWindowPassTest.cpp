@@ -34,8 +34,13 @@ namespace {
 constexpr int kItems = 600;
 // How many items a drop brings.
 constexpr int kDropped = 300;
-// The longest stretch of work on the event loop between two of its turns.
+// How much work each yield of a pass stands for, on the test's clock.
+constexpr std::int64_t kYieldMs = 1;
+// The longest stretch of work on the event loop between two of its turns, give
+// or take the work of one yield (where the last turn was counted from is the
+// yield's own business).
 constexpr std::int64_t kTurnMs = 10;
+constexpr std::int64_t kLongestWithoutATurnMs = kTurnMs + kYieldMs;
 // The delay timer's wait before the launch's show-all and the quit's close.
 constexpr std::int64_t kDelayMs = 500;
 
@@ -67,7 +72,7 @@ class MainWindowPassTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        clock.SetWorkPerYield(1);
+        clock.SetWorkPerYield(kYieldMs);
     }
 
     void AddItems(bool hidden) {
@@ -114,7 +119,7 @@ protected:
         const std::int64_t workMs = clock.Now() - start;
         ASSERT_GE(workMs, 3 * kTurnMs) << "the " << what << " was too short to tell";
         EXPECT_GE(turns.turns, int(workMs / kTurnMs)) << "the event loop turned too seldom in a " << what << " of " << workMs << " ms";
-        EXPECT_LE(turns.longestGapMs, kTurnMs)
+        EXPECT_LE(turns.longestGapMs, kLongestWithoutATurnMs)
             << "the " << what << " of " << workMs << " ms held the event loop for " << turns.longestGapMs << " ms";
         EXPECT_GE(ticks, 3) << "the timer did not fire during the " << what;
         EXPECT_GT(paints.count, 0) << "the list never repainted during the " << what;
@@ -742,7 +747,7 @@ TEST_F(MainWindowPassTest, FillingTheListOnScreenKeepsTheWindowGoingAndTheRowsIn
 
     EXPECT_GT(paints.count, 0) << "the list never repainted during the fill";
     ASSERT_TRUE(removed) << "no turn of the event loop during the fill";
-    EXPECT_LE(watch.longestGapMs, kTurnMs) << "the fill held the event loop for " << watch.longestGapMs << " ms";
+    EXPECT_LE(watch.longestGapMs, kLongestWithoutATurnMs) << "the fill held the event loop for " << watch.longestGapMs << " ms";
     QStringList expected;
     for (int i = 0; i < kItems; ++i) {
         if (i != 1) expected << NameOf(i);

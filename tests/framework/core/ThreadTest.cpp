@@ -522,9 +522,10 @@ TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEve
     turns.Mark();
     WorkOnTheEventLoop(clock, 150);
     turns.Mark();
-    // A turn after every 10 ms of the work, not after every yield.
+    // A turn after every 10 ms of the work (give or take a yield's), not
+    // after every yield.
     EXPECT_NEAR(turns.turns, 15, 1);
-    EXPECT_LE(turns.longestGapMs, 10);
+    EXPECT_LE(turns.longestGapMs, 11);
     EXPECT_GE(ticks, 10);
     EXPECT_GE(threadTurns, 10);
 
