@@ -494,11 +494,10 @@ TEST_F(ThreadTest, FramesLeftByExceptionOnAThreadLeaveNoPoisonedStackBehind) {
 
 namespace {
 
-// Long work on the event loop that yields after every millisecond of it,
-// counted on the test's clock, until ms of it are done.
-void WorkOnTheEventLoop(fw::testing::ManualClock& clock, int ms) {
-    const std::int64_t end = clock.Now() + ms;
-    while (clock.Now() < end) fw::YieldToEventLoop();
+// Long work on the event loop that yields after every millisecond of it
+// (the test's clock counts each yield as one), ms of it.
+void WorkOnTheEventLoop(int ms) {
+    for (int i = 0; i < ms; ++i) fw::YieldToEventLoop();
 }
 
 TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEventLoop) {
@@ -520,7 +519,7 @@ TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEve
     bool working = true;
     testsupport::EventLoopTurns turns([&] { return working; });
     turns.Mark();
-    WorkOnTheEventLoop(clock, 150);
+    WorkOnTheEventLoop(150);
     turns.Mark();
     // A turn after every 10 ms of the work (give or take a yield's), not
     // after every yield.
@@ -534,7 +533,7 @@ TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEve
     threadTurns = 0;
     {
         fw::NoEventProcessingScope noEvents;
-        WorkOnTheEventLoop(clock, 100);
+        WorkOnTheEventLoop(100);
     }
     working = false;
     EXPECT_EQ(ticks, 0);
