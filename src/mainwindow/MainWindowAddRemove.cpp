@@ -9,6 +9,7 @@
 #include "controls/ButtonList.h"
 #include "controls/PictButton.h"
 #include "controls/ChooseFolderItems.h"
+#include "framework/core/Application.h"
 #include "framework/core/CriticalSection.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Yield.h"
@@ -92,7 +93,15 @@ void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
     const PassScope pass(*this, WindowWork::Pass::AddBatch);
     FoldersManagement::ListedItems listed;
     bool added = false;
+    // At a quit nobody can answer (a logout, a termination signal) the batch
+    // stops adding once the quit's time is up, as the hiding at quit does, so
+    // that the quit still saves in time; it saves what was added by then.
+    bool cutByQuit = false;
     while (Work.AddsWaiting()) {
+        if (fw::Application::QuitOverdue()) {
+            cutByQuit = true;
+            break;
+        }
         const fw::FolderItemPtr item = Work.TakeAdd();
         // One item that can't be read stops neither the others nor the save.
         try {
@@ -109,7 +118,9 @@ void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
         // Rows are only ever appended, so the last row is the one added last,
         // or, when the user removed that one meanwhile, the closest before it.
         if (FoldersList->LastIndex() >= 0) FoldersList->SetListIndex(FoldersList->LastIndex());
-        Saveit();
+        // The quit that cut the batch saves the list itself; a save started
+        // here would only hold it up, since its close waits for a running one.
+        if (!cutByQuit) Saveit();
     }
 }
 

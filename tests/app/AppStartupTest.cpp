@@ -73,7 +73,7 @@ protected:
     static void WaitForTheUpdateCheck(const App& app) {
         QElapsedTimer waited;
         waited.start();
-        while (app.updateCheckinProgress && waited.elapsed() < 10000) {
+        while (app.updateCheckinProgress && waited.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         EXPECT_FALSE(app.updateCheckinProgress);
@@ -164,7 +164,7 @@ TEST_F(AppStartupTest, TheApplicationQuitsThroughItsWindows) {
         window->Show();
         window->Widget()->activateWindow();
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
             // Command-Q: the window refuses, so nothing closes.
             QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
             EXPECT_FALSE(window->IsClosed());

@@ -16,7 +16,7 @@ class FirstLaunchWideScreen : public LaunchTest {
 protected:
     // Waits until the desktop has put its frame around the window.
     static bool Framed(const fw::Window& window) {
-        return QTest::qWaitFor([&] { return window.IsFramed(); });
+        return QTest::qWaitFor([&] { return window.IsFramed(); }, 60000);
     }
 };
 

@@ -104,9 +104,9 @@ TEST_F(MainMenuTest, AltAndTheUnderlinedLetterOpensEachMenu) {
         EXPECT_EQ(menu->Text(), QString::fromLatin1(m.shown).mid(1));
         ASSERT_FALSE(menu->Menu()->isVisible());
         QTest::keyClick(window->Widget(), m.key, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->Menu()->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->Menu()->isVisible(); }, 60000));
         QTest::keyClick(menu->Menu(), Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->Menu()->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->Menu()->isVisible(); }, 60000));
         // Out of the bar's keyboard navigation too.
         if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Escape);
     }

@@ -172,7 +172,7 @@ TEST_F(WindowPlacementOnScreen, AWindowStoredAtCloseOpensThereAgain) {
         window->SetMinimumSize(300, 200);
         app.ValidateWindowPosition(*window, stored.left(), stored.top(), stored.width(), stored.height());
         window->Show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }, 60000));
         EXPECT_EQ(window->Widget()->frameGeometry().top(), availableTop) << "launch " << launch;
         stored = QRect(window->Left(), window->Top(), window->Width(), window->Height());
         opened.push_back(stored);

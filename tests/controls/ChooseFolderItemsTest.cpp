@@ -56,7 +56,7 @@ QStringList ListedNames(QFileDialog* dialog, const QString& expected) {
             }
             return names.contains(expected);
         },
-        3000);
+        60000);
     names.sort();
     return names;
 }
@@ -92,7 +92,7 @@ protected:
         chooser->Show();
         return chooser;
     }
-    void WaitForTheEnd() { ASSERT_TRUE(QTest::qWaitFor([&] { return window.calls > 0; }, 5000)); }
+    void WaitForTheEnd() { ASSERT_TRUE(QTest::qWaitFor([&] { return window.calls > 0; }, 60000)); }
     // Clicks the names in the dialog's list (Ctrl adds to the selection) and then its action button.
     static void Choose(const fw::testing::Modal& modal, const QStringList& names) {
         QAbstractItemView* view = ShownView(modal.widget);

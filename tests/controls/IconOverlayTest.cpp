@@ -2,6 +2,7 @@
 
 #include "controls/IconOverlay.h"
 #include "platform/EventSound.h"
+#include "support/EventLoopTurns.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -109,10 +110,13 @@ TEST_F(IconOverlayTest, WithoutTheFramesThePoofIsASilentClose) {
     const fw::PicturePtr icon = HalfOpaque(64);
     IconOverlay overlay(icon, icon->Mask(), 0, 0);
     noFrames.reset();
-    QElapsedTimer clock;
-    clock.start();
+    // Frames are shown one by one while the event loop runs; without them
+    // nothing waits.
+    bool poofing = true;
+    testsupport::EventLoopTurns turns([&] { return poofing; });
     overlay.Poof();
-    EXPECT_LT(clock.elapsed(), 50);
+    poofing = false;
+    EXPECT_EQ(turns.turns, 0) << "the poof waited for frames it doesn't have";
     EXPECT_FALSE(overlay.IsOpen());
     EXPECT_TRUE(sounds.Names().isEmpty());
 }

@@ -147,7 +147,7 @@ TEST_F(WindowMenuHandlersTest, ShortcutsReachTheWindowCommandsThroughTheEnabling
     // Option-Command-1 shows the first window listed.
     QTest::keyClick(second->Widget(), Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(fw::WindowList::Windows().front(), first.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(first->Widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first->Widget(), 60000));
     // Command-M minimises the front window.
     QTest::keyClick(first->Widget(), Qt::Key_M, Qt::ControlModifier);
     EXPECT_TRUE(first->IsMinimized());
@@ -164,7 +164,7 @@ TEST_F(WindowMenuHandlersTest, TheOpenMenusLookRight) {
     QMenu* menu = Menu().Menu();
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(200, 200));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000));
     const QImage shot = Grab(menu);
     SaveShot(shot, "window-menu.png");
     // Five fixed lines and two windows: taller than the fixed part alone, and
@@ -181,7 +181,7 @@ TEST_F(WindowMenuHandlersTest, TheOpenMenusLookRight) {
     for (const char* name : {"UntitledMenu2"}) {
         QMenu* other = fw::MenuBar::Current()->Child(name)->Menu();
         other->popup(QPoint(200, 200));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other, 60000));
         SaveShot(Grab(other), QStringLiteral("menu-%1.png").arg(name));
         other->hide();
     }

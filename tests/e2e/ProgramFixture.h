@@ -29,8 +29,8 @@ namespace e2e {
 
 inline const QString kTitle = QStringLiteral("Veilnest");
 // A quit that hides the items first closes the window half a second later;
-// everything else ends at once. More than this is a hang.
-constexpr int kEndMs = 10000;
+// everything else ends at once. More than a step's time is a hang.
+constexpr int kEndMs = kStepMs;
 
 // The whole lines written to a file so far; an empty one is an empty line.
 inline QStringList RecordedLines(const QString& file) {

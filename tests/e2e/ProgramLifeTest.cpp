@@ -262,6 +262,37 @@ TEST_F(ProgramLifeTest, ATerminationSignalQuitsWithoutAskingThoughAnItemCannotBe
     }
 }
 
+// The hiding at quit stops when the quit's time is up or a second signal
+// comes, so that the settings and the list are still saved before the
+// session ends the program. Told by what the program leaves, not by how
+// fast it goes: both signals wait while the program is stopped, so the
+// second one is there when the hiding first gives way to the event loop,
+// and the items after that are left as they were.
+TEST_F(ProgramLifeTest, ASecondSignalEndsTheHidingAtQuitAndTheQuitRunsOn) {
+    constexpr int kItems = 200;
+    QStringList names;
+    for (int i = 0; i < kItems; ++i) names << QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'));
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(names));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{QStringLiteral("AllInvisibleAtQuit"), true}}));
+    e2e::RunningProgram program(desktop);
+    ASSERT_TRUE(Launch(program)) << program.Output().toStdString();
+    program.Signal(SIGSTOP);
+    program.Signal(SIGTERM);
+    program.Signal(SIGINT);
+    program.Signal(SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_EQ(StoredSettings().Int32Value(QStringLiteral("LaunchedTimes")), 1) << "the settings were not saved";
+    int shown = 0;
+    for (const QString& name : names) {
+        if (Shown(name)) {
+            ++shown;
+        } else {
+            EXPECT_TRUE(Hidden(name)) << name.toStdString() << " was left half hidden";
+        }
+    }
+    EXPECT_GT(shown, kItems / 2) << "the hiding went on after the second signal";
+}
+
 TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInteract) {
     const struct {
         const char* name;
@@ -287,7 +318,7 @@ TEST_F(ProgramLifeTest, ALogoutAsksAboutAnItemThatCannotBeHiddenOnlyWhenItMayInt
         manager.write(c.request);
         ASSERT_TRUE(manager.waitForBytesWritten(kEndMs));
         if (c.asks) {
-            const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *window, 5000);
+            const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *window);
             ASSERT_TRUE(message) << "the missing item was not told\n" << program.Output().toStdString();
             ASSERT_TRUE(desktop.TypeUntilGone(*message, {QStringLiteral("Return")}));
         }
@@ -307,7 +338,7 @@ TEST_F(ProgramLifeTest, ASecondLaunchWhileTheFirstCopyQuitsStartsOnceItHasEnded)
     ASSERT_NO_FATAL_FAILURE(RemoveFromDisk(names[1]));
     // The quit hides the items and stops at the missing one, asking the user.
     ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+q")}));
-    const auto message = desktop.WaitForOtherWindow(first.ProcessId(), *window, 5000);
+    const auto message = desktop.WaitForOtherWindow(first.ProcessId(), *window);
     ASSERT_TRUE(message) << first.Output().toStdString();
 
     e2e::RunningProgram second(desktop);
@@ -343,13 +374,13 @@ TEST_F(ProgramLifeTest, ASecondLaunchBringsTheFirstCopyForwardAndTouchesNothing)
     ASSERT_TRUE(window) << first.Output().toStdString();
     ASSERT_TRUE(desktop.X(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), *window}));
     // The window manager may unmap the window a moment after it says it is minimized.
-    ASSERT_TRUE(WaitFor([&] { return !desktop.Viewable(*window); }, 3000)) << "the window was not minimized";
+    ASSERT_TRUE(WaitFor([&] { return !desktop.Viewable(*window); })) << "the window was not minimized";
     const std::map<std::string, std::string> before = KeptFiles();
 
     e2e::RunningProgram second(desktop);
     ASSERT_TRUE(second.Start());
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(second));
-    EXPECT_TRUE(WaitFor([&] { return desktop.Viewable(*window); }, 5000)) << "the first copy did not come forward";
+    EXPECT_TRUE(WaitFor([&] { return desktop.Viewable(*window); })) << "the first copy did not come forward";
     EXPECT_EQ(KeptFiles(), before) << "the second launch changed a file";
 
     ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
@@ -446,7 +477,7 @@ TEST_F(ProgramLifeTest, TheWindowsOpenWithTheirTitleBarsOnTheScreenAndThePrefere
             ASSERT_TRUE(WaitFor([&] {
                 frame = desktop.FrameArea(window);
                 return frame && frame->top() < desktop.ClientArea(window)->top();
-            }, 5000));
+            }));
             EXPECT_TRUE(screen->contains(frame->topLeft()) && screen->contains(frame->topRight()))
                 << "title bar off the screen: frame at " << frame->x() << "," << frame->y();
         }
@@ -455,7 +486,7 @@ TEST_F(ProgramLifeTest, TheWindowsOpenWithTheirTitleBarsOnTheScreenAndThePrefere
         EXPECT_GE(desktop.FrameArea(*prefs)->left(), mainArea.left() + 293) << "the preferences cover the list";
         // Window > Zoom fills the screen with the whole frame.
         ASSERT_TRUE(desktop.Type(*main, {QStringLiteral("ctrl+super+z")}));
-        EXPECT_TRUE(WaitFor([&] { return desktop.FrameArea(*main)->height() > screen->height() / 2; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return desktop.FrameArea(*main)->height() > screen->height() / 2; }));
         QThread::msleep(200);
         const QRect zoomed = *desktop.FrameArea(*main);
         EXPECT_TRUE(screen->contains(zoomed)) << "zoomed frame " << zoomed.x() << "," << zoomed.y() << " "

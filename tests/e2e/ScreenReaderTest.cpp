@@ -124,7 +124,7 @@ protected:
         script.start(python, QStringList{QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT),
                                          QString::number(program->ProcessId())} +
                                  arguments);
-        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+        if (!script.waitForFinished(e2e::kStepMs) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
             failure = QString::fromLocal8Bit(script.readAllStandardError());
             return std::nullopt;
         }
@@ -261,7 +261,7 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     }));
 
     program->Signal(SIGTERM);
-    EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+    EXPECT_TRUE(program->Ended()) << program->Output().toStdString();
 }
 
 // The launch password prompt is a dialog whose field says what it asks for;
@@ -279,7 +279,7 @@ TEST_F(ScreenReaderTest, ThePasswordPromptAndTheAboutWindowReadAsTheyShow) {
     EXPECT_TRUE(Find(prompt, QStringLiteral("dialog"), kTitle));
     EXPECT_TRUE(Find(prompt, QStringLiteral("password text"), asked)->Has("focused"));
     program->Signal(SIGTERM);
-    ASSERT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+    ASSERT_TRUE(program->Ended()) << program->Output().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}));
     ASSERT_NO_FATAL_FAILURE(Launch());
@@ -293,7 +293,7 @@ TEST_F(ScreenReaderTest, ThePasswordPromptAndTheAboutWindowReadAsTheyShow) {
     })) << "the About window's name and line of purpose";
 
     program->Signal(SIGTERM);
-    EXPECT_TRUE(program->Ended(10000)) << program->Output().toStdString();
+    EXPECT_TRUE(program->Ended()) << program->Output().toStdString();
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(AccessibilityTest, TheListNamesItsRowsByTheirItemsAndTellsWhichIsSelected
 
     // A reader selects a row as a click does (its Press opens it).
     Do(Row(1), QAccessibleActionInterface::setFocusAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListIndex() == 1; }, 60000));
     EXPECT_TRUE(Row(1)->state().selected);
     EXPECT_FALSE(Row(2)->state().selected);
     EXPECT_EQ(Probe::Current(*window)->FolderTitle(), "notes.txt");
@@ -194,7 +194,7 @@ TEST_F(AccessibilityTest, ARowsRevealButtonIsPressedAsAClickDoesAndLeavesTheSele
     });
     ASSERT_NO_FATAL_FAILURE(OpenWithItems());
     Do(Row(1)->child(0), QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 60000));
     EXPECT_EQ(revealed, std::vector<QString>{QStringLiteral("notes.txt")});
     EXPECT_EQ(FoldersList().ListIndex(), 0);
 }
@@ -268,7 +268,7 @@ TEST_F(AccessibilityTest, ARowAReaderHoldsNeverStandsForAnotherItemOnceRowsComeO
     EXPECT_EQ(held(charlie), "");
 
     Do(Row(2), QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 60000));
     EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("Delta")});
     EXPECT_EQ(FoldersList().ListIndex(), 2);
 
@@ -279,7 +279,7 @@ TEST_F(AccessibilityTest, ARowAReaderHoldsNeverStandsForAnotherItemOnceRowsComeO
         dropped << QUrl::fromLocalFile(scratch.FilePath(QString::fromLatin1(name)));
     }
     testsupport::Drop(FoldersList().Viewport(), dropped);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 5; }, 60000));
     QApplication::processEvents();
     EXPECT_TRUE(held(alpha).isEmpty() || held(alpha) == "Alpha") << held(alpha).toStdString();
     EXPECT_EQ(NameOf(Row(4)), "Foxtrot");
@@ -307,9 +307,9 @@ TEST_F(AccessibilityTest, TheSwitchIsACheckBoxNamedVisibleThatFollowsTheItem) {
     EXPECT_EQ(told, 1);
 
     // The reader's toggle shows it again, as a click would.
-    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 60000);
     Do(toggle, QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return SwitchButton().Value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SwitchButton().Value(); }, 60000));
     EXPECT_TRUE(QDir(scratch.FilePath(QStringLiteral("Projects"))).exists());
     EXPECT_TRUE(toggle->state().checked);
 
@@ -353,7 +353,7 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     EXPECT_EQ(NameOf(triangle), MainWindowTexts::kHideinfolabel());
     EXPECT_TRUE(triangle->state().expanded);
     Do(triangle, QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !InfoTriangle().Value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !InfoTriangle().Value(); }, 60000));
     EXPECT_EQ(NameOf(triangle), MainWindowTexts::kShowinfolabel());
     EXPECT_TRUE(triangle->state().collapsed);
     EXPECT_FALSE(InfoGroup().Visible());
@@ -363,7 +363,7 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     EXPECT_EQ(NameOf(preview), "notes.txt");
     EXPECT_EQ(TextOf(preview), "notes.txt");
     Do(Of(RemoveButton()), QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 60000));
     EXPECT_EQ(NameOf(Row(1)), "Secret");
 }
 
@@ -382,7 +382,7 @@ TEST_F(AccessibilityTest, ThePreferencesToolbarIsAListOfPageTabsThatTellWhichPan
     EXPECT_FALSE(updates->state().selected);
 
     Do(updates, QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.PrefsTab.Value() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.PrefsTab.Value() == 1; }, 60000));
     EXPECT_EQ(prefs.Title(), "Updates");
     EXPECT_TRUE(updates->state().selected);
     EXPECT_FALSE(general->state().selected);

@@ -96,7 +96,7 @@ protected:
 
     // Waits for the save thread to end.
     void WaitForSave() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 60000));
     }
 
     // Whether the catalog file asks for a password, and whether the one it keeps is "word".
@@ -124,7 +124,7 @@ TEST_F(MainWindowActionsTest, TurningTheSwitchHidesAndShowsTheSelectedItemOnDisk
     EXPECT_EQ(Status(1), "Visible");
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 
-    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 60000);
     fw::testing::Click(SwitchButton());
     EXPECT_TRUE(SwitchButton().Value());
     EXPECT_TRUE(QDir(Path(QStringLiteral("Letters"))).exists());
@@ -393,7 +393,7 @@ TEST_F(MainWindowActionsTest, AddingFromTheOpenDialogListsSelectsAndSaves) {
     fw::testing::AnswerNextModal(
         [&](fw::testing::Modal& modal) { Choose(modal, scratch.Path(), {QStringLiteral("Letters"), QStringLiteral("note.txt")}); });
     fw::testing::Click(AddButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 60000));
     EXPECT_EQ(FoldersList().ListIndex(), 1) << "the row added last is selected";
     EXPECT_EQ(FolderPanel().Value(), 0);
     EXPECT_TRUE(RemoveButton().Enabled());
@@ -505,7 +505,7 @@ TEST_F(MainWindowActionsTest, RemovingForgetsTheItemAndSaves) {
     EXPECT_EQ(SavedTitles(), QStringList{"Letters"});
 
     // A hidden item that is there must be shown first.
-    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 60000);
     fw::testing::Click(SwitchButton());
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral(".Letters"))));
     QStringList texts;
@@ -605,7 +605,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     const QList<QUrl> folder{QUrl::fromLocalFile(scratch.Path())};
 
     Probe::MenuReveal(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 60000));
     EXPECT_EQ(opened, folder);
     EXPECT_EQ(fw::testing::ModalCount(), 0) << "the folder stood in for the file manager";
 
@@ -615,7 +615,7 @@ TEST_F(MainWindowActionsTest, ARevealThatReachesNothingIsReported) {
     AnswerOk(&texts);
     Probe::MenuReveal(*window);
     EXPECT_TRUE(opened.isEmpty()) << "the file manager's answer comes later";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == 1; }, 60000));
     EXPECT_EQ(opened, folder);
     EXPECT_TRUE(texts.contains(MainWindowTexts::kNotShownInFileManager()))
         << texts.join(u'|').toStdString();

@@ -3,6 +3,7 @@
 #include "controls/ButtonList.h"
 #include "controls/FolderDescription.h"
 #include "framework/core/CriticalSection.h"
+#include "framework/core/Testing.h"
 #include "framework/core/Timer.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DisclosureTriangle.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <functional>
 
@@ -34,7 +36,7 @@ TEST_F(MainWindowTest, TheFirstActivationArmsShowAllOnceAndClearsTheInternalCall
     EXPECT_EQ(Probe::CursorTimer(*window).Mode(), fw::Timer::ModeMultiple);
     EXPECT_TRUE(InfoTriangle().Enabled());
     // The tick shows all items and clears the action.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) == 0; }, 60000));
     EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))));
 
@@ -120,9 +122,9 @@ TEST_F(MainWindowTest, WhereTheDesktopLeavesTheWindowInactiveTheLaunchShowsTheIt
     window->Widget()->installEventFilter(&noActivation);
     app->InternalCall = true;
     window->Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsFramed(); }, 60000));
     EXPECT_TRUE(Probe::FirstOpen(*window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral("Projects"))); }, 60000))
         << "the launch's show-all waits for a focus that doesn't come";
     window->Widget()->removeEventFilter(&noActivation);
 }
@@ -145,7 +147,7 @@ TEST_F(MainWindowTest, HideAllAtQuitRefusesThenClosesItselfHalfASecondLater) {
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
     EXPECT_EQ(Probe::DelayTimer(*window).Mode(), fw::Timer::ModeSingle);
     EXPECT_NE(app->MainWin(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000));
     EXPECT_TRUE(Probe::Kill(*window));
     EXPECT_FALSE(Probe::AppQuit(*window));
     EXPECT_EQ(Probe::DelayedAction(*window), 0);
@@ -165,7 +167,7 @@ TEST_F(MainWindowTest, AFirstActivationDuringTheQuitsLastHalfSecondNeitherShowsT
     app->InternalCall = true;
     ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
     EXPECT_TRUE(Probe::FirstOpen(*window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000)) << "the launch's show-all took the close's turn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000)) << "the launch's show-all took the close's turn";
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One"))));
     EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
@@ -183,7 +185,7 @@ TEST_F(MainWindowTest, ADoubleClickWhileClosingAfterHidingAllShowsNothing) {
     QTest::mouseDClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
                        FoldersList().CellBounds(0, 0).center());
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".One")))) << "still hidden when the program ends";
     EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("One"))));
 }
@@ -219,7 +221,7 @@ TEST_F(MainWindowTest, AFailedSaveIsToldInWordsAndFreesTheList) {
         EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
     });
     Probe::Saveit(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 60000));
     const QString shown = texts.join(u'\n');
     EXPECT_TRUE(shown.contains(AppSettings::kListNotSaved().arg(QString()))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
@@ -246,8 +248,12 @@ TEST_F(MainWindowTest, ARefusedLaunchClosesWithoutTouchingTheApplication) {
 // that can be hidden is, those that can't stay as they are with the reason
 // in the log, and the quit runs on to its end: the selected row fails
 // through the switch (and again at the pass's last switch step), the others
-// one by one.
+// one by one. The hiding has the quit's whole time for it, on the program's
+// clock: here it is nearly up when the pass first gives way.
 TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
+    fw::testing::ManualClock clock;
+    // Every yield of the pass gives the event loop its turn.
+    clock.SetWorkPerYield(10);
     // Each item gone from disk has a folder of its own: an item made beside
     // it could take its number on disk and pass for it moved.
     const QString selectedGone = QStringLiteral("Away/Selected");
@@ -264,10 +270,16 @@ TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
     FoldersList().SetListIndex(0);
     for (const QString& gone : {selectedGone, otherGone}) ASSERT_TRUE(QDir(scratch.FilePath(gone)).removeRecursively());
     fw::testing::ResetModalCount();
+    bool nearlyUp = false;
+    QTimer::singleShot(0, [&] {
+        nearlyUp = true;
+        clock.Advance(fw::Application::kUnattendedWorkMs - 100);
+    });
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(app->QuitUnattended());  // refused: the window closes itself after the hiding
     const QString logged = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(nearlyUp) << "the pass never gave way";
     EXPECT_EQ(fw::testing::ModalCount(), 0) << "a dialog waited for an answer";
     for (const QString& hidden : {QStringLiteral("Kept"), QStringLiteral("Last")})
         EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + hidden))) << hidden.toStdString();
@@ -275,7 +287,9 @@ TEST_F(MainWindowTest, AnUnattendedQuitHidesWhatItCanAndAsksNothing) {
     for (const QString& failed : {selectedGone, otherGone, longName})
         EXPECT_TRUE(logged.contains(scratch.FilePath(failed) + QStringLiteral(": "))) << logged.toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    // The window's own close, half a second later.
+    clock.Advance(500);
+    ASSERT_TRUE(Closed(window));
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_EQ(fw::testing::ModalCount(), 0);
     EXPECT_TRUE(FoldersManagement::GetFolderInfoCatalog()->Exists()) << "the list was not saved";
@@ -310,7 +324,7 @@ TEST_F(MainWindowTest, AnUnattendedQuitClosesAHideErrorLeftOpenAndRunsToItsEnd) 
         deferred = !app->QuitUnattended();
     });
     ::testing::internal::CaptureStderr();
-    const bool closed = QTest::qWaitFor([&] { return Closed(window); }, 10000);
+    const bool closed = QTest::qWaitFor([&] { return Closed(window); }, 60000);
     const std::string logged = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(closed);
     EXPECT_TRUE(deferred) << "the quit did not wait for the showing to stop";
@@ -343,7 +357,7 @@ TEST_F(MainWindowTest, ASignalDuringAQuitThatWaitsForAnAnswerLetsItGoOn) {
     EXPECT_EQ(fw::testing::ModalCount(), 1);
     EXPECT_NE(logged.find("Gone too"), std::string::npos) << logged;
     EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Last"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(window); }, 60000));
     EXPECT_TRUE(app->QuitRequested());
 }
 
@@ -365,7 +379,7 @@ void ExpectQuitUnderWayThroughout(App& app, MainWindow& window, const testsuppor
     begin();
     EXPECT_TRUE(whileHiding);
     EXPECT_TRUE(app.QuitUnderWay()) << "while the window's own close waits";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsClosed(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsClosed(); }, 60000));
     EXPECT_TRUE(app.QuitUnderWay());
 }
 

@@ -138,7 +138,7 @@ public:
         return QTest::qWaitFor([] {
             const std::lock_guard lock(fsseam::mutex);
             return fsseam::held;
-        }, 10000);
+        }, 60000);
     }
     void Release() {
         const std::lock_guard lock(fsseam::mutex);
@@ -219,10 +219,10 @@ protected:
     Veilnest& item() { return *Probe::Current(*window); }
     QString Row(const QString& key) const { return FolderInfo().Data.Value(key); }
     bool WaitProcessed() {
-        return QTest::qWaitFor([&] { return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 15000);
+        return QTest::qWaitFor([&] { return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 && item().InfoProcessed(); }, 60000);
     }
     bool WaitIdle() {
-        return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 15000);
+        return QTest::qWaitFor([&] { return fw::testing::RunningThreadCount() == 0; }, 60000);
     }
 
     // A computation that waited more than 60 ticks for the one before it, so
@@ -436,7 +436,7 @@ TEST_F(MainWindowInfoTest, TheWindowStaysResponsiveWhileABigFolderIsCounted) {
     probe.start(0);
     Open(QStringLiteral("Big"));
     const int before = ticks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     ASSERT_TRUE(WaitProcessed());
     EXPECT_GT(ticks, before);  // events kept flowing while the walks ran
     EXPECT_EQ(item().FilesText, "0 (+ 6000 in nested folders)");
@@ -458,7 +458,7 @@ TEST_F(MainWindowInfoTest, CancelButtonStopsTheComputationAfterProgressIsShown) 
     EXPECT_FALSE(CalcText().Visible());
     clock.Advance(1100);
     Probe::Processing(*window).Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     EXPECT_TRUE(CalcText().Visible());
     EXPECT_TRUE(CancelCalcButton().Visible());
     EXPECT_EQ(CalcText().Text(), MainWindowTexts::KUpdateSize());
@@ -479,7 +479,7 @@ TEST_F(MainWindowInfoTest, ACancelReachesTheRunningComputationNotTheWaitingOne) 
     Open(QStringLiteral("Big"));
     ASSERT_TRUE(WaitProcessed());
     Probe::MenuUpdateInfo(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     const auto running = Probe::Computation(*window);
     Probe::MenuUpdateInfo(*window);  // waits for the running one
     Probe::CancelCalc(*window);
@@ -495,7 +495,7 @@ TEST_F(MainWindowInfoTest, AChangeInTheFolderCountsItAgain) {
     ASSERT_EQ(item().FilesText, "1 (+ 8 in nested folders)");
 
     MakeFile(Path(QStringLiteral("Tree/new")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item().FilesText == "2 (+ 8 in nested folders)"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item().FilesText == "2 (+ 8 in nested folders)"; }, 60000));
     ASSERT_TRUE(WaitProcessed());
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "2 (+ 8 in nested folders)");
 }
@@ -529,7 +529,7 @@ TEST_F(MainWindowInfoTest, ClosingThePanelCancelsAndReopeningComputesAgain) {
     // they are done, one more runs alone.
     ASSERT_TRUE(WaitProcessed());
     Probe::MenuUpdateInfo(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     fw::testing::Click(InfoTriangle());
     EXPECT_FALSE(InfoGroup().Visible());
     ASSERT_TRUE(WaitIdle());
@@ -694,8 +694,11 @@ TEST_F(MainWindowInfoTest, ACancelDuringTheWalkLeavesTheFirstLevelCounts) {
 
     HeldStat hold("held");
     StartLateComputation(clock, hold);
-    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2") << "the first-level counts show while the walk runs";
-    EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "1");
+    // The walk is held below the first level; the computation shows the
+    // first-level counts once it has seen that level done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Row(MainWindowTexts::kenclosedfiles()) == "1"; }, 60000))
+        << "the first-level counts show while the walk runs";
+    EXPECT_EQ(Row(MainWindowTexts::kenclosedfolders()), "2");
     EXPECT_EQ(Row(MainWindowTexts::kSize()), "");
     ExpectOptionKeyLeftAlone("2");
 
@@ -728,7 +731,7 @@ TEST_F(MainWindowInfoTest, AWalkThatTakesLongShowsItsProgressWhileItRuns) {
     ASSERT_TRUE(hold.WaitHeld());
     EXPECT_FALSE(CancelCalcButton().Visible());
     clock.Advance(1100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CancelCalcButton().Visible(); }, 60000));
     EXPECT_TRUE(CalcText().Visible());
     EXPECT_EQ(CalcText().Text(), MainWindowTexts::KUpdateSize());
 
@@ -744,7 +747,7 @@ TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
     MakeBigTree(QStringLiteral("Big"));
     MakeFile(Path(QStringLiteral("other.txt")));
     Open(QStringLiteral("Big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     const auto big = Probe::Current(*window);
     // Another item becomes current while the folder is counted.
     Probe::Current(*window) = std::make_shared<Veilnest>(fw::FolderItem::FromPath(Path(QStringLiteral("other.txt"))));
@@ -760,7 +763,7 @@ TEST_F(MainWindowInfoTest, ASelectionMadeDuringTheComputationKeepsItsOwnInfo) {
 TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherItemsRows) {
     MakeBigTree(QStringLiteral("Big"));
     Open(QStringLiteral("Big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Computation(*window) != nullptr; }, 60000));
     const auto big = Probe::Current(*window);
 
     MakeFolder(Path(QStringLiteral("Counted")));
@@ -780,7 +783,7 @@ TEST_F(MainWindowInfoTest, AnItemShownAgainWhileStillCountedNeverShowsAnotherIte
     ASSERT_TRUE(QTest::qWaitFor([&] {
         mixed = mixed || Row(MainWindowTexts::kWhere()) == "/somewhere/else" || Row(MainWindowTexts::kCreated()) == "long ago";
         return fw::testing::RunningThreadCount() == 0 && Probe::Computation(*window) == nullptr;
-    }, 15000));
+    }, 60000));
     EXPECT_FALSE(mixed);
     EXPECT_EQ(Row(MainWindowTexts::kWhere()), scratch.Path());
     EXPECT_EQ(Row(MainWindowTexts::kenclosedfiles()), "0 (+ 6000 in nested folders)");
@@ -826,7 +829,7 @@ TEST_F(MainWindowInfoTest, TheTableKeepsItsLayoutWhenTheWindowLosesAndRegainsThe
         other.resize(200, 100);
         other.show();
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 60000));
     };
     const struct {
         const char* name;
@@ -860,7 +863,7 @@ TEST_F(MainWindowInfoTest, AfterAResizeTheTableIsWrappedForTheRoomItHas) {
         QWidget* widget = window->Widget();
         const int height = window->Height() + dh;
         widget->resize(widget->width(), widget->height() + dh);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Height() == height; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Height() == height; }, 60000));
         QApplication::processEvents();
     };
     const auto expectFitted = [&](bool bar) {

@@ -39,7 +39,7 @@ protected:
     // (the offscreen one needs to be asked).
     void BackInFront() {
         window->Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
     }
     // Pixels the control draws in the desktop's highlight colour.
     static int RingPixels(const fw::Control& control) { return HighlightPixels(control.Widget()->grab().toImage()); }
@@ -192,7 +192,7 @@ TEST_F(MainWindowKeyboardTest, SpaceReturnOrEnterPressTheFocusedButton) {
         const int before = fw::testing::ModalCount();
         Key(key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return fw::testing::ModalCount() == before + 1 && window->cfm == nullptr; },
-                                    5000))
+                                    60000))
             << key;
         EXPECT_EQ(opened.toStdString(), QDir::homePath().toStdString()) << key;
         ASSERT_NO_FATAL_FAILURE(BackInFront());

@@ -2,6 +2,10 @@
 // filling the list again) keep the window alive: timers fire, the list
 // repaints and input is handled while they run, and what must not run inside
 // one (a close, a second batch, the launch's show-all) waits for its end.
+// The passes give the event loop its turns by the program's clock, which
+// these tests hold in their hands: each yield of a pass counts as a
+// millisecond of work, whatever the machine's speed.
+#include "support/EventLoopTurns.h"
 #include "support/MainWindowFixture.h"
 
 #include "controls/ButtonList.h"
@@ -15,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTest>
@@ -31,6 +34,15 @@ namespace {
 constexpr int kItems = 600;
 // How many items a drop brings.
 constexpr int kDropped = 300;
+// How much work each yield of a pass stands for, on the test's clock.
+constexpr std::int64_t kYieldMs = 1;
+// The longest stretch of work on the event loop between two of its turns, give
+// or take the work of one yield (where the last turn was counted from is the
+// yield's own business).
+constexpr std::int64_t kTurnMs = 10;
+constexpr std::int64_t kLongestWithoutATurnMs = kTurnMs + kYieldMs;
+// The delay timer's wait before the launch's show-all and the quit's close.
+constexpr std::int64_t kDelayMs = 500;
 
 QString NameOf(int i) { return QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -54,44 +66,15 @@ private:
     std::function<bool()> mDuring;
 };
 
-// A 5 ms timer: how often it fired while the pass ran, and the longest time
-// the pass went without letting it fire.
-class TickWatch {
-public:
-    explicit TickWatch(std::function<bool()> passRunning) : mRunning(std::move(passRunning)) {
-        mTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { Tick(); });
-        mTimer.start(5);
-    }
-    // Called right before and right after the pass, so the edges count too.
-    void Mark() {
-        if (mLast >= 0) longestGapMs = std::max(longestGapMs, mClock.elapsed() - mLast);
-        mLast = mClock.elapsed();
-    }
-    std::function<void()> onTick;
-    int ticks = 0;
-    qint64 longestGapMs = 0;
-    QElapsedTimer mClock = Started();
-
-private:
-    static QElapsedTimer Started() {
-        QElapsedTimer clock;
-        clock.start();
-        return clock;
-    }
-    void Tick() {
-        if (!mRunning()) return;
-        ++ticks;
-        Mark();
-        if (onTick) onTick();
-    }
-    std::function<bool()> mRunning;
-    QTimer mTimer;
-    qint64 mLast = -1;
-};
+using testsupport::EventLoopTurns;
 
 class MainWindowPassTest : public MainWindowTest {
 protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        clock.SetWorkPerYield(kYieldMs);
+    }
+
     void AddItems(bool hidden) {
         for (int i = 0; i < kItems; ++i) AddItem(NameOf(i), true, hidden);
     }
@@ -117,22 +100,28 @@ protected:
     }
     bool PassRunning() const { return window && Probe::Busy(*window).IsHeld(); }
     // Runs the work with a 5 ms timer and a click on row 2 queued before it,
-    // and checks that the window lived through it: the timer fired and no
-    // stall took half the time, the list repainted, the click was handled.
+    // and checks that the window lived through it: the event loop turned
+    // after every stretch of kTurnMs of work, the timer fired, the list
+    // repainted and the click was handled.
     void ExpectLiveDuring(const char* what, const std::function<bool()>& during, const std::function<void()>& work) {
-        TickWatch watch(during);
+        EventLoopTurns turns(during);
+        int ticks = 0;
+        fw::Timer timer([&] { ticks += during() ? 1 : 0; });
+        timer.SetPeriod(5);
+        timer.SetMode(fw::Timer::ModeMultiple);
         EventCounter paints(FoldersList().Viewport(), QEvent::Paint, during);
         EventCounter presses(FoldersList().Viewport(), QEvent::MouseButtonPress, during);
         PostClick(2);
-        QElapsedTimer total;
-        total.start();
-        watch.Mark();
+        const std::int64_t start = clock.Now();
+        turns.Mark();
         work();
-        watch.Mark();
-        const qint64 totalMs = total.elapsed();
-        EXPECT_GE(watch.ticks, 3) << "the timer did not fire during a " << what << " of " << totalMs << " ms";
-        EXPECT_LT(watch.longestGapMs, std::max<qint64>(totalMs / 2, 1))
-            << "the " << what << " of " << totalMs << " ms stalled the event loop for " << watch.longestGapMs << " ms";
+        turns.Mark();
+        const std::int64_t workMs = clock.Now() - start;
+        ASSERT_GE(workMs, 3 * kTurnMs) << "the " << what << " was too short to tell";
+        EXPECT_GE(turns.turns, int(workMs / kTurnMs)) << "the event loop turned too seldom in a " << what << " of " << workMs << " ms";
+        EXPECT_LE(turns.longestGapMs, kLongestWithoutATurnMs)
+            << "the " << what << " of " << workMs << " ms held the event loop for " << turns.longestGapMs << " ms";
+        EXPECT_GE(ticks, 3) << "the timer did not fire during the " << what;
         EXPECT_GT(paints.count, 0) << "the list never repainted during the " << what;
         EXPECT_EQ(presses.count, 1) << "the click waited for the end of the " << what;
     }
@@ -140,6 +129,7 @@ protected:
     void CloseDuringTheLaunchPass(bool quit);
     void CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut);
     void ItemsComingDuringADrop(bool viaDialog);
+    void CutADropByAnUnattendedQuit(const std::function<void()>& cut);
 
     // n folders made in the scratch folder (in a folder of their own when
     // `in` names one) but not listed, named prefix and a number; their
@@ -172,16 +162,25 @@ protected:
         dropping = false;
     }
     void WaitForSave() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 60000));
     }
     void ClickRow(int row) {
         QTest::mouseClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
                           FoldersList().CellBounds(row, 0).center());
     }
+    // The quit's own close, the delay timer's tick after the hiding at quit.
+    void CloseAfterTheHiding() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed() || Probe::DelayedAction(*window) == 2; }, 60000));
+        clock.Advance(kDelayMs);
+        ASSERT_TRUE(window->IsClosed());
+    }
+
+    // Declared after the window's fixture: its timers follow it from the start.
+    fw::testing::ManualClock clock;
 };
 
-// Runs the pass over kItems items with a 5 ms timer and a click queued
-// before it, and checks that the window lived through it.
+// Runs the pass over kItems items with a timer and a click queued before
+// it, and checks that the window lived through it.
 void MainWindowPassTest::RunLivePass(bool hide) {
     AddItems(!hide);
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -214,8 +213,8 @@ TEST_F(MainWindowPassTest, RowsRemovedDuringAPassLeaveEveryOtherRowInStep) {
     FoldersList().SetListIndex(0);
     QTest::qWait(50);
     QStringList removed;
-    TickWatch watch([this] { return PassRunning(); });
-    watch.onTick = [&] {
+    EventLoopTurns watch([this] { return PassRunning(); });
+    watch.onTurn = [&] {
         // The first row, once the pass has shown it, twice.
         if (removed.size() >= 2 || !app->sf.front()->FolderVisible()) return;
         removed << FoldersList().Cell(0, 0);
@@ -254,8 +253,8 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
     int shownWhenAsked = -1;
     int shownWhenRefused = -1;
     int shownAfterwards = -1;
-    TickWatch watch([this] { return PassRunning(); });
-    watch.onTick = [&] {
+    EventLoopTurns watch([this] { return PassRunning(); });
+    watch.onTurn = [&] {
         if (!asked && CountShown() > 0) {
             asked = true;
             shownWhenAsked = CountShown();
@@ -270,13 +269,11 @@ void MainWindowPassTest::CloseDuringTheLaunchPass(bool quit) {
             shownAfterwards = CountShown();
         }
     };
-    // Until the window has closed, or the show-all has ended without a tick.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return window->IsClosed() ||
-               (!asked && !PassRunning() && Probe::DelayTimer(*window).Mode() == fw::Timer::ModeOff);
-    }, 60000));
-    ASSERT_TRUE(asked) << "no timer tick during the show-all pass";
-    ASSERT_TRUE(window->IsClosed());
+    // The show-all, at the delay timer's tick.
+    clock.Advance(kDelayMs);
+    ASSERT_TRUE(asked) << "no turn of the event loop during the show-all pass";
+    EXPECT_FALSE(window->IsClosed()) << "the window closed inside the show-all";
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
 
     EXPECT_TRUE(refused);
     EXPECT_LT(shownWhenAsked, kItems);
@@ -306,7 +303,7 @@ TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAt
     });
     // Few items, so the show-all ends well before the open's tick; the row
     // near their end, so it is still hidden at the pass's first turn of the
-    // event loop however fast the items before it are shown.
+    // event loop.
     constexpr int kFew = 200;
     constexpr int kRow = 190;
     for (int i = 0; i < kFew; ++i) AddItem(NameOf(i), true, true);
@@ -319,8 +316,8 @@ TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAt
     bool clicked = false;
     bool hiddenWhenClicked = false;
     bool openedAtOnce = false;
-    TickWatch watch([this] { return PassRunning(); });
-    watch.onTick = [&] {
+    EventLoopTurns watch([this] { return PassRunning(); });
+    watch.onTurn = [&] {
         if (clicked) return;
         clicked = true;
         hiddenWhenClicked = QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(kRow)));
@@ -328,11 +325,14 @@ TEST_F(MainWindowPassTest, ADoubleClickDuringTheShowAllOfTheLaunchOpensTheItemAt
                            FoldersList().CellBounds(kRow, 0).center());
         openedAtOnce = !opened.isEmpty();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::DelayedAction(*window) != 1 && !PassRunning(); }, 10000));
-    ASSERT_TRUE(clicked) << "no timer tick during the show-all pass";
+    // The show-all, at the delay timer's tick.
+    clock.Advance(kDelayMs);
+    ASSERT_FALSE(PassRunning());
+    ASSERT_TRUE(clicked) << "no turn of the event loop during the show-all pass";
     ASSERT_TRUE(hiddenWhenClicked);
     EXPECT_FALSE(openedAtOnce);
-    QTest::qWait(700);
+    EXPECT_TRUE(opened.isEmpty()) << "opened at the end of the show-all, before its own tick";
+    clock.Advance(kDelayMs);
     EXPECT_EQ(opened.join(u',').toStdString(), NameOf(kRow).toStdString());
     EXPECT_EQ(Probe::DelayedAction(*window), 0);
     EXPECT_EQ(CountShown(), kFew);
@@ -347,7 +347,7 @@ TEST_F(MainWindowPassTest, TheCurrentItemsInfoIsComputedOnceAfterThePassNotForEv
         return QTest::qWaitFor([&] {
             return Probe::Computation(*window) == nullptr && fw::testing::RunningThreadCount() == 0 &&
                    Probe::Current(*window)->InfoProcessed();
-        }, 15000);
+        }, 60000);
     };
     ASSERT_TRUE(settled());
     QTest::qWait(100);  // the watcher's own events of the opening have come
@@ -373,20 +373,21 @@ TEST_F(MainWindowPassTest, TheShowAllTickDuringTheHidingAtQuitShowsNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_EQ(Probe::DelayedAction(*window), 1);
     bool tickDuringHiding = false;
-    fw::Timer watch([&] {
-        if (!PassRunning()) return;
+    bool hurried = false;
+    EventLoopTurns watch([this] { return PassRunning(); });
+    watch.onTurn = [&] {
         // Once the hiding is well on its way, the show-all tick comes now.
-        if (Probe::DelayTimer(*window).Mode() == fw::Timer::ModeSingle && CountHidden() >= kItems * 3 / 4)
+        if (!hurried && CountHidden() >= kItems * 3 / 4) {
+            hurried = true;
             Probe::DelayTimer(*window).SetPeriod(1);
+        }
         if (Probe::DelayTimer(*window).Mode() == fw::Timer::ModeOff) tickDuringHiding = true;
-    });
-    watch.SetPeriod(5);
-    watch.SetMode(fw::Timer::ModeMultiple);
+    };
     EXPECT_FALSE(app->Quit());
     EXPECT_TRUE(tickDuringHiding);
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_EQ(Probe::DelayedAction(*window), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_TRUE(app->QuitRequested());
 }
@@ -398,19 +399,18 @@ TEST_F(MainWindowPassTest, AnItemShownDuringTheHidingAtQuitIsHiddenAgainThoughAn
     FoldersList().SetListIndex(0);
     QTest::qWait(50);
     bool shown = false;
-    fw::Timer user([&] {
-        if (shown || !PassRunning() || QFileInfo::exists(scratch.FilePath(NameOf(0)))) return;
+    EventLoopTurns user([this] { return PassRunning(); });
+    user.onTurn = [&] {
+        if (shown || QFileInfo::exists(scratch.FilePath(NameOf(0)))) return;
         // The pass has hidden the first row: the user shows it and picks another one.
         SwitchButton().SetValue(true);
         shown = QFileInfo::exists(scratch.FilePath(NameOf(0)));
         FoldersList().SetListIndex(kItems / 2);
-    });
-    user.SetPeriod(5);
-    user.SetMode(fw::Timer::ModeMultiple);
+    };
     EXPECT_FALSE(app->Quit());
     ASSERT_TRUE(shown) << "the first row was never shown during the pass";
     EXPECT_EQ(CountHidden(), kItems);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
     EXPECT_EQ(CountHidden(), kItems);
     EXPECT_TRUE(app->QuitRequested());
 }
@@ -419,7 +419,6 @@ TEST_F(MainWindowPassTest, AnItemShownDuringTheHidingAtQuitIsHiddenAgainThoughAn
 // the quit's time is up, or a second signal comes, the rest of the hiding is
 // skipped and the quit goes on to its end.
 void MainWindowPassTest::CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut) {
-    fw::testing::ManualClock clock;
     AddItems(false);
     app->AllInvisibleAtQuit = true;
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -435,8 +434,7 @@ void MainWindowPassTest::CutTheHidingOfAnUnattendedQuit(const std::function<void
     EXPECT_EQ(CountHidden(), hiddenAtTheCut) << "the hiding went on";
     EXPECT_FALSE(Probe::Busy(*window).IsHeld());
     // Then the window's own close, half a second later, and the quit.
-    clock.Advance(500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 3000));
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
     EXPECT_TRUE(app->QuitRequested());
 }
 
@@ -481,8 +479,8 @@ TEST_F(MainWindowPassTest, WhatTheUserDoesDuringADropKeepsTheListAndTheCatalogIn
 
     bool dropping = false;
     int step = 0;
-    TickWatch watch([&] { return dropping; });
-    watch.onTick = [&] {
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
         if (step == 0) {
             // The second row is hidden with the switch.
             ClickRow(1);
@@ -520,15 +518,15 @@ TEST_F(MainWindowPassTest, AnItemRemovedDuringADropMayComeAgainInIt) {
 
     bool dropping = false;
     bool removed = false;
-    TickWatch watch([&] { return dropping; });
-    watch.onTick = [&] {
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
         if (removed) return;
         removed = true;
         ClickRow(0);
         fw::testing::Click(RemoveButton());
     };
     DropWhileFlagged(dropped, dropping);
-    ASSERT_TRUE(removed) << "no timer tick during the drop";
+    ASSERT_TRUE(removed) << "no turn of the event loop during the drop";
     EXPECT_EQ(fw::testing::ModalCount(), 0) << "the item was taken for one still listed";
     EXPECT_EQ(RowTitles(), expected);
     EXPECT_EQ(RecordTitles(), expected);
@@ -551,8 +549,8 @@ void MainWindowPassTest::ItemsComingDuringADrop(bool viaDialog) {
     bool asked = false;
     bool cameDuringTheDrop = false;
     bool listedAtOnce = false;
-    TickWatch watch([&] { return dropping; });
-    watch.onTick = [&] {
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
         if (asked) return;
         asked = true;
         if (viaDialog) {
@@ -568,8 +566,8 @@ void MainWindowPassTest::ItemsComingDuringADrop(bool viaDialog) {
         }
     };
     DropWhileFlagged(dropped, dropping);
-    ASSERT_TRUE(asked) << "no timer tick during the drop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == int(expected.size()) + 3; }, 10000));
+    ASSERT_TRUE(asked) << "no turn of the event loop during the drop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == int(expected.size()) + 3; }, 60000));
     EXPECT_TRUE(cameDuringTheDrop);
     EXPECT_FALSE(listedAtOnce) << "the second drop ran inside the first";
     expected += laterNames;
@@ -595,25 +593,76 @@ TEST_F(MainWindowPassTest, AQuitDuringADropWaitsForItsEndAndHidesTheNewItemsToo)
     bool asked = false;
     bool refused = false;
     int listedWhenAsked = -1;
-    TickWatch watch([&] { return dropping; });
-    watch.onTick = [&] {
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
         if (asked || FoldersList().ListCount() < 3) return;
         asked = true;
         listedWhenAsked = FoldersList().ListCount();
         refused = !app->Quit();
     };
     DropWhileFlagged(dropped, dropping);
-    ASSERT_TRUE(asked) << "no timer tick during the drop";
+    ASSERT_TRUE(asked) << "no turn of the event loop during the drop";
     EXPECT_TRUE(refused);
     EXPECT_LT(listedWhenAsked, int(expected.size()));
     EXPECT_FALSE(window->IsClosed()) << "the window closed inside the drop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsClosed(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
     // The quit as always, after the drop: every item hidden, the new ones
     // too, and the whole list saved.
     for (const QString& name : expected)
         EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + name))) << name.toStdString();
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_EQ(testsupport::SavedTitles(), expected);
+}
+
+// A logout or a termination signal during a drop: the batch goes on while
+// the quit waits for it, until the quit's time is up or a second signal
+// comes. Then the rest of the drop is left out, and the quit runs on to its
+// end and saves what was added.
+void MainWindowPassTest::CutADropByAnUnattendedQuit(const std::function<void()>& cut) {
+    QStringList expected{AddItem(NameOf(0))->FolderTitle()};
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    app->Launched = true;  // as the launch leaves it: the quit saves
+    QStringList droppedNames;
+    const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), kDropped, droppedNames);
+
+    bool dropping = false;
+    bool deferred = false;
+    int listedAtTheSignal = -1;
+    int listedAtTheCut = -1;
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
+        if (listedAtTheSignal < 0) {
+            listedAtTheSignal = FoldersList().ListCount();
+            deferred = !app->QuitUnattended();
+        } else if (listedAtTheCut < 0 && FoldersList().ListCount() > listedAtTheSignal) {
+            listedAtTheCut = FoldersList().ListCount();
+            cut();
+        }
+    };
+    DropWhileFlagged(dropped, dropping);
+    ASSERT_GT(listedAtTheCut, 0) << "the drop ended before the quit's time was up";
+    EXPECT_TRUE(deferred) << "the quit did not wait for the drop";
+    ASSERT_LT(listedAtTheCut, int(expected.size()) + kDropped);
+    expected += droppedNames.mid(0, listedAtTheCut - int(expected.size()));
+    EXPECT_EQ(RowTitles(), expected) << "the drop went on after the quit's time was up";
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(CloseAfterTheHiding());
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+    // The items left out are where they were, as they were.
+    for (const QString& name : droppedNames.mid(listedAtTheCut - 1))
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(name))) << name.toStdString();
+}
+
+TEST_F(MainWindowPassTest, AnUnattendedQuitStopsAddingADropWhenItsTimeIsUp) {
+    CutADropByAnUnattendedQuit([this] { clock.Advance(fw::Application::kUnattendedWorkMs); });
+}
+
+TEST_F(MainWindowPassTest, ASecondSignalLeavesOutWhatIsLeftOfADrop) {
+    CutADropByAnUnattendedQuit([this] { EXPECT_FALSE(app->QuitUnattended()); });
 }
 
 TEST_F(MainWindowPassTest, TheShowAllOfTheLaunchWaitsForADropUnderWay) {
@@ -626,17 +675,23 @@ TEST_F(MainWindowPassTest, TheShowAllOfTheLaunchWaitsForADropUnderWay) {
 
     bool dropping = false;
     bool tickDuringDrop = false;
-    TickWatch watch([&] { return dropping; });
-    watch.onTick = [&] {
+    bool hurried = false;
+    EventLoopTurns watch([&] { return dropping; });
+    watch.onTurn = [&] {
         // The show-all's tick comes now, in the middle of the drop.
         fw::Timer& delay = Probe::DelayTimer(*window);
-        if (delay.Mode() == fw::Timer::ModeSingle) delay.SetPeriod(1);
+        if (!hurried) {
+            hurried = true;
+            delay.SetPeriod(1);
+        }
         if (delay.Mode() == fw::Timer::ModeOff) tickDuringDrop = true;
     };
     DropWhileFlagged(dropped, dropping);
     ASSERT_TRUE(tickDuringDrop);
     EXPECT_EQ(CountShown(), 0) << "items were shown inside the drop";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountShown() == 3; }, 10000)) << "the show-all was lost";
+    // The tick comes again once the drop is over.
+    clock.Advance(kDelayMs);
+    EXPECT_EQ(CountShown(), 3) << "the show-all was lost";
     EXPECT_EQ(Probe::DelayedAction(*window), 0);
     EXPECT_EQ(FoldersList().ListCount(), 3 + kDropped);
 }
@@ -648,18 +703,18 @@ TEST_F(MainWindowPassTest, ItemsDroppedDuringShowAllAreAddedAtItsEnd) {
     const QList<QUrl> dropped = MakeFolders(QStringLiteral("Dropped"), 3, droppedNames);
     bool asked = false;
     bool listedAtOnce = false;
-    TickWatch watch([this] { return PassRunning(); });
-    watch.onTick = [&] {
+    EventLoopTurns watch([this] { return PassRunning(); });
+    watch.onTurn = [&] {
         if (asked) return;
         asked = true;
         testsupport::Drop(FoldersList().Viewport(), dropped);
         listedAtOnce = FoldersList().ListCount() != kItems;
     };
     Probe::ShowFolders(*window);
-    ASSERT_TRUE(asked) << "no timer tick during the pass";
+    ASSERT_TRUE(asked) << "no turn of the event loop during the pass";
     EXPECT_FALSE(listedAtOnce) << "the drop was added inside the pass";
     EXPECT_EQ(CountShown(), kItems);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == kItems + 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == kItems + 3; }, 60000));
     EXPECT_EQ(RowTitles().mid(kItems), droppedNames);
     EXPECT_EQ(RecordTitles(), RowTitles());
     EXPECT_EQ(FoldersList().ListIndex(), FoldersList().LastIndex());
@@ -675,23 +730,24 @@ TEST_F(MainWindowPassTest, FillingTheListOnScreenKeepsTheWindowGoingAndTheRowsIn
 
     bool filling = false;
     bool removed = false;
-    TickWatch watch([&] { return filling; });
+    EventLoopTurns watch([&] { return filling; });
     EventCounter paints(FoldersList().Viewport(), QEvent::Paint, [&] { return filling; });
-    watch.onTick = [&] {
+    watch.onTurn = [&] {
         if (removed || FoldersList().ListCount() < 3) return;
         // A row already filled in is selected and removed.
         ClickRow(1);
         fw::testing::Click(RemoveButton());
         removed = true;
     };
-    // The fill is short, and most of each turn goes to drawing the new rows:
-    // how long the loop waits is the benchmark's to measure.
     filling = true;
+    watch.Mark();
     Probe::UpdateList(*window);
+    watch.Mark();
     filling = false;
 
     EXPECT_GT(paints.count, 0) << "the list never repainted during the fill";
-    ASSERT_TRUE(removed) << "no timer tick during the fill";
+    ASSERT_TRUE(removed) << "no turn of the event loop during the fill";
+    EXPECT_LE(watch.longestGapMs, kLongestWithoutATurnMs) << "the fill held the event loop for " << watch.longestGapMs << " ms";
     QStringList expected;
     for (int i = 0; i < kItems; ++i) {
         if (i != 1) expected << NameOf(i);

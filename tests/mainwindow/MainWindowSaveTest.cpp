@@ -135,7 +135,7 @@ TEST_F(MainWindowSaveTest, HidingAllWaitsUntilTheSaveHasLeftTheLock) {
     Probe::Saveit(*window);
     const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
     ASSERT_NE(saver, nullptr);
-    ASSERT_TRUE(fw::WaitUntil([&] { return Probe::Busy(*window).IsHeld(); }, 3000));
+    ASSERT_TRUE(fw::WaitUntil([&] { return Probe::Busy(*window).IsHeld(); }, 60000));
     ASSERT_TRUE(saver->IsRunning());
     ASSERT_FALSE(QFile::exists(CatalogPath())) << "the save should still be writing";
 
@@ -193,7 +193,7 @@ TEST_F(MainWindowSaveTest, AQuitWhileTheCloseBoxWaitsForASaveWaitsToo) {
     });
     window->Widget()->close();  // the close box
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 60000));
     EXPECT_TRUE(quitCameDuringTheWait);
     EXPECT_TRUE(closed);
     EXPECT_FALSE(saveRunningAtClose) << "the quit closed the window before the save had ended";
@@ -208,7 +208,7 @@ TEST_F(MainWindowSaveTest, ASaveThatOutlivesItsWindowSavesNothing) {
     AddItem(QStringLiteral("Letters"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     // The info panel's computation ends first: it holds the window while it runs.
-    ASSERT_TRUE(QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 60000));
     Probe::Saveit(*window);
     const std::shared_ptr<SaveThread> saver = Probe::Save(*window);
     ASSERT_NE(saver, nullptr);

@@ -350,7 +350,8 @@ TEST_F(DranulPrefsWrite, StoredValuesAreCopiedAsStoredAndMoveToTheFileWritten) {
     ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(path(), "not a key/value file either"));
     EXPECT_EQ(stored.read(), value) << "read from the file as this process wrote it";
     stored = StoredBytes();
-    EXPECT_FALSE(fstest::OpenFiles().join(u'\n').contains(QStringLiteral("(deleted)")));
+    EXPECT_FALSE(fstest::HoldsGoneFile(path())) << "the file written is let go with the value";
+    EXPECT_FALSE(fstest::HoldsGoneFile(otherPath));
 }
 
 // Another program cut the file short after it was read: what it no longer
@@ -426,7 +427,7 @@ TEST_F(DranulPrefsWrite, AWriteAndAReadGiveWayPerRecordNotPerByte) {
     others->Start();
     worker->Start();
     ASSERT_TRUE(worker->WaitUntilNotRunning(60000));
-    ASSERT_TRUE(others->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(others->WaitUntilNotRunning(60000));
     EXPECT_GE(turnsOf.write, kRecords);
     EXPECT_LT(turnsOf.write, 4 * kRecords);
     EXPECT_GE(turnsOf.read, kRecords);

@@ -381,7 +381,8 @@ TEST_F(FoldersCatalogTest, UnreadableCatalogIsKeptAsideNeverOverwrittenAndTheLis
         QElapsedTimer timer;
         timer.start();
         const auto problem = FM::GetFoldersInfo();
-        EXPECT_LT(timer.elapsed(), 5000);
+        // A load that walked the count would take minutes: a bound for a hang.
+        EXPECT_LT(timer.elapsed(), 60000);
         EXPECT_TRUE(state->sf.empty());
         EXPECT_EQ(state->Password, QStringLiteral("before"));
         EXPECT_TRUE(state->CatalogLoadFailed);
@@ -579,7 +580,7 @@ TEST_F(FoldersCatalogTest, StoredPicturesStayInTheFileUntilDrawnAndMoveToTheFile
 
     ASSERT_TRUE(FM::SetFoldersInfo());
     EXPECT_EQ(kvfile::load(catalogPath()), file) << "saved as they were read";
-    EXPECT_FALSE(fstest::OpenFiles().join(u'\n').contains(QStringLiteral("(deleted)"))) << "the file read at launch is let go";
+    EXPECT_FALSE(fstest::HoldsGoneFile(catalogPath())) << "the file read at launch is let go";
     // Whatever comes to the catalog's place now, the pictures lie in the file
     // this launch wrote.
     ASSERT_TRUE(fstest::ReplaceAsAnotherProgram(catalogPath(), "not a catalog"));
@@ -677,7 +678,7 @@ TEST_F(FoldersCatalogTest, SaveWaitsForTheListToBeReleased) {
         EXPECT_FALSE(QFileInfo::exists(catalogPath()));
         state->sf.push_back(sampleItem(3));
     }
-    ASSERT_TRUE(saver->WaitUntilNotRunning(10000));
+    ASSERT_TRUE(saver->WaitUntilNotRunning(60000));
     EXPECT_TRUE(saved);
     EXPECT_EQ(DranulPrefs(fw::FolderItem(catalogPath()), QStringLiteral("520"))
                   .getIntValue(QStringLiteral("KeyHowManyFolders")),
@@ -688,7 +689,7 @@ TEST_F(FoldersCatalogTest, ListChangedDuringASaveDoesNotMixTwoLists) {
     state->sf = sampleItems(200);
     auto saver = std::make_shared<fw::Thread>([] { FM::SetFoldersInfo(); });
     saver->Start();
-    ASSERT_TRUE(fw::WaitUntil([] { return FM::CatalogSaveInProgress(); }, 10000));
+    ASSERT_TRUE(fw::WaitUntil([] { return FM::CatalogSaveInProgress(); }, 60000));
     state->sf.resize(10);  // as an unguarded removal would
     ASSERT_TRUE(saver->WaitUntilNotRunning(60000));
 

@@ -42,13 +42,13 @@ TEST(MyFolderNotificationTest, WatchesFollowsAndStops) {
     EXPECT_EQ(watcher.Directory()->NativePath(), scratch.FilePath(QStringLiteral("folder")));
 
     touch(scratch.FilePath(QStringLiteral("folder/a")));
-    EXPECT_TRUE(eventArrives(events, 5000));
+    EXPECT_TRUE(eventArrives(events, 60000));
 
     // Hiding renames the item with a leading dot; the watcher goes along.
     ASSERT_TRUE(QDir(scratch.Path()).rename(QStringLiteral("folder"), QStringLiteral(".folder")));
     QElapsedTimer clock;
     clock.start();
-    while (watcher.Directory()->Name() != QStringLiteral(".folder") && clock.elapsed() < 5000) {
+    while (watcher.Directory()->Name() != QStringLiteral(".folder") && clock.elapsed() < 60000) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
@@ -56,7 +56,7 @@ TEST(MyFolderNotificationTest, WatchesFollowsAndStops) {
     eventArrives(events, 200);  // let the rename's own signal pass
     events = 0;
     touch(scratch.FilePath(QStringLiteral(".folder/b")));
-    EXPECT_TRUE(eventArrives(events, 5000));
+    EXPECT_TRUE(eventArrives(events, 60000));
 
     watcher.Unsubscribe();
     EXPECT_EQ(watcher.Directory(), nullptr);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <wayland-client.h>
 
@@ -36,7 +36,9 @@ public:
 
     wl_display* Display() const { return mDisplay; }
     // What the compositor was asked at the last commit.
-    QString Commit() { return QString::fromLatin1(testsupport::ReadLine(mProcess)).trimmed(); }
+    QString Commit() { return NextLine(); }
+    // What it says next.
+    QString NextLine() { return QString::fromLatin1(testsupport::ReadLine(mProcess)).trimmed(); }
 
 private:
     QProcess mProcess;
@@ -89,17 +91,24 @@ TEST(ActivationTokenTest, NoTokenWhereTheCompositorGivesNoneAndNoWaitForOne) {
         FakeCompositor compositor;
         ASSERT_TRUE(compositor.Start(c.options));
         bool serialAsked = false;
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_EQ(plat::RequestXdgActivationToken(compositor.Display(), nullptr,
                                                   [&serialAsked] {
                                                       serialAsked = true;
                                                       return std::uint32_t(7);
                                                   }),
                   QString());
-        EXPECT_LT(clock.elapsed(), 2000);
         // The connection is still good for the rest of the program.
         EXPECT_GE(wl_display_roundtrip(compositor.Display()), 0);
+        if (c.options.contains(QStringLiteral("--silent"))) {
+            // Given up after a few round trips (the one above sent what the
+            // request left), not after a time.
+            EXPECT_TRUE(compositor.Commit().startsWith(QStringLiteral("commit ")));
+            const QRegularExpressionMatch given =
+                QRegularExpression(QStringLiteral("^unanswered after (\\d+) round trips$")).match(compositor.NextLine());
+            ASSERT_TRUE(given.hasMatch());
+            EXPECT_GE(given.captured(1).toInt(), 1);
+            EXPECT_LE(given.captured(1).toInt(), 3);
+        }
         EXPECT_EQ(serialAsked, !c.options.contains(QStringLiteral("--no-activation")));
     }
 }

@@ -297,7 +297,7 @@ TEST(DirectorySizeTest, StartIsRefusedWhileRunningAndPollingSeesTheEnd) {
     if (!walker.IsDone()) {
         EXPECT_FALSE(walker.Start(scratch.Path()));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!walker.IsDone() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(walker.IsDone());

@@ -1,11 +1,26 @@
 #include "platform/EventSound.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The sound drivers the audio library has loaded into this process: it loads
+// one only to connect to an output.
+QStringList LoadedSoundDrivers() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable /proc/self/maps")};
+    const QRegularExpression driver(QStringLiteral("/libcanberra-[0-9.]+/\\S+"));
+    QStringList drivers;
+    for (const QString& line : QString::fromLocal8Bit(maps.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch found = driver.match(line);
+        if (found.hasMatch() && !drivers.contains(found.captured())) drivers << found.captured();
+    }
+    return drivers;
+}
 
 TEST(EventSoundTest, RecorderHearsInsteadOfTheSpeakers) {
     {
@@ -28,11 +43,10 @@ TEST(EventSoundTest, PlayingWithoutAnAudioOutputIsQuietAndQuick) {
         GTEST_SKIP() << "this machine has a sound card";
     }
     testing::internal::CaptureStderr();
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(plat::EventSound::Play(QStringLiteral("no-such-sound-anywhere")));
     EXPECT_FALSE(plat::EventSound::Play(QStringLiteral("trash-empty")));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Quick: no connection was tried, so no driver came in to make one.
+    EXPECT_EQ(LoadedSoundDrivers().join(u' ').toStdString(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

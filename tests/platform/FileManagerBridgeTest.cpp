@@ -159,6 +159,8 @@ TEST_F(FileManagerBridgeTest, ShowItemsSendsEncodedFileUris) {
 TEST_F(FileManagerBridgeTest, AFileManagerThatAnswersLateHoldsNothingUp) {
     START_BUS_OR_SKIP();
     ASSERT_TRUE(StartFileManager());
+    // Late, but within the call's time however busy the machine.
+    const FileManagerBridge::ReplyTimeoutOverride patient(120000);
     mFileManager.Pause();
     mOnTick = [this](int ticks) {
         if (ticks == 5) mFileManager.Resume();

@@ -16,7 +16,7 @@ using plat::FolderWatcher;
 
 namespace {
 
-constexpr int kEventWaitMs = 5000;
+constexpr int kEventWaitMs = 60000;
 // How long silence must last to count as "no event".
 constexpr int kQuietMs = 300;
 

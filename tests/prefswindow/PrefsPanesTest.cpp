@@ -1,12 +1,12 @@
 #include "support/PrefsTestSupport.h"
 
 #include "support/VersionsServer.h"
+#include "framework/core/Testing.h"
 #include "framework/ui/Testing.h"
 #include "prefswindow/PrefsWindowTexts.h"
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -118,9 +118,7 @@ TEST_F(PrefsTest, AccessSwitchedOffTurnsTheOptionOffAtActivationWithOneMessage) 
     ShowActive(*other);
     prefs.Show();
     prefs.Widget()->activateWindow();
-    QElapsedTimer clock;
-    clock.start();
-    while (fw::testing::ModalCount() == 0 && clock.elapsed() < 3000) QTest::qWait(10);
+    (void)QTest::qWaitFor([] { return fw::testing::ModalCount() > 0; }, 60000);
     EXPECT_TRUE(texts.contains(PrefsWindowTexts::kUIElementsWasDisabledAlert())) << texts.join('|').toStdString();
     EXPECT_FALSE(app().ClearRecentsAtQuit);
     EXPECT_FALSE(prefs.ClearRecentsCheck.Value());
@@ -179,7 +177,11 @@ TEST_F(PrefsTest, EveryOutcomeHasItsSentence) {
 
 TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
     // A server that trickles a byte every 50 ms, for longer than a check may
-    // last, keeps the window disabled only until the check's deadline.
+    // last, keeps the window disabled only until the check's deadline. The
+    // check's time-out and deadline run on the test's clock: 300 ms pass
+    // after each byte, well within the time-out.
+    fw::testing::ManualClock clock;
+    constexpr int kDeadlineMs = 1500;
     VersionsServer trickle;
     const QByteArray reply = VersionsServer::Reply(VersionsServer::File("821"));
     for (int i = 0; i < 100; ++i) trickle.chunks.push_back({reply.mid(i, 1), 50});
@@ -187,27 +189,34 @@ TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
     const struct {
         quint16 port;
         const char* status;
-        qint64 atLeastMs;
+        bool trickles;
     } cases[] = {
-        {VersionsServer::ClosedPort(), "Status: An error occured while opening connection.", 0},
-        {trickle.Port(), "Status: An error occured during connection.", 1400},
+        {VersionsServer::ClosedPort(), "Status: An error occured while opening connection.", false},
+        {trickle.Port(), "Status: An error occured during connection.", true},
     };
     PrefsWindow& prefs = Open(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        const VersionCheckClass::DefaultSiteOverride site(QStringLiteral("127.0.0.1"), c.port, 800, 1500);
-        QElapsedTimer clock;
-        clock.start();
+        const VersionCheckClass::DefaultSiteOverride site(QStringLiteral("127.0.0.1"), c.port, 800, kDeadlineMs);
         Click(prefs.CheckVersionButton);
         EXPECT_FALSE(prefs.CheckVersionButton.Enabled());
         EXPECT_FALSE(prefs.GeneralButton.Enabled());
         EXPECT_FALSE(prefs.EnableVersionCheckBox.Enabled());
         EXPECT_TRUE(prefs.CheckVersionWheel.IsShowing());
 
-        while (!prefs.CheckVersionButton.Enabled() && clock.elapsed() < 8000) QTest::qWait(20);
-        EXPECT_GE(clock.elapsed(), c.atLeastMs);
-        EXPECT_LT(clock.elapsed(), 3500);
-        EXPECT_TRUE(prefs.CheckVersionButton.Enabled());
+        if (c.trickles) {
+            for (int passed = 0; passed < kDeadlineMs - 1;) {
+                const qsizetype sent = trickle.sent;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return trickle.sent > sent; }, 60000));
+                const int step = std::min(300, kDeadlineMs - 1 - passed);
+                clock.Advance(step);
+                passed += step;
+            }
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(prefs.CheckVersionButton.Enabled()) << "enabled before the deadline";
+            clock.Advance(1);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.CheckVersionButton.Enabled(); }, 60000));
         EXPECT_TRUE(prefs.UpdatesButton.Enabled());
         EXPECT_FALSE(prefs.CheckVersionWheel.IsShowing());
         EXPECT_EQ(prefs.CheckStatusInfo.Text(), c.status);
@@ -224,9 +233,7 @@ TEST_F(PrefsTest, AnUpdateFoundAfterChecksWereSwitchedOffUnticksTheBox) {
     fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("Disable Checking"))); });
     fw::testing::AnswerNextModal([](Modal& modal) { EXPECT_TRUE(modal.Click(QStringLiteral("OK"))); });
     Click(prefs.CheckVersionButton);
-    QElapsedTimer clock;
-    clock.start();
-    while (!prefs.CheckVersionButton.Enabled() && clock.elapsed() < 8000) QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return prefs.CheckVersionButton.Enabled(); }, 60000);
     EXPECT_EQ(fw::testing::ModalCount(), 2);
     EXPECT_FALSE(app().autocheckforupdates);
     EXPECT_FALSE(prefs.EnableVersionCheckBox.Value());
@@ -244,7 +251,7 @@ TEST_F(PrefsTest, AnOutcomeAfterTheWindowClosedIsDropped) {
     prefs.Close();
     EXPECT_FALSE(notifier.EventFired);
     EXPECT_EQ(app().PrefsWin(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 60000));
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 

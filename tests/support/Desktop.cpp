@@ -17,7 +17,7 @@ namespace e2e {
 
 namespace {
 
-constexpr int kToolWaitMs = 10000;
+constexpr int kToolWaitMs = 30000;
 // A window manager starting beside a full parallel test run (sanitized, on a
 // loaded machine) took longer than the other tools' wait; it costs nothing
 // when it comes up at once.

@@ -12,6 +12,14 @@
 
 namespace e2e {
 
+// How long a step of the real program (its window coming up, a quit) may
+// take before it counts as hung. A sanitized build on a machine loaded by
+// parallel builds and test runs takes many times what it takes alone; the
+// waits cost nothing when it is quick. What the program must do within a
+// time of its own (a quit within the session's time) is tested on its clock
+// and by what it leaves, not by these.
+constexpr int kStepMs = 120000;
+
 // A desktop the real program runs on: what it gives a program started there.
 class Session {
 public:
@@ -43,10 +51,10 @@ public:
 
     // The visible top-level window with this exact title, of the process
     // when one is given, waiting up to ms.
-    std::optional<QString> WaitForWindow(const QString& title, qint64 pid = 0, int ms = 15000) const;
+    std::optional<QString> WaitForWindow(const QString& title, qint64 pid = 0, int ms = kStepMs) const;
     bool WindowGone(const QString& id) const;
     // A visible window of the process other than `except`, waiting up to ms.
-    std::optional<QString> WaitForOtherWindow(qint64 pid, const QString& except, int ms = 15000) const;
+    std::optional<QString> WaitForOtherWindow(qint64 pid, const QString& except, int ms = kStepMs) const;
     // Brings the window to the front, gives it the focus, and types keys at it.
     bool Type(const QString& window, const QStringList& keys) const;
     bool TypeText(const QString& window, const QString& text) const;
@@ -56,7 +64,7 @@ public:
     // heard of it goes to the window that had the focus, and is lost. Only for
     // windows that go when they get the keys, so typing again can't reach
     // anything else.
-    bool TypeUntilGone(const QString& window, const QStringList& keys, int ms = 10000, int everyMs = 2000) const;
+    bool TypeUntilGone(const QString& window, const QStringList& keys, int ms = kStepMs, int everyMs = 2000) const;
     // Clicks at a point of the window's own area, `clicks` times in a row.
     bool Click(const QString& window, int x, int y, int clicks = 1) const;
     // The window's area on screen, without and with the window manager's frame.
@@ -96,7 +104,7 @@ public:
 
     // Whether the compositor shows a top-level window of the process with
     // this exact title, waiting up to ms.
-    bool WaitForWindow(const QString& title, qint64 pid, int ms = 15000) const;
+    bool WaitForWindow(const QString& title, qint64 pid, int ms = kStepMs) const;
 
     static QStringList MissingTools();
 
@@ -120,7 +128,7 @@ public:
     bool Start(const QProcessEnvironment& extra = {});
     // Waits for the process to end on its own; false when it is still running
     // after ms (the process is then killed, so no test leaves one behind).
-    bool Ended(int ms = 10000);
+    bool Ended(int ms = kStepMs);
     bool Running() const;
     bool EndedNormally() const;  // not by a signal
     int ExitStatus() const;

@@ -33,7 +33,7 @@ protected:
     }
 
     // Waits until the desktop has made the window the active one.
-    static void WaitActive(QWidget* window) { EXPECT_TRUE(QTest::qWaitForWindowActive(window)); }
+    static void WaitActive(QWidget* window) { EXPECT_TRUE(QTest::qWaitForWindowActive(window, 60000)); }
 
     // The control's frame in its window's content, as the widgets place it.
     static QRect Frame(const fw::Control& control) {

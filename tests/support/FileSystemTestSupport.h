@@ -99,6 +99,12 @@ inline QStringList OpenFiles() {
     return names;
 }
 
+// Whether this process still holds open a file that lay at `path` and is
+// gone from there (deleted, or replaced by a rename). Only the path asked
+// about counts: the process may have been handed other deleted files by
+// whoever started it.
+inline bool HoldsGoneFile(const QString& path) { return OpenFiles().contains(path + QStringLiteral(" (deleted)")); }
+
 // Puts `content` at `path` as another program's save would: a new file
 // renamed over the old one, which whoever has it open still reads.
 inline bool ReplaceAsAnotherProgram(const QString& path, const QByteArray& content) {

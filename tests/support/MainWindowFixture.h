@@ -76,7 +76,7 @@ inline void Choose(const fw::testing::Modal& modal, const QString& folder, const
     };
     for (const QString& name : names) {
         QModelIndex found;
-        (void)QTest::qWaitFor([&] { return (found = find(name)).isValid(); }, 3000);
+        (void)QTest::qWaitFor([&] { return (found = find(name)).isValid(); }, 60000);
         ASSERT_TRUE(found.isValid()) << name.toStdString();
         view->scrollTo(found);
         const Qt::KeyboardModifiers keys = name == names.front() ? Qt::NoModifier : Qt::ControlModifier;
@@ -120,7 +120,7 @@ protected:
     void TearDown() override {
         if (window) {
             if (const auto& computation = Probe::Computation(*window)) computation->Cancel();
-            (void)QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 10000);
+            (void)QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 60000);
             // The password box's setting is not the test's to save.
             Probe::Inited(*window) = false;
             if (!window->IsClosed()) {

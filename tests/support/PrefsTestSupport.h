@@ -37,7 +37,7 @@ protected:
         PrefsWindow* window = app().PrefsWin().get();
         EXPECT_NE(window, nullptr);
         window->Widget()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
         return *window;
     }
 

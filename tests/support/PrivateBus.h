@@ -11,7 +11,7 @@
 namespace testsupport {
 
 // How long a helper process may take to start or to say something.
-constexpr int kChildWaitMs = 10000;
+constexpr int kChildWaitMs = 60000;
 
 // Our helpers must not outlive a test program that crashes.
 void DieWithParent(QProcess& process);

@@ -57,7 +57,7 @@ protected:
     static void ShowActive(fw::Window& window) {
         window.Show();
         window.Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget(), 60000));
     }
 
     static QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -35,6 +35,10 @@ public:
     bool answer = true;  // false: reads the request and stays silent
     QByteArray request;
     int connections = 0;
+    qsizetype sent = 0;  // the bytes of the reply written so far
+
+    // It has said all it will: the whole reply, or nothing to a request.
+    bool Done() const { return mStarted ? mPlayed : answer == false && request.contains("\r\n\r\n"); }
 
     // A well-formed reply around the body.
     static QByteArray Reply(const QByteArray& body) {
@@ -80,12 +84,14 @@ private:
         if (!mSocket) return;
         if (index == chunks.size()) {
             if (closeAfter) mSocket->disconnectFromHost();
+            mPlayed = true;
             return;
         }
         QTimer::singleShot(chunks[index].delayMs, this, [this, index] {
             if (!mSocket) return;
             mSocket->write(chunks[index].bytes);
             mSocket->flush();
+            sent += chunks[index].bytes.size();
             Play(index + 1);
         });
     }
@@ -93,4 +99,5 @@ private:
     QTcpServer mServer;
     QPointer<QTcpSocket> mSocket;
     bool mStarted = false;
+    bool mPlayed = false;
 };

@@ -44,7 +44,7 @@ protected:
     void Check(VersionCheckEventNotificator* notifier, bool background) {
         app().CheckVersion(notifier, background);
         EXPECT_TRUE(app().updateCheckinProgress);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 60000));
     }
 
     double LastCheck() { return app().lastupdatecheck ? app().lastupdatecheck->TotalSeconds() : 0; }
@@ -168,7 +168,7 @@ TEST_F(UpdateCheckDriverTest, ANotifierThatIsGoneBeforeTheOutcomeIsLeftAlone) {
     auto notifier = std::make_unique<VersionCheckEventNotificator>();
     app().CheckVersion(notifier.get(), false);
     notifier.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 60000));
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 
@@ -202,7 +202,7 @@ TEST_F(UpdateCheckDriverTest, TheTimerStartsAWeeklyCheckOnlyMoreThanAWeekAfterTh
         clock.Advance(1);
         EXPECT_TRUE(fw::testing::RunThreadsUntilIdle());
         EXPECT_TRUE(app().updateCheckinProgress);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app().updateCheckinProgress; }, 60000));
     }
     EXPECT_EQ(server.connections, 1);
     EXPECT_EQ(LastCheck(), kNow + Cron::kPeriodMs / 1000);  // the date the clock read as the check ended

@@ -2,6 +2,7 @@
 
 #include "app/MakerSite.h"
 #include "framework/core/TCPSocket.h"
+#include "framework/core/Testing.h"
 #include "updatecheck/BgVersionCheckThread.h"
 #include "updatecheck/CheckSocket.h"
 #include "updatecheck/Cron.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -45,29 +45,62 @@ private:
     Outcomes& mOutcomes;
 };
 
+// What a server says arrives in real time; the check's time-out and deadline
+// run on the test's clock, which moves only when the test says, so the
+// check's own rules decide, whatever the machine's speed.
 class VersionCheckTest : public ::testing::Test {
 protected:
-    // Starts a check against the local server and waits for its outcome.
-    std::shared_ptr<RecordingCheck> Run(quint16 port, int timeoutMs = 3000, const QString& host = "127.0.0.1") {
+    std::shared_ptr<RecordingCheck> Start(quint16 port, int timeoutMs, const QString& host = "127.0.0.1") {
         auto check = std::make_shared<RecordingCheck>(outcomes);
         check->siteHost = host;
         check->sitePort = port;
         check->siteTimeout = timeoutMs;
         check->checkDeadline = deadlineMs;
-        QElapsedTimer clock;
-        clock.start();
         check->CheckForUpdate();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 15000));
-        elapsedMs = clock.elapsed();
-        // Long enough for a second outcome, were one to come.
-        QTest::qWait(std::min(timeoutMs, 400) + 50);
         return check;
     }
 
+    // Starts a check against `from` and waits for its outcome: once the
+    // server has said all it will and the check has it, without an outcome,
+    // the time-out's time passes. Then no second outcome comes, however long.
+    std::shared_ptr<RecordingCheck> Run(const VersionsServer& from, int timeoutMs = 3000) {
+        auto check = Start(from.Port(), timeoutMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return outcomes.count() > 0 || (from.Done() && check->s && check->s->DataBuffer.size() == from.sent);
+        }, 60000));
+        if (outcomes.count() == 0) clock.Advance(timeoutMs);
+        ExpectNoSecondOutcome();
+        return check;
+    }
+    // A check against no server: the connection's own failure ends it.
+    std::shared_ptr<RecordingCheck> Run(quint16 port, int timeoutMs, const QString& host = "127.0.0.1") {
+        auto check = Start(port, timeoutMs, host);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 60000));
+        ExpectNoSecondOutcome();
+        return check;
+    }
+    void ExpectNoSecondOutcome() {
+        EXPECT_EQ(outcomes.count(), 1);
+        clock.Advance(VersionCheckClass::kDefaultDeadline);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(outcomes.count(), 1) << "a second outcome";
+    }
+    // Moves the clock on by stepMs each time more of the reply has come,
+    // until totalMs have passed or the check has ended.
+    void AdvanceAsTheReplyComes(const RecordingCheck& check, int stepMs, int totalMs) {
+        for (int passed = 0; passed < totalMs && outcomes.count() == 0;) {
+            const qsizetype had = check.s ? check.s->DataBuffer.size() : 0;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0 || (check.s && check.s->DataBuffer.size() > had); }, 60000));
+            const int step = std::min(stepMs, totalMs - passed);
+            clock.Advance(step);
+            passed += step;
+        }
+    }
+
+    fw::testing::ManualClock clock;
     Outcomes outcomes;
     VersionsServer server;
     qint32 deadlineMs = 0;  // 0: the check's default
-    qint64 elapsedMs = 0;   // from the start of the last Run to its outcome
 };
 
 // The check's timers, connection and thread handle their own events: an
@@ -93,7 +126,7 @@ TEST(VersionCheckEventsTest, TheCheckKeepsItsOwnEventsToItself) {
 
 TEST_F(VersionCheckTest, SendsExactlyTheFourRequestLines) {
     server.Serve(VersionsServer::Reply(VersionsServer::File("820")));
-    Run(server.Port());
+    Run(server);
     EXPECT_EQ(server.request,
               "GET /version_checking/versions.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n"
               "User-Agent: Veilnest/820 (English)\r\n\r\n");
@@ -101,7 +134,7 @@ TEST_F(VersionCheckTest, SendsExactlyTheFourRequestLines) {
 
 TEST_F(VersionCheckTest, ANewerVersionIsAnUpdateWithItsResultsAndTheSameVersionIsCodeZero) {
     server.Serve(VersionsServer::Reply(VersionsServer::File("821")));
-    std::shared_ptr<RecordingCheck> check = Run(server.Port());
+    std::shared_ptr<RecordingCheck> check = Run(server);
     EXPECT_EQ(outcomes.updates, 1);
     EXPECT_TRUE(outcomes.codes.empty());
     EXPECT_EQ(check->updateVersion, "821");
@@ -116,7 +149,7 @@ TEST_F(VersionCheckTest, ANewerVersionIsAnUpdateWithItsResultsAndTheSameVersionI
     outcomes = again;
     VersionsServer same;
     same.Serve(VersionsServer::Reply(VersionsServer::File("820")));
-    check = Run(same.Port());
+    check = Run(same);
     EXPECT_EQ(outcomes.codes, std::vector<int>{0});
     EXPECT_EQ(check->updateVersion, "820");
 }
@@ -190,12 +223,9 @@ TEST_F(VersionCheckTest, BrokenOrOversizedRepliesEndWithOneErrorAndNeverHang) {
         VersionsServer peer;
         peer.Serve(c.reply);
         peer.closeAfter = c.close;
-        QElapsedTimer clock;
-        clock.start();
-        Run(peer.Port(), 500);
+        Run(peer, 500);
         EXPECT_EQ(outcomes.codes, std::vector<int>{c.code}) << c.name;
         EXPECT_EQ(outcomes.updates, 0) << c.name;
-        EXPECT_LT(clock.elapsed(), 5000) << c.name;
     }
 }
 
@@ -204,28 +234,35 @@ TEST_F(VersionCheckTest, AHeaderSplitBetweenArrivalsAndATrickleWithinTheTimeOutS
     const qsizetype split = reply.indexOf("Length: ") + 4;
     server.chunks = {{reply.left(split), 0}, {reply.mid(split, 30), 150}, {reply.mid(split + 30, 60), 150},
                      {reply.mid(split + 90), 150}};
-    Run(server.Port(), 400);
+    const auto check = Start(server.Port(), 400);
+    // 300 ms pass after every arrival: more than the time-out in all, less
+    // between two arrivals.
+    ASSERT_NO_FATAL_FAILURE(AdvanceAsTheReplyComes(*check, 300, 1200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 60000));
     EXPECT_EQ(outcomes.updates, 1);
     EXPECT_TRUE(outcomes.codes.empty());
+    ExpectNoSecondOutcome();
 }
 
 TEST_F(VersionCheckTest, LowerCaseHeaderNameCounts) {
     const QByteArray body = VersionsServer::File("821");
     server.Serve("HTTP/1.1 200 OK\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    Run(server.Port());
+    Run(server);
     EXPECT_EQ(outcomes.updates, 1);
 }
 
 TEST_F(VersionCheckTest, APauseLongerThanTheTimeOutEndsWithMinusOne) {
     const QByteArray reply = VersionsServer::Reply(VersionsServer::File("821"));
-    server.chunks = {{reply.left(40), 0}, {reply.mid(40), 900}};
-    Run(server.Port(), 300);
+    // The rest would come, but only after the time-out's time.
+    server.chunks = {{reply.left(40), 0}};
+    server.closeAfter = false;
+    Run(server, 300);
     EXPECT_EQ(outcomes.codes, std::vector<int>{-1});
 }
 
 TEST_F(VersionCheckTest, ASilentServerTimesOut) {
     server.answer = false;
-    Run(server.Port(), 300);
+    Run(server, 300);
     EXPECT_EQ(outcomes.codes, std::vector<int>{-1});
 }
 
@@ -244,8 +281,8 @@ TEST_F(VersionCheckTest, AConnectionRefusedAtOnceEndsWithOneOutcomeAndReleasesTh
     EXPECT_EQ(outcomes.count(), 0);  // nothing before CheckForUpdate has returned
     std::weak_ptr<RecordingCheck> released = check;
     check.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 5000));
-    QTest::qWait(450);  // past the time-out, were it still armed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.count() > 0; }, 60000));
+    ExpectNoSecondOutcome();  // past the time-out and the deadline, were they still armed
     EXPECT_EQ(outcomes.codes, std::vector<int>{fw::TCPSocket::kOpenFailed});
     EXPECT_EQ(outcomes.updates, 0);
     EXPECT_TRUE(released.expired());
@@ -264,10 +301,13 @@ TEST_F(VersionCheckTest, AServerThatNeverStopsTricklingIsCutOffByTheDeadline) {
     for (int i = 0; i < 100; ++i) server.chunks.push_back({reply.mid(i, 1), 50});
     server.closeAfter = false;
     deadlineMs = 1500;
-    Run(server.Port(), 800);
+    const auto check = Start(server.Port(), 800);
+    // 300 ms after each byte, well within the time-out, up to the deadline.
+    ASSERT_NO_FATAL_FAILURE(AdvanceAsTheReplyComes(*check, 300, deadlineMs - 1));
+    EXPECT_EQ(outcomes.count(), 0) << "ended before the deadline";
+    clock.Advance(1);
     EXPECT_EQ(outcomes.codes, std::vector<int>{-1});
-    EXPECT_GE(elapsedMs, 1400);
-    EXPECT_LT(elapsedMs, 3500);
+    ExpectNoSecondOutcome();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "framework/core/Scheduler.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Clock.h"
+#include "framework/core/Testing.h"
 #include "framework/core/Yield.h"
 #include "platform/OneLook.h"
 
@@ -26,9 +28,11 @@ constexpr int kPollMs = 2;
 
 // How long work on the event loop may go on between two turns of the loop
 // that YieldToEventLoop gives: short enough that drawing and 5 ms timers
-// hardly notice, long enough that the turns cost little of the work.
-constexpr std::int64_t kEventLoopSliceNs = 10'000'000;
-std::int64_t gLastEventLoopTurnNs = 0;
+// hardly notice, long enough that the turns cost little of the work. It is
+// a limit on the work, so it counts on the program's clock, as the timers
+// it keeps going do.
+constexpr std::int64_t kEventLoopSliceMs = 10;
+std::int64_t gLastEventLoopTurnMs = 0;
 
 int gNoEventProcessing = 0;
 
@@ -332,15 +336,23 @@ void YieldToEventLoop() {
         return;
     }
     if (!detail::OnEventLoopThread() || QCoreApplication::instance() == nullptr) return;
-    const std::int64_t now = detail::NowNs();
-    if (now - detail::gLastEventLoopTurnNs < detail::kEventLoopSliceNs) return;
+    if (testing::ManualClock* manual = testing::ManualClock::Active()) manual->PassWorkOfAYield();
+    const std::int64_t now = clock::Milliseconds();
+    // A clock that went back (a test's clock put in place or taken away)
+    // gives a turn at once, and the slice counts on from there.
+    if (now >= detail::gLastEventLoopTurnMs && now - detail::gLastEventLoopTurnMs < detail::kEventLoopSliceMs)
+        return;
     // Any handler may run now and change the disk under what was kept.
     const plat::OneLook::Paused paused;
     detail::Scheduler::Instance().RunTurn();
-    if (!NoEventProcessingScope::Active()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!NoEventProcessingScope::Active()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // A test's clock fires its timers here, as the loop fires real ones.
+        if (testing::ManualClock* manual = testing::ManualClock::Active()) manual->Advance(0);
+    }
     // The slice counts from the end of the turn: a turn that took long (a
     // handler ran) still leaves the work a whole slice before the next.
-    detail::gLastEventLoopTurnNs = detail::NowNs();
+    detail::gLastEventLoopTurnMs = clock::Milliseconds();
 }
 
 NoEventProcessingScope::NoEventProcessingScope() { ++detail::gNoEventProcessing; }

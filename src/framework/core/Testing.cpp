@@ -77,7 +77,8 @@ void ManualClock::Advance(std::int64_t ms) {
         }
         next->Fire();
     }
-    mNow = target;
+    // Work a timer's action did may have moved the clock past the target.
+    mNow = std::max(mNow, target);
 }
 
 }  // namespace fw::testing

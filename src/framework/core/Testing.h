@@ -2,6 +2,7 @@
 
 #include "framework/core/Date.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -12,7 +13,7 @@ namespace fw::testing {
 // Runs scheduler turns (no events) until no thread is ready: every thread has
 // ended or waits, sleeps or is suspended. False when timeoutMs passed first.
 // Only on the event-loop side.
-bool RunThreadsUntilIdle(int timeoutMs = 5000);
+bool RunThreadsUntilIdle(int timeoutMs = 60000);
 
 // The number of threads started and not yet ended.
 int RunningThreadCount();
@@ -47,6 +48,9 @@ private:
 // timer with period 0 fires once per millisecond of manual time. When the
 // clock goes, running timers start their countdown afresh on the real clock.
 // One at a time.
+// The clock stands still unless told: long work on the event loop then never
+// gives a turn (fw::YieldToEventLoop counts its slice on this clock) unless
+// SetWorkPerYield says how long the work between two yields takes.
 class ManualClock {
 public:
     ManualClock();
@@ -61,6 +65,14 @@ public:
 
     // The calendar reads this date now and moves on as the clock advances.
     void SetDate(const fw::Date& date);
+
+    // Each fw::YieldToEventLoop on the event loop moves the clock on by ms
+    // first, as if the work since the yield before had taken that long; the
+    // timers that fall due meanwhile fire at the yield's next turn of the
+    // event loop, not inside work that doesn't give one. 0 (the start): the
+    // clock stands still.
+    void SetWorkPerYield(std::int64_t ms) { mWorkPerYield = std::max<std::int64_t>(ms, 0); }
+    void PassWorkOfAYield() { mNow += mWorkPerYield; }
     std::int64_t CalendarMilliseconds() const { return mCalendarAtZero + mNow; }
 
     std::uint64_t NextOrder() { return ++mOrder; }
@@ -68,6 +80,7 @@ public:
 private:
     std::int64_t mNow = 0;
     std::int64_t mCalendarAtZero = 0;  // the calendar, in ms since 1970, when Now() was 0
+    std::int64_t mWorkPerYield = 0;
     std::uint64_t mOrder = 0;
 };
 

@@ -201,7 +201,7 @@ TEST_F(QuitTest, StepMayWaitForARaisedPriorityThreadToFinish) {
         std::shared_ptr<fw::Thread> thread;
         bool CancelClose(bool) override {
             thread->SetPriority(10);
-            return !thread->WaitUntilNotRunning(5000);
+            return !thread->WaitUntilNotRunning(60000);
         }
         void CloseForQuit() override {}
     } waiter;

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,17 @@ void ProcessEventsFor(int ms) {
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until `done`, or for a minute at most: what the test
+// waits for comes at a turn of the loop, however busy the machine is.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(ReleaseLaterTest, DropsOnTheNextTurnAndAlsoWhatDestructorsQueue) {
@@ -71,7 +83,7 @@ TEST(ReleaseLaterTest, DropsOnTheNextTurnAndAlsoWhatDestructorsQueue) {
     EXPECT_TRUE(log.empty()) << "released inside the event that asked";
 
     QCoreApplication::processEvents();
-    ProcessEventsFor(20);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return log.size() >= 2; }));
     EXPECT_EQ(log, (Log{"first gone", "queued by first gone"}));
 }
 
@@ -105,7 +117,7 @@ TEST(SessionEndTest, TerminationSignalsAndQtsQuitEventRunTheProgramsQuit) {
         QuitLoggingApp app(log);
         fw::SessionEnd::Install();
         c.end();
-        ProcessEventsFor(50);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return app.QuitRequested(); }));
         fw::SessionEnd::Uninstall();
         EXPECT_EQ(log, (Log{"Close"}));
         EXPECT_TRUE(app.QuitRequested());
@@ -122,7 +134,7 @@ TEST(SessionEndTest, ASecondSignalReachesTheQuitWhileItWorksAndLeavesItNoTime) {
         bool stoppedInTime = false;
         bool CancelClose(bool) override {
             if (raiseWhileWorking) std::raise(SIGTERM);
-            const QDeadlineTimer deadline(3000);
+            const QDeadlineTimer deadline(60000);
             while (!fw::Application::QuitOverdue() && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             stoppedInTime = fw::Application::QuitOverdue();
@@ -144,7 +156,7 @@ TEST(SessionEndTest, ASecondSignalReachesTheQuitWhileItWorksAndLeavesItNoTime) {
         fw::SessionEnd::Install();
         std::raise(SIGTERM);
         if (!c.raiseWhileWorking) std::raise(SIGTERM);
-        ProcessEventsFor(50);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return app.QuitRequested(); }));
         fw::SessionEnd::Uninstall();
         app.RemoveQuitParticipant(&working);
         EXPECT_TRUE(working.stoppedInTime) << "the second signal did not cut the quit's work short";
@@ -234,10 +246,10 @@ TEST_F(SingleInstanceTest, ALaterCopyHandsOverToTheFirstAndEnds) {
     EXPECT_EQ(first.LockPath(), runtime.path() + QStringLiteral("/program.lock"));
 
     EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
-    ProcessEventsFor(50);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return activations > 0; }));
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
-    ProcessEventsFor(50);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return activations > 1; }));
     EXPECT_EQ(activations, 2);
 }
 
@@ -248,7 +260,7 @@ TEST_F(SingleInstanceTest, ALaterCopyWaitsForAQuittingFirstCopyToEndAndBecomesTh
         bool firstEnds;
         fw::SingleInstance::Role expected;
     } cases[] = {
-        {"the first copy ends", 5000, true, fw::SingleInstance::Role::First},
+        {"the first copy ends", 60000, true, fw::SingleInstance::Role::First},
         {"the first copy does not end in time", 300, false, fw::SingleInstance::Role::Other},
     };
     for (const auto& c : cases) {
@@ -307,8 +319,8 @@ TEST_F(SingleInstanceTest, WhatAnEndedCopyLeftBehindDoesNotBlockTheNextLaunch) {
     next.Activated = [&activations] { ++activations; };
     ASSERT_EQ(next.Claim(), fw::SingleInstance::Role::First);
     EXPECT_EQ(ClaimElsewhere(), fw::SingleInstance::Role::Other);
-    ProcessEventsFor(50);
-    EXPECT_EQ(activations, 1) << "the stale socket file was not replaced by a listening one";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return activations > 0; })) << "the stale socket file was not replaced by a listening one";
+    EXPECT_EQ(activations, 1);
 }
 
 // Something that is no file stands where the lock goes: this copy starts as

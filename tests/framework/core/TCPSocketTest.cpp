@@ -40,7 +40,7 @@ protected:
         mInConnect = false;
     }
 
-    static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    static bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
         QElapsedTimer clock;
         clock.start();
         while (!done()) {

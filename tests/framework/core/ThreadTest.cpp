@@ -9,6 +9,7 @@
 #include "framework/core/Yield.h"
 #include "framework/core/FolderItem.h"
 #include "platform/OneLook.h"
+#include "support/EventLoopTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,7 @@ TEST_F(ThreadTest, EventLoopWaitsForALockHeldByAThreadWhileEventsRun) {
     auto thread = Started([&] {
         fw::CriticalSectionGuard guard(section);
         // Holds the lock until the event loop has handled the timer.
-        fw::WaitUntil([&] { return timerFired; }, 5000);
+        fw::WaitUntil([&] { return timerFired; }, 60000);
     });
     ASSERT_TRUE(fw::testing::RunThreadsUntilIdle());
     ASSERT_TRUE(section.IsHeld());
@@ -247,7 +248,7 @@ TEST_F(ThreadTest, EventLoopStaysResponsiveWhileAThreadYieldsInALongLoop) {
     });
     timer.SetPeriod(20);
     timer.SetMode(fw::Timer::ModeSingle);
-    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(thread->WaitUntilNotRunning(60000));
     EXPECT_TRUE(timerFired);
     EXPECT_GT(iterations, 0);
 }
@@ -315,7 +316,7 @@ TEST_F(ThreadTest, SleepGivesWayWithoutBlockingTheEventLoop) {
     fw::Timer timer([&] { timerFired = true; });
     timer.SetPeriod(5);
     timer.SetMode(fw::Timer::ModeSingle);
-    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(thread->WaitUntilNotRunning(60000));
     EXPECT_GE(sleptMs, 40);
     EXPECT_TRUE(timerFired);
 }
@@ -410,7 +411,7 @@ TEST_F(ThreadTest, WaitsHonourTheirBound) {
     EXPECT_TRUE(thread->IsRunning());
     bool timedOut = false;
     Started([&] { timedOut = !fw::WaitUntil([] { return false; }, 20); });
-    EXPECT_TRUE(fw::WaitUntil([&] { return timedOut; }, 5000));
+    EXPECT_TRUE(fw::WaitUntil([&] { return timedOut; }, 60000));
 }
 
 TEST_F(ThreadTest, YieldAndWaitsOnTheEventLoopOutsideThreadsAreHarmless) {
@@ -421,7 +422,7 @@ TEST_F(ThreadTest, YieldAndWaitsOnTheEventLoopOutsideThreadsAreHarmless) {
     bool done = false;
     Started([&] { done = true; });
     // Threads still run, events do not.
-    EXPECT_TRUE(fw::WaitUntil([&] { return done; }, 5000));
+    EXPECT_TRUE(fw::WaitUntil([&] { return done; }, 60000));
 }
 
 #if defined(VEILNEST_ASAN)
@@ -493,14 +494,17 @@ TEST_F(ThreadTest, FramesLeftByExceptionOnAThreadLeaveNoPoisonedStackBehind) {
 
 namespace {
 
-// Calls YieldToEventLoop in a busy loop on the event loop for a while.
+// Long work on the event loop that yields after every millisecond of it
+// (the test's clock counts each yield as one), ms of it.
 void WorkOnTheEventLoop(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) fw::YieldToEventLoop();
+    for (int i = 0; i < ms; ++i) fw::YieldToEventLoop();
 }
 
 TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEventLoop) {
+    fw::testing::ManualClock clock;
+    clock.SetWorkPerYield(1);
+    // A ready thread gives way at its every yield: it runs once per turn.
+    fw::testing::TimeSliceScope slice(0ns);
     int ticks = 0;
     fw::Timer timer([&] { ++ticks; });
     timer.SetPeriod(5);
@@ -509,12 +513,20 @@ TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEve
     auto thread = Started([&] {
         for (;;) {
             ++threadTurns;
-            fw::Thread::Current()->Sleep(1);
+            fw::Yield();
         }
     });
+    bool working = true;
+    testsupport::EventLoopTurns turns([&] { return working; });
+    turns.Mark();
     WorkOnTheEventLoop(150);
-    EXPECT_GE(ticks, 5);
-    EXPECT_GE(threadTurns, 5);
+    turns.Mark();
+    // A turn after every 10 ms of the work (give or take a yield's), not
+    // after every yield.
+    EXPECT_NEAR(turns.turns, 15, 1);
+    EXPECT_LE(turns.longestGapMs, 11);
+    EXPECT_GE(ticks, 10);
+    EXPECT_GE(threadTurns, 10);
 
     // Where events must not be processed, the threads still run.
     ticks = 0;
@@ -523,6 +535,7 @@ TEST_F(ThreadTest, YieldToEventLoopLetsTimersAndThreadsRunDuringLongWorkOnTheEve
         fw::NoEventProcessingScope noEvents;
         WorkOnTheEventLoop(100);
     }
+    working = false;
     EXPECT_EQ(ticks, 0);
     EXPECT_GE(threadTurns, 3);
     thread->Kill();
@@ -556,7 +569,7 @@ TEST_F(ThreadTest, WhatAThreadKeptOfTheDiskIsNeitherSeenByOthersNorTrustedOnceIt
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_TRUE(thread->WaitUntilNotRunning(5000));
+    ASSERT_TRUE(thread->WaitUntilNotRunning(60000));
     EXPECT_FALSE(before);
     EXPECT_TRUE(after) << "the thread asks again once it runs again";
     EXPECT_TRUE(stillInScope) << "the thread's scope goes on after the switch";

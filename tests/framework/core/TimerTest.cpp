@@ -149,7 +149,7 @@ TEST(TimerTest, RealClockTimersMoveOntoTheManualClockAndBack) {
         clock.Advance(10);
         EXPECT_EQ(count, 1);
     }
-    EXPECT_TRUE(fw::WaitUntil([&] { return count >= 3; }, 5000));
+    EXPECT_TRUE(fw::WaitUntil([&] { return count >= 3; }, 60000));
 }
 
 TEST(TimerTest, RealTimerDestroyedInItsActionIsSafe) {
@@ -161,7 +161,7 @@ TEST(TimerTest, RealTimerDestroyedInItsActionIsSafe) {
     };
     timer->SetPeriod(1);
     timer->SetMode(fw::Timer::ModeMultiple);
-    EXPECT_TRUE(fw::WaitUntil([&] { return fired; }, 5000));
+    EXPECT_TRUE(fw::WaitUntil([&] { return fired; }, 60000));
     fw::WaitUntil([] { return false; }, 20);  // lets the deferred deletion run
     EXPECT_EQ(timer, nullptr);
 }

@@ -200,8 +200,7 @@ TEST_F(ControlsTest, ProgressWheelTurnsWhileShown) {
     fw::ProgressWheel wheel(form);
     form.Show();
     const int first = wheel.Step();
-    QTest::qWait(250);
-    EXPECT_NE(wheel.Step(), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wheel.Step() != first; }, 60000));
 }
 
 TEST_F(ControlsTest, KeyboardStateCanBeSetByATest) {

@@ -241,7 +241,7 @@ TEST_F(ListBoxTest, TheFrameShowsAFocusRingWhileTheKeyboardBroughtTheFocus) {
     const int band = 2 * (list->Width() + list->Height()) * 2;
     ASSERT_EQ(ring(), 0);
     list->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Widget()->hasFocus(); }, 60000));
     EXPECT_EQ(ring(), 0) << "focus the program gives";
     form.Widget()->setFocus();
     fw::testing::Click(list->Viewport(), RowPoint(1));

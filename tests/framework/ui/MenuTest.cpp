@@ -266,7 +266,7 @@ TEST_F(MenuTest, AWindowShownWithItsFrameAboveTheScreenComesDownOnceFramed) {
     EXPECT_EQ(document->TitleBarHeight(), 0);
     document->SetBounds(100, availableTop + 5, 300, 200);  // the menu bar reaches above the area
     document->Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return document->IsFramed(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->IsFramed(); }, 60000));
     EXPECT_EQ(document->Widget()->frameGeometry().top(), availableTop);
     EXPECT_EQ(document->Top(), availableTop + document->FrameAboveContent());
     EXPECT_EQ(document->FrameAboveContent(), document->TitleBarHeight() + document->MenuBarHeight());

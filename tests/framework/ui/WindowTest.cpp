@@ -259,7 +259,7 @@ TEST_F(WindowTest, WindowListIsFrontToBackAndFollowsActivation) {
 
     // Activation by the desktop (a click into the window) brings it forward.
     a->Widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(a->Widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a->Widget(), 60000));
     EXPECT_EQ(fw::WindowList::WindowAt(0), a.get());
     EXPECT_TRUE(a->events.contains("Activate"));
     EXPECT_TRUE(b->events.contains("Deactivate"));

@@ -4,7 +4,9 @@
 // "token-1", "token-2"... For every commit it prints what the request
 // carried: "commit serial=N seat=0|1 surface=0|1". Its options leave things
 // out: "--no-activation", "--no-seat", and "--silent" (commits go
-// unanswered). It prints "ready" once it listens, and runs until it is ended.
+// unanswered; when the client gives up a request, it prints "unanswered
+// after N round trips", the round trips it asked for since the commit). It
+// prints "ready" once it listens, and runs until it is ended.
 #include "xdg-activation-v1-server-protocol.h"
 
 #include <wayland-server.h>
@@ -17,6 +19,8 @@ namespace {
 
 bool gSilent = false;
 int gTokens = 0;
+// The round trips (wl_display.sync) asked for since the last commit.
+int gRoundTrips = 0;
 
 struct TokenRequest {
     std::uint32_t serial = 0;
@@ -40,6 +44,7 @@ void TokenCommit(wl_client*, wl_resource* resource) {
     const auto* request = static_cast<TokenRequest*>(wl_resource_get_user_data(resource));
     std::printf("commit serial=%u seat=%d surface=%d\n", request->serial, int(request->seat), int(request->surface));
     std::fflush(stdout);
+    gRoundTrips = 0;
     if (gSilent) return;
     const std::string token = "token-" + std::to_string(++gTokens);
     xdg_activation_token_v1_send_done(resource, token.c_str());
@@ -47,8 +52,22 @@ void TokenCommit(wl_client*, wl_resource* resource) {
 
 void DestroyResource(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
 
+void TokenDestroy(wl_client*, wl_resource* resource) {
+    if (gSilent) {
+        std::printf("unanswered after %d round trips\n", gRoundTrips);
+        std::fflush(stdout);
+    }
+    wl_resource_destroy(resource);
+}
+
 const struct xdg_activation_token_v1_interface kTokenImplementation{TokenSetSerial, TokenSetAppId, TokenSetSurface,
-                                                             TokenCommit, DestroyResource};
+                                                             TokenCommit, TokenDestroy};
+
+void CountRoundTrips(void*, wl_protocol_logger_type direction, const wl_protocol_logger_message* message) {
+    if (direction == WL_PROTOCOL_LOGGER_REQUEST && std::strcmp(wl_resource_get_class(message->resource), "wl_display") == 0 &&
+        std::strcmp(message->message->name, "sync") == 0)
+        ++gRoundTrips;
+}
 
 void FreeToken(wl_resource* resource) { delete static_cast<TokenRequest*>(wl_resource_get_user_data(resource)); }
 
@@ -102,6 +121,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake_activation_compositor: can't listen on %s\n", argv[1]);
         return 1;
     }
+    wl_display_add_protocol_logger(display, CountRoundTrips, nullptr);
     if (activation) wl_global_create(display, &xdg_activation_v1_interface, 1, nullptr, BindActivation);
     if (seat) wl_global_create(display, &wl_seat_interface, 7, nullptr, BindSeat);
     std::printf("ready\n");
