@@ -32,7 +32,7 @@ void App::CheckOldPrefs() {
     if (AppSettings::MigrateOldSettings(*this, AppSettings::Domain()) == AppSettings::MigrationOutcome::SyncFailed) {
         // The copied values and the marker stay in the domain for this run and
         // reach the disk with the next sync that succeeds; the launch goes on.
-        fw::MsgBox(QString::fromLatin1(AppSettings::kCantUpdatePreferences));
+        fw::MsgBox(AppSettings::kCantUpdatePreferences());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/Dranul_Error_Hadling.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/MessageDialog.h"
 
@@ -13,10 +14,11 @@ namespace Dranul_Error_Hadling {
 
 namespace {
 
-QString Because(const char* kind) {
-    return QStringLiteral("This action couldn't be completed because ") + QLatin1String(kind) +
-           QStringLiteral(" error occured.");
-}
+// The alert is in English in every language.
+VEILNEST_FIXED_TEXT(kBecause, "This action couldn't be completed because %1 error occured.")
+VEILNEST_FIXED_TEXT(kRelaunch, "Please quit and relaunch the application.")
+
+QString Because(const char* kind) { return kBecause().arg(QLatin1String(kind)); }
 
 }  // namespace
 
@@ -51,7 +53,7 @@ QString MessageFor(std::exception_ptr error) {
     }
 }
 
-QString Explanation() { return QStringLiteral("Please quit and relaunch the application."); }
+QString Explanation() { return kRelaunch(); }
 
 void CatchAndHandleTheError(std::exception_ptr error) {
     fw::MessageDialog alert;

@@ -15,8 +15,8 @@
 
 namespace AppSettings {
 
-const char* const kCantWritePreferences = "Can't write the application preferences.";
-const char* const kCantUpdatePreferences = "Can't update the application preferences.";
+VEILNEST_FIXED_TEXT(kCantWritePreferences, "Can't write the application preferences.")
+VEILNEST_FIXED_TEXT(kCantUpdatePreferences, "Can't update the application preferences.")
 
 VEILNEST_LOCALISED(AppSettings, kListNotSaved, "The list of items could not be saved: %1")
 
@@ -159,7 +159,7 @@ SaveReport SaveAll(AppState& app, plat::PreferenceDomain& domain) {
     report.settingsWritten = WriteSettings(app, domain);
     if (!report.settingsWritten) {
         if (!report.failure.isEmpty()) report.failure += u'\n';
-        report.failure += QLatin1String(kCantWritePreferences);
+        report.failure += kCantWritePreferences();
     }
     return report;
 }

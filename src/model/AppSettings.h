@@ -15,10 +15,10 @@ class PreferenceDomain;
 // message boxes) is the application object's; this is the data work.
 namespace AppSettings {
 
-// Texts the application shows when the domain can't be written (written in
-// AppSettings.cpp).
-extern const char* const kCantWritePreferences;
-extern const char* const kCantUpdatePreferences;
+// Texts the application shows, in English in every language, when the domain
+// can't be written (written in AppSettings.cpp).
+QString kCantWritePreferences();
+QString kCantUpdatePreferences();
 
 // The application's domain, one object for the whole run: values set but not
 // yet written (a sync failed) still count for this run and reach the disk with

@@ -2,11 +2,27 @@
 
 #include "app/App.h"
 #include "app/Locales.h"
+#include "framework/core/Locale.h"
 #include "framework/ui/MessageDialog.h"
 #include "updatecheck/Cron.h"
 #include "updatecheck/VersionCheckEventNotificator.h"
 #include "updatecheck/VersionCheckResultsWD.h"
 #include "updatecheck/VersionsReply.h"
+
+namespace {
+
+// The outcomes are told in English in every language.
+VEILNEST_FIXED_TEXT(kNoUpdate, "No new software update is available.")
+VEILNEST_FIXED_TEXT(kVersionFileError, "An error occured: remote version file error.")
+VEILNEST_FIXED_TEXT(kNoOpenTransport, "An error occured: Open Transport not installed.")
+VEILNEST_FIXED_TEXT(kOpeningFailed, "An error occured while opening connection.")
+VEILNEST_FIXED_TEXT(kServerNotFound, "An error occured: server not found.")
+VEILNEST_FIXED_TEXT(kConnectionDropped, "connection dropped.")
+VEILNEST_FIXED_TEXT(kConnectionError, "An error occured during connection.")
+VEILNEST_FIXED_TEXT(kUnknownError, "unknown error. (%1)")
+VEILNEST_FIXED_TEXT(kLatestVersion, "You have the latest available version of <\?\?\?\?>.")
+
+}  // namespace
 
 myVersionCheck::myVersionCheck(VersionCheckEventNotificator* notifier, bool background)
     : Notificator(notifier) {
@@ -21,21 +37,21 @@ myVersionCheck::myVersionCheck(VersionCheckEventNotificator* notifier, bool back
 QString myVersionCheck::ErrorMessage(qint32 code) {
     switch (code) {
     case 0:
-        return QStringLiteral("No new software update is available.");
+        return kNoUpdate();
     case 1:
-        return QStringLiteral("An error occured: remote version file error.");
+        return kVersionFileError();
     case 100:
-        return QStringLiteral("An error occured: Open Transport not installed.");
+        return kNoOpenTransport();
     case 101:
-        return QStringLiteral("An error occured while opening connection.");
+        return kOpeningFailed();
     case 103:
-        return QStringLiteral("An error occured: server not found.");
+        return kServerNotFound();
     case 104:
-        return QStringLiteral("connection dropped.");
+        return kConnectionDropped();
     case -1:
-        return QStringLiteral("An error occured during connection.");
+        return kConnectionError();
     default:
-        return QStringLiteral("unknown error. (") + QString::number(code) + QStringLiteral(")");
+        return kUnknownError().arg(code);
     }
 }
 
@@ -43,8 +59,7 @@ QString myVersionCheck::ErrorExplanation(qint32 code) {
     if (code != 0) return QString();
     // The question marks are escaped so that no trigraph is read into them.
     const QString placeholder = QStringLiteral("<\?\?\?\?>");
-    QString text = QStringLiteral("You have the latest available version of ") + placeholder + QStringLiteral(".");
-    return text.replace(placeholder, QStringLiteral("Veilnest"));
+    return kLatestVersion().replace(placeholder, QStringLiteral("Veilnest"));
 }
 
 void myVersionCheck::CheckEnded() {

@@ -350,7 +350,7 @@ TEST_F(AppLaunchTest, ASettingsTakeOverThatCannotBeWrittenIsShownAndTheLaunchGoe
 
 TEST_F(AppLaunchTest, AFailedSaveAtQuitSaysWhatWasNotWritten) {
     const QString listNotSaved = AppSettings::kListNotSaved().arg(QString());
-    const QString settingsNotSaved = QString::fromLatin1(AppSettings::kCantWritePreferences);
+    const QString settingsNotSaved = AppSettings::kCantWritePreferences();
     const struct {
         const char* name;
         bool catalogFails;

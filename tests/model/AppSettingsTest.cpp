@@ -225,7 +225,7 @@ TEST_F(AppSettingsTest, FailuresAreReportedAndDoNotStopTheOtherWrite) {
     report = AppSettings::SaveAll(*state, domain);
     EXPECT_TRUE(report.catalogWritten);
     EXPECT_FALSE(report.settingsWritten);
-    EXPECT_EQ(report.failure, QLatin1String(AppSettings::kCantWritePreferences));
+    EXPECT_EQ(report.failure, AppSettings::kCantWritePreferences());
 }
 
 // --- Taking over the old settings file ---------------------------------------
