@@ -1003,10 +1003,6 @@ std::optional<CatalogLoadProblem> GetFoldersInfo() {
     app.Password = catalog.password;
     if (!app.RequirePassword) app.RequirePassword = catalog.requirePassword;
     for (auto& item : catalog.items) app.sf.push_back(std::move(item));
-    // Each record made counted as a look that found nothing, though none had
-    // its alias record yet: without this, the first rows of the list would
-    // not look for their items and would show the stored state, not the disk's.
-    Veilnest::Attempts = 0;
     if (!catalog.damaged.empty()) return reportDamagedItems(*file, catalog.damaged);
     return std::nullopt;
 }

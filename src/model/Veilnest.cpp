@@ -123,7 +123,7 @@ void Veilnest::Assign(const fw::FolderItemPtr& f, bool writeFlag) {
         if (writeFlag) {
             SetFolderVisible(visible);
         } else {
-            mFolderVisible = visible;
+            SetStoredFolderVisible(visible);
         }
     }
     SetFolderIcon();
