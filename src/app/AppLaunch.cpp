@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -69,7 +70,12 @@ bool App::LoadPrefs() {
         // window and set Kill, and the launch ends there.
         CheckOldPrefs();
         if (Kill) return false;
-        TellCatalogProblem(*this, FoldersManagement::GetFoldersInfo());
+        // A damaged item is named by its title: while the launch asks for the
+        // password, nothing of the list is shown before the password was
+        // given. A catalog set aside whole names none, and holds no password.
+        std::optional<FoldersManagement::CatalogLoadProblem> problem = FoldersManagement::GetFoldersInfo();
+        const bool namesItems = problem && !problem->damagedItems.empty();
+        if (!(namesItems && RequirePassword)) TellCatalogProblem(*this, std::exchange(problem, std::nullopt));
         if (Kill) return false;
         ReadPrefs();
         // The steps of reading the settings that need the window and the timer.
@@ -86,6 +92,8 @@ bool App::LoadPrefs() {
             // Only a matching entry lets the launch go on.
             if (!prompt->Accepted()) Kill = true;
         }
+        if (Kill) return false;
+        TellCatalogProblem(*this, problem);
         if (Kill) return false;
         mWin->InitWin();
         InternalCall = true;

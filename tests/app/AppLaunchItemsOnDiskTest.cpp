@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindowTexts.h"
 #include "model/FoldersCatalog.h"
 #include "model/FoldersCatalogTexts.h"
+#include "model/LaunchPassword.h"
 #include "model/Veilnest.h"
 #include "platform/PreferenceDomain.h"
 #include "support/MainWindowFixture.h"
@@ -18,8 +19,10 @@
 #include "support/MainWindowProbe.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -40,13 +43,27 @@ protected:
         }
     }
     // A catalog of the items as they are now, as the quit of an earlier run leaves it.
-    void WriteCatalog() {
+    void WriteCatalog(const QString& password = {}) {
         App writer;
         for (int i = 0; i < mCount; ++i) {
             const QString name = QFileInfo::exists(mFolder->FilePath(NameOf(i))) ? NameOf(i) : u'.' + NameOf(i);
             writer.sf.push_back(std::make_shared<Veilnest>(fw::FolderItem::FromPath(mFolder->FilePath(name))));
         }
+        writer.RequirePassword = !password.isEmpty();
+        writer.Password = password.isEmpty() ? QString() : LaunchPassword::Hash(password);
         ASSERT_TRUE(FoldersManagement::SetFoldersInfo());
+    }
+    // Item `n`'s title in the catalog file becomes `title`, which its check
+    // doesn't vouch for: the launch finds the item anew and names it.
+    static void DamageTitle(int n, const char* title) {
+        const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+        auto [section, records] = kvfile::recordsOf(kvfile::load(catalog));
+        const QByteArray key = "KeyFolderTitle" + QByteArray::number(n);
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const kvfile::Record& r) { return r.key == key; });
+        ASSERT_NE(record, records.end());
+        record->bytes = kvfile::recString(key.constData(), title);
+        kvfile::save(catalog, kvfile::fileOf(section, records));
     }
     // What a file manager does: the dot and the line go on or come off together.
     void HideOutside() {
@@ -220,13 +237,7 @@ TEST_F(AppLaunchItemsOnDiskTest, TheLaunchNamesAnItemWhoseRecordWasDamagedAndLis
     ASSERT_NO_FATAL_FAILURE(MakeItems(3, false));
     ASSERT_NO_FATAL_FAILURE(WriteCatalog());
     const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
-    auto [section, records] = kvfile::recordsOf(kvfile::load(catalog));
-    const auto title = std::find_if(records.begin(), records.end(), [](const kvfile::Record& r) {
-        return r.key == "KeyFolderTitle2";
-    });
-    ASSERT_NE(title, records.end());
-    title->bytes = kvfile::recString("KeyFolderTitle2", "itel001");  // one bit off "item001"
-    kvfile::save(catalog, kvfile::fileOf(section, records));
+    ASSERT_NO_FATAL_FAILURE(DamageTitle(2, "itel001"));  // one bit off "item001"
 
     QStringList texts;
     fw::testing::ResetModalCount();
@@ -250,4 +261,69 @@ TEST_F(AppLaunchItemsOnDiskTest, TheLaunchNamesAnItemWhoseRecordWasDamagedAndLis
     EXPECT_FALSE(FoldersManagement::GetFoldersInfo());
     ASSERT_EQ(next.sf.size(), 3u);
     EXPECT_EQ(next.sf[1]->FolderTitle().toStdString(), NameOf(1).toStdString());
+}
+
+// While the launch asks for the password, nothing of the list shows before
+// it was given: the damaged item is named once the prompt has accepted, and
+// a refused prompt names nothing and writes nothing.
+TEST_F(AppLaunchItemsOnDiskTest, ADamagedItemIsNamedOnlyOnceThePasswordWasGiven) {
+    ASSERT_NO_FATAL_FAILURE(MakeItems(3, false));
+    // Every text of every window on screen, titles included.
+    const auto onScreen = [] {
+        QStringList texts;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) continue;
+            texts << window->windowTitle() << fw::testing::Modal{window}.Texts();
+        }
+        return texts.join(u'\n');
+    };
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "the password given" : "the prompt cancelled");
+        ASSERT_NO_FATAL_FAILURE(WriteCatalog(QStringLiteral("sesame")));
+        ASSERT_NO_FATAL_FAILURE(DamageTitle(2, "itel001"));
+        const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
+        QFile before(catalog);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+
+        fw::testing::ResetModalCount();
+        QString atThePrompt = QStringLiteral("<no prompt>");
+        int modalsBeforeThePrompt = -1;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            modalsBeforeThePrompt = fw::testing::ModalCount() - 1;
+            atThePrompt = onScreen();
+            auto* field = modal.widget->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            if (given) QTest::keyClicks(field, QStringLiteral("sesame"));
+            EXPECT_TRUE(modal.Click(given ? QStringLiteral("OK") : QStringLiteral("Cancel")));
+        });
+        QString message = QStringLiteral("<none>");
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            message = modal.Texts().join(u'\n');
+            EXPECT_TRUE(modal.Click("OK"));
+        });
+        app = std::make_unique<App>();
+        app->Open();
+
+        EXPECT_EQ(modalsBeforeThePrompt, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(atThePrompt.contains(NameOf(i))) << atThePrompt.toStdString();
+        EXPECT_FALSE(atThePrompt.contains(QStringLiteral("itel001"))) << atThePrompt.toStdString();
+        if (given) {
+            EXPECT_TRUE(message.contains(FoldersCatalogTexts::kDamagedItemFound().arg(FoldersCatalogTexts::kQuoted().arg(NameOf(1)))))
+                << message.toStdString();
+            ASSERT_TRUE(app->MainWin()->Visible());
+            EXPECT_EQ(FoldersList().ListCount(), 3);
+            app->Kill = true;  // the teardown of this case writes nothing
+            app->MainWin()->Close();
+        } else {
+            EXPECT_EQ(message.toStdString(), "<none>");
+            fw::testing::ClearModalAnswers();
+            EXPECT_TRUE(app->Kill);
+            EXPECT_FALSE(app->MainWin()->Visible());
+            QFile after(catalog);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), bytes) << "a refused launch writes nothing";
+        }
+        app.reset();
+    }
 }
