@@ -6,6 +6,7 @@
 #include "framework/ui/Window.h"
 #include "platform/HiddenList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -149,8 +150,8 @@ public:
 
 private:
     void Closed(int result) {
-        // Keeps both objects alive to the end of this handler, whatever
-        // Done and the owner's destructor drop.
+        // Keeps this object alive to the end of this handler, whatever the
+        // owner's destructor drops.
         const std::shared_ptr<myNavigation> keep = shared_from_this();
         std::shared_ptr<ChooseFolderItems> owner = std::move(cf);
         std::optional<QStringList> chosen;
@@ -159,10 +160,25 @@ private:
         if (owner && owner->Parent != nullptr && mDialog) {
             owner->Parent->DialogFolder = mDialog->directory().absolutePath();
         }
-        // Nothing may leave a Qt signal handler: a failure is reported the
-        // way every event's is.
-        if (owner) fw::Application::Guard([&] { owner->Done(chosen); });
+        const QPointer<ItemsFileDialog> dialog = mDialog;
         Close();
+        if (!owner) return;
+        // The items are handed over once the dialog has gone, from the event
+        // loop: what adding them shows (a refusal's alert, the turns a batch
+        // gives the event loop) must not run inside the dialog's own signal,
+        // while the hidden dialog and its models are still there for a screen
+        // reader to ask after. The window that asked may be gone by then.
+        const fw::LifeWatch parent = owner->Parent != nullptr ? owner->Parent->Life.Watch() : fw::LifeWatch();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [owner = std::move(owner), chosen = std::move(chosen), dialog, parent] {
+                delete dialog.data();
+                if (owner->Parent != nullptr && !parent.Alive()) owner->Parent = nullptr;
+                // Nothing may leave the event loop's call: a failure is
+                // reported the way every event's is.
+                fw::Application::Guard([&] { owner->Done(chosen); });
+            },
+            Qt::QueuedConnection);
     }
 
     std::shared_ptr<ChooseFolderItems> cf;
@@ -198,8 +214,12 @@ void ChooseFolderItems::Done(const std::optional<QStringList>& result) {
     // done: it may release this object.
     struct Forget {
         ChooseFolderItemsParent* parent;
-        ~Forget() { parent->cfm.reset(); }
-    } forget{Parent};
+        const ChooseFolderItems* dialog;
+        ~Forget() {
+            // A dialog opened since is not this one.
+            if (parent->cfm.get() == dialog) parent->cfm.reset();
+        }
+    } forget{Parent, this};
     Parent->AddFolderItems(Selection);
 }
 

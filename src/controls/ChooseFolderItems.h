@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/Lifetime.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,11 +24,15 @@ public:
     std::shared_ptr<ChooseFolderItems> cfm;
     // The folder the window's last dialog showed when it ended; empty before.
     QString DialogFolder;
+    // The chosen items come from the event loop once the dialog has gone,
+    // and only while the window lives.
+    fw::Lifetime Life;
 };
 
 // The dialog that picks files and folders to add to the list: several at
-// once, as a sheet of its parent window. Show returns at once; when the
-// dialog ends, the chosen items go to the parent's AddFolderItems.
+// once, as a sheet of its parent window. Show returns at once; once the
+// dialog has ended and gone, the chosen items go to the parent's
+// AddFolderItems, from the event loop.
 //
 // The dialog lists hidden items (dot names, and names in their folder's
 // ".hidden") only with AllowHiddenItems, and with DontResolveAlias a chosen
@@ -54,8 +59,8 @@ public:
     bool DontResolveAlias = false;
 
     virtual void Show();
-    // The dialog has ended: result holds the chosen paths, nullopt when it
-    // ended without a choice. Fills Selection and hands it to Parent.
+    // The dialog has ended and gone: result holds the chosen paths, nullopt
+    // when it ended without a choice. Fills Selection and hands it to Parent.
     virtual void Done(const std::optional<QStringList>& result);
 
     // The dialog while it is open, else nullptr.

@@ -7,9 +7,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <unistd.h>
@@ -24,11 +26,14 @@ public:
     }
     void AddFolderItems(const std::vector<fw::FolderItemPtr>& items) override {
         ++calls;
+        dialogsLeft = 0;
+        for (QWidget* widget : QApplication::allWidgets()) dialogsLeft += qobject_cast<QFileDialog*>(widget) != nullptr;
         if (failAdding) throw fw::IOException(QStringLiteral("the list could not take them"));
         added.clear();
         for (const auto& item : items) added << item->NativePath();
     }
     int calls = 0;
+    int dialogsLeft = -1;  // open dialogs, closed or not, when the items came
     bool failAdding = false;
     QStringList added;
 };
@@ -225,6 +230,33 @@ TEST_F(ChooseFolderItemsTest, HiddenItemsAreListedOnlyWithOption) {
         EXPECT_TRUE(names.contains(QStringLiteral("a.txt")));
         EXPECT_TRUE(window.added.isEmpty()) << "a cancel hands over no items";
         EXPECT_EQ(window.cfm, nullptr);
+    }
+}
+
+// What the window does with the items (a refusal's alert, a batch that
+// gives the event loop its turns) runs once the dialog is gone, not inside
+// its closing signal while a screen reader may still ask after its models.
+TEST_F(ChooseFolderItemsTest, TheItemsComeOnceTheDialogIsGone) {
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "cancelled");
+        window.calls = 0;
+        QPointer<QFileDialog> shown;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            shown = qobject_cast<QFileDialog*>(modal.widget);
+            ListedNames(shown, QStringLiteral("a.txt"));
+            if (chosen) {
+                Choose(modal, {QStringLiteral("a.txt")});
+            } else {
+                EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+            }
+            EXPECT_EQ(window.calls, 0) << "handed over inside the dialog's own answer";
+        });
+        const auto chooser = Add();
+        WaitForTheEnd();
+        EXPECT_EQ(window.calls, 1);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_EQ(window.dialogsLeft, 0);
+        EXPECT_EQ(window.added.size(), chosen ? 1 : 0);
     }
 }
 

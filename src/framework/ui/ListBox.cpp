@@ -165,7 +165,16 @@ protected:
         std::vector<FolderItemPtr> items;
         for (const QString& path : paths) items.push_back(FolderItem::FromPath(path));
         const QPoint at = event->position().toPoint();
-        Guard([&] { Raise(list->OnDropObject, items, at.x(), at.y()); });
+        // The drop is answered at once and its items go to the list from the
+        // event loop: what taking them shows (a refusal's alert, the turns
+        // of a long batch) must not keep the program that dragged them
+        // waiting for the answer, nor run inside a drag of our own.
+        QMetaObject::invokeMethod(
+            this,
+            [this, items = std::move(items), at] {
+                if (ListBox* owner = mOwner) Guard([&] { Raise(owner->OnDropObject, items, at.x(), at.y()); });
+            },
+            Qt::QueuedConnection);
     }
 
 private:

@@ -200,6 +200,7 @@ public:
     std::function<void(int x, int y)> OnMouseUp;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<bool(int row, QMimeData& data)> OnDragRow;
+    // Raised from the event loop once the drop has been answered.
     std::function<void(const std::vector<FolderItemPtr>& items, int x, int y)> OnDropObject;
     std::function<bool()> OnEditCopy;
     std::function<bool()> OnEditClear;

@@ -341,6 +341,10 @@ TEST_F(ListBoxTest, DropsTakeLocalFilesOnly) {
         const bool accepted = enter.isAccepted();
         QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->Viewport(), &dropped);
+        // The drop is answered before anything of it is handled; its items
+        // come from the event loop.
+        EXPECT_TRUE(paths.empty());
+        QApplication::processEvents();
         return accepted;
     };
     const QUrl local = QUrl::fromLocalFile(scratch.FilePath("dropped.txt"));
