@@ -130,7 +130,7 @@ bool BaseListBox::KeyDown(const QString& key) {
         // Space presses the selected row's button, as it presses a focused
         // button; a space inside a name being typed is part of the name.
         const int row = ListIndex();
-        if (row >= 0 && !KeyRepeating() && AccessibleRowButton(row).present) PressAccessibleRowButton(row);
+        if (row >= 0 && AccessibleRowButton(row).present) PressAccessibleRowButton(row);
         if (mTimer) mTimer->SetMode(fw::Timer::ModeOff);
     } else if ((code == 13 || code == 3) && mTimer && mTimer->Mode() != fw::Timer::ModeOff) {
         // Return ends a name being typed: the row it leads to is selected

@@ -75,10 +75,10 @@ void PictButton::MouseUp(int x, int y) {
 }
 
 // The key presses as a click does: the pressed look while Action runs. Held
-// down, it presses once.
+// down, it presses once: its repeats reach no window.
 bool PictButton::KeyDown(const QString& key) {
     if (!IsPressKey(key) || !KeyboardFocused()) return false;
-    if (KeyRepeating() || !Enabled() || !IsShowing()) return true;
+    if (!Enabled() || !IsShowing()) return true;
     SetState(Pressed);
     fw::Raise(OnAction);
     SetState(Idle);

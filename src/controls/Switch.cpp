@@ -220,8 +220,6 @@ void Switch::MouseUp(int x, int y) {
 
 bool Switch::KeyDown(const QString& key) {
     if (key == QLatin1String(" ") && KeyboardFocused() && Usable()) {
-        // Held down, it turns the switch once.
-        if (KeyRepeating()) return true;
         SetValue(!mValue);
         return true;
     }

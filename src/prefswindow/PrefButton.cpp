@@ -77,7 +77,7 @@ bool PrefButton::MouseDown(int, int) {
 
 bool PrefButton::KeyDown(const QString& key) {
     if (!IsPressKey(key) || !KeyboardFocused()) return false;
-    if (Enabled() && !KeyRepeating()) setSelected(true);
+    if (Enabled()) setSelected(true);
     return true;
 }
 

@@ -224,6 +224,49 @@ TEST_F(PasswordwindowTest, TheThirdWrongEntryShowsTheMessageAndRefusesTheLaunch)
     EXPECT_EQ(fw::testing::ModalCount(), 2);
 }
 
+// Return held after a wrong entry is one try, however long it is held and
+// however the keyboard reports its repeats; held at the third, it leaves the
+// message that appears on screen until it is pressed again.
+TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPressedAgain) {
+    using Repeats = fw::testing::HeldKey::Repeats;
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        app().Kill = false;
+        fw::testing::ResetModalCount();
+        int triesAfterTheFirstHold = -1;
+        bool messageUpAfterTheHold = false;
+        int killedWhileUp = -1;
+        std::shared_ptr<Passwordwindow> prompt = RunPrompt([&](Passwordwindow& p) {
+            const auto holdReturn = [&](const QString& entry) {
+                fw::testing::TypeText(p.PasswordFLD.Widget(), entry);
+                fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
+                held.Press();
+                held.Repeat(45, how);
+                held.Release();
+            };
+            holdReturn(QStringLiteral("one"));
+            triesAfterTheFirstHold = p.attempt;
+            holdReturn(QStringLiteral("two"));
+            fw::testing::TypeText(p.PasswordFLD.Widget(), QStringLiteral("three"));
+            fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
+            fw::testing::AnswerNextModal([&](fw::testing::Modal& alert) {
+                held.Repeat(45, how);
+                held.Release();
+                messageUpAfterTheHold = alert.widget->isVisible();
+                killedWhileUp = app().Kill;
+                fw::testing::PressKey(alert.widget, Qt::Key_Return);
+            });
+            held.Press();
+        });
+        EXPECT_EQ(triesAfterTheFirstHold, 1);
+        EXPECT_EQ(prompt->attempt, 3);
+        EXPECT_TRUE(messageUpAfterTheHold);
+        EXPECT_EQ(killedWhileUp, 0);
+        EXPECT_TRUE(app().Kill) << "the new press answered the message";
+        EXPECT_EQ(fw::testing::ModalCount(), 2);
+    }
+}
+
 TEST_F(PasswordwindowTest, CancelRefusesTheLaunchAtOnceWithoutABeep) {
     std::shared_ptr<Passwordwindow> prompt = RunPrompt([&](Passwordwindow& p) {
         Enter(p, "wrong");

@@ -6,6 +6,7 @@
 
 #include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
+#include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QAccessible>
@@ -154,22 +155,36 @@ TEST_F(MainWindowKeyboardTest, TheListShowsAFocusRingWhenTheKeyboardBringsItTheF
 }
 
 // Held down, Space turns the item's switch once: the item is hidden on disk
-// once, not hidden, shown and hidden again with each repeat of the key.
+// once, not hidden, shown and hidden again with each repeat of the key,
+// however the keyboard reports the repeats; the next hold shows it once.
 TEST_F(MainWindowKeyboardTest, SpaceHeldOnTheSwitchHidesTheItemOnce) {
+    using Repeats = fw::testing::HeldKey::Repeats;
     AddItem(QStringLiteral("Letters"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(SwitchButton().Value());
     ASSERT_TRUE(TabTo("SwitchButton"));
-    for (int i = 0; i < 4; ++i) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), i > 0);
-        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    fstest::ListRenames renames(scratch.Path());
+    ASSERT_TRUE(renames.Usable());
+    const struct {
+        Repeats how;
+        bool visible;
+        const char* renamed;
+    } holds[] = {{Repeats::Marked, false, ".Letters"},
+                 {Repeats::Marked, true, "Letters"},
+                 {Repeats::AsFreshPresses, false, ".Letters"},
+                 {Repeats::AsFreshPresses, true, "Letters"}};
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.renamed);
+        fw::testing::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
+        space.Press();
+        space.Repeat(30, hold.how);
+        space.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SwitchButton().Value() == hold.visible; }, 60000));
+        QApplication::processEvents();
+        EXPECT_EQ(Joined(renames.Take()), hold.renamed) << "one change on disk per hold";
+        EXPECT_EQ(app->sf.front()->FolderVisible(), hold.visible);
+        EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QString::fromLatin1(hold.renamed))));
     }
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
-    EXPECT_FALSE(SwitchButton().Value());
-    EXPECT_TRUE(QFileInfo::exists(scratch.FilePath(QStringLiteral(".Letters"))));
-    EXPECT_FALSE(QFileInfo::exists(scratch.FilePath(QStringLiteral("Letters"))));
-    EXPECT_FALSE(app->sf.front()->FolderVisible());
 }
 
 // Space, Return and Enter press the focused button: "+" opens the add dialog

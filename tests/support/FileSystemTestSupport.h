@@ -378,4 +378,38 @@ private:
     int mWatch;
 };
 
+// The names items of a folder were renamed to, in the order the kernel
+// tells, each time one is: how often an item was hidden or shown there.
+class ListRenames {
+public:
+    explicit ListRenames(const QString& folder)
+        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          mWatch(mFd < 0 ? -1 : ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_MOVED_TO)) {}
+    ~ListRenames() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    ListRenames(const ListRenames&) = delete;
+    ListRenames& operator=(const ListRenames&) = delete;
+
+    bool Usable() const { return mWatch >= 0; }
+    // The new names since the last call, but those of the folder's .hidden
+    // list and of its replacements' scratch files.
+    QStringList Take() {
+        QStringList names;
+        alignas(struct inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                if (event->len > 0 && qstrcmp(event->name, ".hidden") != 0) names << QFile::decodeName(event->name);
+                at += sizeof(struct inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int mFd;
+    int mWatch;
+};
+
 }  // namespace fstest

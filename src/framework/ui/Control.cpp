@@ -54,7 +54,6 @@ public:
             const auto* press = static_cast<QKeyEvent*>(event);
             const QString key = KeyText(*press);
             bool handled = false;
-            mControl.mKeyRepeating = press->isAutoRepeat();
             Guard([&] { handled = Raise(mControl.OnKeyDown, key); });
             return handled;
         }

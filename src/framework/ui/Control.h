@@ -85,8 +85,6 @@ public:
     // keys that press it: focus a window hands out as it opens, or that a
     // click or the program gives, must not let a stray key act.
     bool KeyboardFocused() const { return mKeyboardFocus && HasFocus(); }
-    // Whether the key being handled (KeyDown) repeats one held down.
-    bool KeyRepeating() const { return mKeyRepeating; }
     // Space, Return and Enter: the keys that press a focused button.
     static bool IsPressKey(const QString& key);
     // The keyboard focus ring a control that draws itself shows around what
@@ -214,7 +212,6 @@ private:
     bool mVisible = true;
     bool mOpened = false;
     bool mKeyboardFocus = false;
-    bool mKeyRepeating = false;
     PagePanel* mPanel = nullptr;
     int mPanelPage = 0;
     MenuHandlers mMenuHandlers;

@@ -46,8 +46,7 @@ protected:
             QWidget::keyPressEvent(event);
             return;
         }
-        // Held down, it turns once.
-        if (!event->isAutoRepeat()) owner->SetValue(!owner->mValue);
+        owner->SetValue(!owner->mValue);
         event->accept();
     }
     void mousePressEvent(QMouseEvent* event) override {

@@ -14,6 +14,18 @@ namespace fw {
 // keys without any (a modifier alone, function keys).
 QString KeyText(const QKeyEvent& event);
 
+// A key that acts (Return, Enter, Space, Escape) acts once however long it
+// is held: its repeats reach no window, so a window that appears while it is
+// held (an alert after a wrong password, say) takes nothing from it until it
+// is pressed again. Qt marks most repeats; on X11 it sometimes reports one as
+// a release and a fresh press of the key with one timestamp, which is a
+// repeat too. A text field still gets the repeats of a key it types (Space;
+// Return in an editor of several lines). Every window installs it.
+class HeldKeys {
+public:
+    static void Install();
+};
+
 // The modifier keys held now, asked of the desktop rather than taken from the
 // last event. Command is Ctrl, Option is Alt and Control is Meta.
 // Tests set the state with fw::testing::KeyboardScope.

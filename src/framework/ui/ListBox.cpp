@@ -132,21 +132,20 @@ protected:
             event->accept();
             return;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
+        case Qt::Key_Enter: {
             // Without a selected row there is nothing to open: the window may
             // have a use for the key.
-            if (mOwner == nullptr || mOwner->ListIndex() < 0) {
+            ListBox* list = mOwner;
+            if (list == nullptr || list->ListIndex() < 0) {
                 event->ignore();
                 return;
             }
-            if (!event->isAutoRepeat()) {
-                ListBox* list = mOwner;
-                const int row = list->ListIndex();
-                const Qt::KeyboardModifiers held = event->modifiers();
-                Guard([&] { list->ActivateRow(row, held); });
-            }
+            const int row = list->ListIndex();
+            const Qt::KeyboardModifiers held = event->modifiers();
+            Guard([&] { list->ActivateRow(row, held); });
             event->accept();
             return;
+        }
         default:
             event->ignore();
         }

@@ -1,5 +1,7 @@
 #include "framework/ui/MessageDialog.h"
 
+#include "framework/ui/Keyboard.h"
+
 #include "framework/core/Application.h"
 #include "framework/core/Locale.h"
 #include "framework/ui/Testing.h"
@@ -71,6 +73,7 @@ MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
         std::fprintf(stderr, "%s\n", qPrintable(texts.join(QLatin1Char(' '))));
         return Result::None;
     }
+    HeldKeys::Install();
     if (parent == nullptr) parent = WindowList::FrontWindow();
     QMessageBox box(parent != nullptr ? parent->Widget() : nullptr);
     box.setWindowModality(Qt::ApplicationModal);

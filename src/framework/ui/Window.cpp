@@ -113,6 +113,7 @@ private:
 };
 
 Window::Window(Kind kind) : mKind(kind), mWidget(new WindowWidget(*this)), mHandle(gNextHandle++) {
+    HeldKeys::Install();
     auto* layout = new QVBoxLayout(mWidget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -271,13 +271,23 @@ TEST_F(ListBoxTest, ReturnAndEnterDoWhatADoubleClickOnTheSelectedRowDoes) {
     list->SetListIndex(4);
     QTest::keyClick(list->Widget(), Qt::Key_Return, Qt::AltModifier);
     QTest::keyClick(list->Widget(), Qt::Key_Enter, Qt::KeypadModifier);
-    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-    QApplication::sendEvent(list->Widget(), &held);
+    // Held down: the first press opens, its repeats don't, however the
+    // keyboard reports them.
+    using Repeats = fw::testing::HeldKey::Repeats;
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            fw::testing::HeldKey held(key, QStringLiteral("\r"), Qt::NoModifier, list->Widget());
+            held.Press();
+            held.Repeat(30, how);
+            held.Release();
+        }
+    }
     list->OnKeyDown = [](const QString& key) { return key == QString(QChar(13)); };
     QTest::keyClick(list->Widget(), Qt::Key_Return);
     QTest::keyClick(list->Widget(), Qt::Key_Enter);
     const std::vector<std::pair<int, Qt::KeyboardModifiers>> expected{
-        {4, Qt::AltModifier}, {4, Qt::KeypadModifier}, {4, Qt::NoModifier}};
+        {4, Qt::AltModifier},  {4, Qt::KeypadModifier}, {4, Qt::NoModifier}, {4, Qt::NoModifier},
+        {4, Qt::NoModifier}, {4, Qt::NoModifier},     {4, Qt::NoModifier}};
     EXPECT_EQ(opened, expected);
     EXPECT_EQ(changes, 1) << "only SetListIndex changed the selection";
 }

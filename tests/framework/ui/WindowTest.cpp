@@ -5,12 +5,14 @@
 #include "framework/ui/DesktopApplication.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PushButton.h"
+#include "framework/ui/TextField.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
 #include "platform/OneLook.h"
 #include "support/KeptAnswerProbe.h"
 
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -109,6 +111,90 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
         });
         window->ShowModal();
         EXPECT_EQ(window->choice, c.expected) << "key " << c.key;
+    }
+}
+
+// A key held down acts once: its repeats, marked as Qt marks them or come as
+// the release and fresh press with one timestamp that X11 sometimes reports,
+// press no button. A window that appears while the key is held (the alert
+// the first press brought up) takes nothing from it until it is pressed
+// again. A text field still types the spaces a held Space repeats.
+TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothing) {
+    using Repeats = fw::testing::HeldKey::Repeats;
+    class Held : public ChoiceWindow {
+    public:
+        Held() : other(*this, "Other"), field(*this) {
+            other.SetBounds(20, 50, 80, 20);
+            field.SetBounds(20, 10, 260, 22);
+            ok.OnAction = [this] { ++oks; };
+            cancel.OnAction = [this] { ++cancels; };
+            other.OnAction = [this] { ++others; };
+        }
+        PushButton other;
+        fw::TextField field;
+        int oks = 0;
+        int cancels = 0;
+        int others = 0;
+    };
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        auto window = std::make_shared<Held>();
+        window->Show();
+        window->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+
+        const struct {
+            const char* name;
+            Qt::Key key;
+            const char* text;
+            fw::Control* focus;
+            const int* count;
+        } cases[] = {{"Return", Qt::Key_Return, "\r", nullptr, &window->oks},
+                     {"keypad Enter", Qt::Key_Enter, "\r", nullptr, &window->oks},
+                     {"Escape", Qt::Key_Escape, "\x1b", nullptr, &window->cancels},
+                     {"Space on a focused button", Qt::Key_Space, " ", &window->other, &window->others}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            window->other.SetFocus();
+            if (c.focus != nullptr) c.focus->SetFocus();
+            const int before = *c.count;
+            fw::testing::HeldKey held(c.key, QString::fromLatin1(c.text));
+            held.Press();
+            held.Repeat(20, how);
+            held.Release();
+            EXPECT_EQ(*c.count, before + 1);
+        }
+
+        window->field.SetFocus();
+        fw::testing::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
+        space.Press();
+        space.Repeat(4, how);
+        space.Release();
+        EXPECT_EQ(window->field.Text().toStdString(), "     ") << "a field types what a held key repeats";
+
+        // The first Return brings up an alert; the rest of the hold goes to it.
+        window->other.SetFocus();
+        fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
+        fw::MessageDialog::Result answer = fw::MessageDialog::Result::None;
+        bool openAfterTheHold = false;
+        int pushes = 0;
+        window->ok.OnAction = [&] {
+            if (++pushes > 1) return;
+            fw::MessageDialog alert;
+            alert.SetMessage(QStringLiteral("Sorry."));
+            fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+                held.Repeat(20, how);
+                held.Release();
+                openAfterTheHold = modal.widget->isVisible();
+                fw::testing::PressKey(modal.widget, Qt::Key_Return);
+            });
+            answer = alert.ShowModal(window.get());
+        };
+        held.Press();
+        EXPECT_EQ(pushes, 1);
+        EXPECT_TRUE(openAfterTheHold) << "the held key dismissed the alert that appeared";
+        EXPECT_EQ(answer, fw::MessageDialog::Result::ActionButton) << "a new press does";
+        window->Close();
     }
 }
 
