@@ -344,33 +344,32 @@ inline QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Counts how often the folder's .hidden list is opened, as the kernel sees it.
-// Closings are watched too: the kernel folds an event into the same one
-// still unread before it, and an opening is never like a closing.
-class ListOpenings {
+// What the kernel tells of a folder's entries (inotify), read as it comes.
+class FolderEvents {
 public:
-    explicit ListOpenings(const QString& folder)
+    FolderEvents(const QString& folder, uint32_t mask)
         : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-          mWatch(mFd < 0 ? -1 : ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE)) {}
-    ~ListOpenings() {
+          mWatch(mFd < 0 ? -1 : ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), mask)) {}
+    ~FolderEvents() {
         if (mFd >= 0) ::close(mFd);
     }
-    ListOpenings(const ListOpenings&) = delete;
-    ListOpenings& operator=(const ListOpenings&) = delete;
+    FolderEvents(const FolderEvents&) = delete;
+    FolderEvents& operator=(const FolderEvents&) = delete;
 
     bool Usable() const { return mWatch >= 0; }
-    // The openings since the last call.
-    int Take() {
-        int count = 0;
+
+protected:
+    // Each event since the last call, with the name of the entry it is about.
+    template <typename Each>
+    void ForEach(Each each) {
         alignas(struct inotify_event) char buffer[8192];
         for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
             for (char* at = buffer; at < buffer + n;) {
                 const auto* event = reinterpret_cast<const struct inotify_event*>(at);
-                if ((event->mask & IN_OPEN) && event->len > 0 && qstrcmp(event->name, ".hidden") == 0) ++count;
+                if (event->len > 0) each(event->mask, event->name);
                 at += sizeof(struct inotify_event) + event->len;
             }
         }
-        return count;
     }
 
 private:
@@ -378,38 +377,34 @@ private:
     int mWatch;
 };
 
+// Counts how often the folder's .hidden list is opened, as the kernel sees it.
+// Closings are watched too: the kernel folds an event into the same one
+// still unread before it, and an opening is never like a closing.
+class ListOpenings : public FolderEvents {
+public:
+    explicit ListOpenings(const QString& folder) : FolderEvents(folder, IN_OPEN | IN_CLOSE) {}
+    // The openings since the last call.
+    int Take() {
+        int count = 0;
+        ForEach([&](uint32_t mask, const char* name) { count += (mask & IN_OPEN) && qstrcmp(name, ".hidden") == 0; });
+        return count;
+    }
+};
+
 // The names items of a folder were renamed to, in the order the kernel
 // tells, each time one is: how often an item was hidden or shown there.
-class ListRenames {
+class ListRenames : public FolderEvents {
 public:
-    explicit ListRenames(const QString& folder)
-        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-          mWatch(mFd < 0 ? -1 : ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_MOVED_TO)) {}
-    ~ListRenames() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    ListRenames(const ListRenames&) = delete;
-    ListRenames& operator=(const ListRenames&) = delete;
-
-    bool Usable() const { return mWatch >= 0; }
-    // The new names since the last call, but those of the folder's .hidden
-    // list and of its replacements' scratch files.
+    explicit ListRenames(const QString& folder) : FolderEvents(folder, IN_MOVED_TO) {}
+    // The new names since the last call, but that of the folder's .hidden
+    // list, which each change rewrites.
     QStringList Take() {
         QStringList names;
-        alignas(struct inotify_event) char buffer[8192];
-        for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + n;) {
-                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
-                if (event->len > 0 && qstrcmp(event->name, ".hidden") != 0) names << QFile::decodeName(event->name);
-                at += sizeof(struct inotify_event) + event->len;
-            }
-        }
+        ForEach([&](uint32_t, const char* name) {
+            if (qstrcmp(name, ".hidden") != 0) names << QFile::decodeName(name);
+        });
         return names;
     }
-
-private:
-    int mFd;
-    int mWatch;
 };
 
 }  // namespace fstest
