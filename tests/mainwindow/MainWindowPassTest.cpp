@@ -617,7 +617,7 @@ TEST_F(MainWindowPassTest, AQuitDuringADropWaitsForItsEndAndHidesTheNewItemsToo)
 // A logout or a termination signal during a drop: the batch goes on while
 // the quit waits for it, until the quit's time is up or a second signal
 // comes. Then the rest of the drop is left out, and the quit runs on to its
-// end and saves what was added.
+// end and saves what was added; the batch starts no save of its own.
 void MainWindowPassTest::CutADropByAnUnattendedQuit(const std::function<void()>& cut) {
     QStringList expected{AddItem(NameOf(0))->FolderTitle()};
     app->AllInvisibleAtQuit = true;
@@ -640,9 +640,13 @@ void MainWindowPassTest::CutADropByAnUnattendedQuit(const std::function<void()>&
             cut();
         }
     };
+    ASSERT_FALSE(Probe::Save(*window));
     DropWhileFlagged(dropped, dropping);
     ASSERT_GT(listedAtTheCut, 0) << "the drop ended before the quit's time was up";
     EXPECT_TRUE(deferred) << "the quit did not wait for the drop";
+    // The quit saves what was added: a save of the batch's own would only
+    // hold up its close, which waits for a running one.
+    EXPECT_FALSE(Probe::Save(*window)) << "the batch cut by the quit started a save";
     ASSERT_LT(listedAtTheCut, int(expected.size()) + kDropped);
     expected += droppedNames.mid(0, listedAtTheCut - int(expected.size()));
     EXPECT_EQ(RowTitles(), expected) << "the drop went on after the quit's time was up";

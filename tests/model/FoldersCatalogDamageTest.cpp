@@ -597,7 +597,10 @@ TEST_F(ItemDamageTest, AnItemWhoseOwnRecordsAreDamagedIsFoundAndReadAnew) {
 // An item whose own records are damaged and that nothing trustworthy finds
 // stays in the list as a missing item, with what was stored of it; the user
 // is told its place and stored title. The others load as saved, and the next
-// save keeps it listed.
+// save keeps it listed. What damage left of its folder and title finds it
+// later no more than at the load: another file that bears its stored title
+// in its stored folder is a namesake, not the item, and hiding the row
+// leaves it as it is.
 TEST_F(ItemDamageTest, ADamagedItemThatCantBeFoundStaysInTheListMissingAndIsNamed) {
     QByteArray otherRecord = plat::AliasRecord::Create(paths[0]);
     const struct {
@@ -612,6 +615,8 @@ TEST_F(ItemDamageTest, ADamagedItemThatCantBeFoundStaysInTheListMissingAndIsName
               "KeyFolderAliasRecord2", kvfile::recString("KeyFolderAliasRecord2", otherRecord)),
          false},
     };
+    const QString namesake = scratch.FilePath(QStringLiteral("Lettre.txt"));
+    kvfile::save(namesake, "Another letter\n");
     testsupport::ScratchFolder elsewhere;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -633,10 +638,16 @@ TEST_F(ItemDamageTest, ADamagedItemThatCantBeFoundStaysInTheListMissingAndIsName
             EXPECT_EQ(state->sf[size_t(n)]->FolderTitle(), saved.items[size_t(n)].title);
         }
         Veilnest& missing = *state->sf[1];
+        // The user's hide looks for a missing item at once.
+        EXPECT_EQ(missing.Hide(), Veilnest::kNoItem);
+        EXPECT_TRUE(QFileInfo::exists(namesake)) << "the namesake was hidden";
+        EXPECT_EQ(hiddenListOf(scratch.Path()).toStdString(), hiddenList.toStdString());
+        EXPECT_EQ(missing.GetFolder(), nullptr);
+        missing.RefreshFolder();
         Veilnest::Attempts = 0;
         EXPECT_EQ(missing.Folder(), nullptr) << "found by what damage left of it";
+        EXPECT_TRUE(missing.FolderPath.isEmpty());
         EXPECT_EQ(missing.FolderTitle().toStdString(), "Lettre.txt");
-        EXPECT_EQ(hiddenListOf(scratch.Path()), hiddenList);
 
         ASSERT_TRUE(FM::SetFoldersInfo());
         ASSERT_NO_FATAL_FAILURE(load(kvfile::load(catalogPath())));
@@ -646,6 +657,47 @@ TEST_F(ItemDamageTest, ADamagedItemThatCantBeFoundStaysInTheListMissingAndIsName
         if (c.moveAway) {
             ASSERT_TRUE(QFile::rename(elsewhere.FilePath(QStringLiteral("Letter.txt")), paths[1]));
         }
+    }
+}
+
+// An item's own password can't be told from damage once its records are
+// damaged, whether its alias record still finds it or is damaged too: it is
+// dropped, and the next save writes none.
+TEST_F(ItemDamageTest, ADamagedItemsOwnPasswordIsDropped) {
+    const QString password = LaunchPassword::Hash(QStringLiteral("Letter's own"));
+    state->sf[1]->Password = password;
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    const Records withPassword = kvfile::recordsOf(kvfile::load(catalogPath())).second;
+    const Records titleDamaged =
+        with(withPassword, "KeyFolderTitle2", kvfile::recString("KeyFolderTitle2", "Lettre.txt"));
+    const struct {
+        const char* what;
+        Records records;
+        bool kept;
+    } cases[] = {
+        {"as saved", withPassword, true},
+        {"its records damaged, its alias record finding it", titleDamaged, false},
+        {"its records and its alias record damaged",
+         with(titleDamaged, "KeyFolderAliasRecord2",
+              kvfile::recString("KeyFolderAliasRecord2", plat::AliasRecord::Create(paths[0]))),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(load(kvfile::fileOf(section, c.records)));
+        EXPECT_EQ(problem ? problem->damagedItems : std::vector<qint32>{}, c.kept ? std::vector<qint32>{}
+                                                                                  : std::vector<qint32>{2});
+        ASSERT_EQ(state->sf.size(), 3u);
+        EXPECT_EQ(state->sf[1]->Password.toStdString(), c.kept ? password.toStdString() : "");
+
+        ASSERT_TRUE(FM::SetFoldersInfo());
+        const Records saved = kvfile::recordsOf(kvfile::load(catalogPath())).second;
+        const auto stored = std::find_if(saved.begin(), saved.end(),
+                                         [](const kvfile::Record& r) { return r.key == "KeyFolderPassword2"; });
+        ASSERT_NE(stored, saved.end());
+        const QByteArray expected = kvfile::recString("KeyFolderPassword2", c.kept ? password.toLatin1() : QByteArray());
+        EXPECT_EQ(stored->bytes.toHex().toStdString(), expected.toHex().toStdString())
+            << "the next save wrote another password";
     }
 }
 
@@ -703,6 +755,43 @@ TEST_F(FoldersCatalogDamageTest, TheFirstItemsPasswordIsTheCatalogsOwnWhereItSta
         EXPECT_EQ(state->Password, password);
         ASSERT_EQ(state->sf.size(), 2u);
         EXPECT_TRUE(state->sf[0]->Password.isEmpty()) << "a damaged password is kept";
+    }
+}
+
+// The message names the first ten damaged items, in their order, and only
+// counts the rest: a message box holds a few lines. Every damaged item is
+// still reported.
+TEST_F(FoldersCatalogDamageTest, TheMessageNamesTenDamagedItemsAndCountsTheRest) {
+    constexpr int kItems = 12;
+    for (int n = 1; n <= kItems; ++n) state->sf.push_back(storedItem(n));
+    ASSERT_TRUE(FM::SetFoldersInfo());
+    const auto [section, saved] = kvfile::recordsOf(kvfile::load(catalogPath()));
+    const auto titleOf = [](int n) { return QStringLiteral("Damaged %1").arg(n); };
+
+    const struct {
+        int damaged;  // the first items, counted from 1
+        const char* more;
+    } cases[] = {{10, nullptr}, {11, "1"}, {kItems, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        Records records = saved;
+        std::vector<qint32> numbers;
+        QStringList lines = {FoldersCatalogTexts::kDamagedItems()};
+        for (int n = 1; n <= c.damaged; ++n) {
+            const QByteArray key = "KeyFolderTitle" + QByteArray::number(n);
+            records = with(records, key, kvfile::recString(key, titleOf(n).toLatin1()));
+            numbers.push_back(n);
+            if (n <= 10) {
+                lines << FoldersCatalogTexts::kDamagedItemMissing().arg(n).arg(
+                    FoldersCatalogTexts::kQuoted().arg(titleOf(n)));
+            }
+        }
+        if (c.more) lines << FoldersCatalogTexts::kDamagedItemsMore().arg(QLatin1String(c.more));
+        ASSERT_NO_FATAL_FAILURE(load(kvfile::fileOf(section, records)));
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->damagedItems, numbers);
+        EXPECT_EQ(problem->message.toStdString(), lines.join(u'\n').toStdString());
+        EXPECT_EQ(state->sf.size(), size_t(kItems));
     }
 }
 
