@@ -4,7 +4,10 @@
 // it leaves.
 #include "ProgramFixture.h"
 
+#include "support/FileSystemTestSupport.h"
+
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
@@ -549,4 +552,78 @@ TEST_F(ProgramLifeTest, RevealAndOpenPassTheUsersActionOnSoTheirWindowsMayComeTo
     ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     testsupport::StopProcess(fileManager);
+}
+
+// Keys held down on a real X server, whose own repeat is on: each hold acts
+// once, however Qt reports the repeats (marked, or now and then as a release
+// and a fresh press). In the launch password prompt each hold of Return is
+// one try, and the message that the third brings up while the key is still
+// held stays up until Return is pressed again; the list is not saved.
+TEST_F(ProgramLifeTest, ReturnHeldInThePasswordPromptIsOneTryPerHold) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Projects"}, QStringLiteral("sesame")));
+    const QByteArray catalog = fstest::ReadFile(CatalogPath());
+    e2e::RunningProgram program(desktop);
+    const auto prompt = Launch(program);
+    ASSERT_TRUE(prompt) << program.Output().toStdString();
+    for (int hold = 1; hold <= 2; ++hold) {
+        SCOPED_TRACE(hold);
+        ASSERT_TRUE(desktop.TypeText(*prompt, QStringLiteral("wrong")));
+        ASSERT_TRUE(desktop.HoldKey(*prompt, QStringLiteral("Return"), 1500));
+        // A window the program brought up, or its end, would come by now.
+        QThread::msleep(500);
+        ASSERT_TRUE(program.Running()) << "the tries ran out in one hold\n" << program.Output().toStdString();
+        ASSERT_FALSE(desktop.WindowGone(*prompt)) << "the tries ran out in one hold";
+        EXPECT_FALSE(desktop.WaitForOtherWindow(program.ProcessId(), *prompt, 0)) << "a message came up";
+    }
+    ASSERT_TRUE(desktop.TypeText(*prompt, QStringLiteral("wrong")));
+    ASSERT_TRUE(desktop.HoldKey(*prompt, QStringLiteral("Return"), 1500));
+    const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *prompt);
+    ASSERT_TRUE(message) << "the third try brings up the message\n" << program.Output().toStdString();
+    QThread::msleep(500);
+    ASSERT_TRUE(program.Running()) << "the held key dismissed the message\n" << program.Output().toStdString();
+    EXPECT_FALSE(desktop.WindowGone(*message));
+    ASSERT_TRUE(desktop.TypeUntilGone(*message, {QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_EQ(fstest::ReadFile(CatalogPath()), catalog) << "a refused launch saves no list";
+}
+
+// Return and keypad Enter held on the list open the selected item once per
+// hold; Space held on the switch hides the item once, and the next hold
+// shows it once.
+TEST_F(ProgramLifeTest, KeysHeldOnTheListAndTheSwitchActOncePerHold) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Projects"}));
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    const e2e::StandInOpener opener(records.path());
+    ASSERT_TRUE(opener.Make());
+    fstest::ListRenames renames(scratch.Path());
+    ASSERT_TRUE(renames.Usable());
+
+    e2e::RunningProgram program(desktop);
+    QProcessEnvironment path;
+    path.insert(QStringLiteral("PATH"), opener.Path());
+    ASSERT_TRUE(program.Start(path));
+    const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+    ASSERT_TRUE(window) << program.Output().toStdString();
+
+    // The list has the focus as the window opens, its first row selected.
+    ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("Return"), 2000));
+    ASSERT_TRUE(WaitFor([&] { return opener.Opened().size() >= 1; })) << program.Output().toStdString();
+    ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("KP_Enter"), 2000));
+    ASSERT_TRUE(WaitFor([&] { return opener.Opened().size() >= 2; })) << program.Output().toStdString();
+
+    // From the list Tab goes through "+", "-" and the password box to the switch.
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                                      QStringLiteral("Tab")}));
+    ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("space"), 2000));
+    ASSERT_TRUE(WaitFor([&] { return Hidden(QStringLiteral("Projects")); })) << program.Output().toStdString();
+    ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("space"), 2000));
+    ASSERT_TRUE(WaitFor([&] { return Shown(QStringLiteral("Projects")); })) << program.Output().toStdString();
+
+    // Keys are taken in the order typed: by the quit, every repeat of the
+    // holds has reached the program.
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_EQ(opener.Opened().size(), 2) << opener.Opened().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(renames.Take().join(QLatin1Char(' ')).toStdString(), ".Projects Projects");
 }

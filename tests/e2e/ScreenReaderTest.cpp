@@ -264,6 +264,54 @@ TEST_F(ScreenReaderTest, AReaderHearsTheNamesRolesAndStatesAndUsesTheControls) {
     EXPECT_TRUE(program->Ended()) << program->Output().toStdString();
 }
 
+// Items chosen in the open dialog that the list refuses, one after another,
+// while a reader reads the whole tree over and over: the refusal's alert
+// comes once the dialog has gone, and the program stays up.
+TEST_F(ScreenReaderTest, RefusedAddsWhileAReaderReadsTheWholeTreeLeaveTheProgramUp) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto main = desktop.WaitForWindow(kTitle, program->ProcessId());
+    ASSERT_TRUE(main);
+
+    QProcess reader;
+    testsupport::DieWithParent(reader);
+    reader.setProcessEnvironment(desktop.Environment());
+    reader.start(python, {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QString::number(program->ProcessId()),
+                          QStringLiteral("read-on")});
+    ASSERT_TRUE(reader.waitForStarted(testsupport::kChildWaitMs));
+    // The passes the reader finished since the last look.
+    const auto passes = [&] {
+        reader.waitForReadyRead(0);
+        return reader.readAllStandardOutput().count('\n');
+    };
+    qsizetype read = 0;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (read += passes()) > 0; }))
+        << "the reader read nothing: " << reader.readAllStandardError().toStdString();
+
+    const QString listed = scratch.FilePath(QStringLiteral("Projects"));
+    for (int add = 0; add < 12; ++add) {
+        SCOPED_TRACE(add);
+        ASSERT_TRUE(Do(QStringLiteral("push button"), QStringLiteral("Add Items"), QStringLiteral("Press")))
+            << failure.toStdString();
+        const auto dialog = desktop.WaitForOtherWindow(program->ProcessId(), *main);
+        ASSERT_TRUE(dialog) << program->Output().toStdString();
+        ASSERT_TRUE(desktop.TypeText(*dialog, listed));
+        ASSERT_TRUE(desktop.TypeUntilGone(*dialog, {QStringLiteral("Return")})) << program->Output().toStdString();
+        const auto alert = desktop.WaitForOtherWindow(program->ProcessId(), *main);
+        ASSERT_TRUE(alert) << "the refusal's alert\n" << program->Output().toStdString();
+        ASSERT_TRUE(program->Running()) << program->Output().toStdString();
+        ASSERT_TRUE(desktop.TypeUntilGone(*alert, {QStringLiteral("Return")})) << program->Output().toStdString();
+        read += passes();
+    }
+    ASSERT_TRUE(program->Running()) << program->Output().toStdString();
+    EXPECT_GT(read + passes(), 2) << "the reader kept reading";
+    testsupport::StopProcess(reader);
+
+    program->Signal(SIGTERM);
+    ASSERT_TRUE(program->Ended()) << program->Output().toStdString();
+    EXPECT_TRUE(program->EndedNormally()) << program->Output().toStdString();
+}
+
 // The launch password prompt is a dialog whose field says what it asks for;
 // the About window, opened from the menu as a reader does, a dialog whose
 // name and line of purpose are read as text.

@@ -8,6 +8,9 @@ reader does, for the end-to-end tests.
         actions and text (null when it offers none)
     accessible_tree.py PID do ROLE NAME ACTION
         does the action of the first node with that role and name
+    accessible_tree.py PID read-on
+        reads every node of every window over and over, as a reader that
+        keeps asking does, until it is stopped; prints a line per pass
 
 It waits up to ten seconds for the program to show a window on the
 accessibility bus. Exit status 0 on success; 1 with a reason on stderr.
@@ -75,6 +78,17 @@ def main(argv):
             for path, node in nodes(window):
                 print(json.dumps(describe(path, node)))
         return
+    if argv[2] == "read-on":
+        passes = 0
+        while True:
+            try:
+                for window in app:
+                    for path, node in nodes(window):
+                        describe(path, node)
+            except Exception:  # a window or a node going meanwhile
+                pass
+            passes += 1
+            print(passes, flush=True)
     if argv[2] == "do" and len(argv) == 6:
         role, name, wanted = argv[3:6]
         for window in app:

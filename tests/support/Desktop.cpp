@@ -186,6 +186,15 @@ bool Desktop::TypeText(const QString& window, const QString& text) const {
         .has_value();
 }
 
+bool Desktop::HoldKey(const QString& window, const QString& key, int ms) const {
+    if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
+    // Through the XTEST extension (no --window): a key sent to a window as an
+    // event of its own would not be repeated.
+    if (!X(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key})) return false;
+    QThread::msleep(static_cast<unsigned long>(ms));
+    return X(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}).has_value();
+}
+
 bool Desktop::Click(const QString& window, int x, int y, int clicks) const {
     if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
     return X(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),

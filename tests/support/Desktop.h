@@ -58,6 +58,9 @@ public:
     // Brings the window to the front, gives it the focus, and types keys at it.
     bool Type(const QString& window, const QStringList& keys) const;
     bool TypeText(const QString& window, const QString& text) const;
+    // Holds a key down for ms at the window, as a finger does: the X server
+    // repeats it meanwhile, as it repeats a key of a real keyboard.
+    bool HoldKey(const QString& window, const QString& key, int ms) const;
     // Types keys that close the window, again every `everyMs` while it stays,
     // until it has gone or `ms` have passed: a key typed in the moment the
     // window manager has made the window active but before the program has
