@@ -34,9 +34,12 @@ protected:
         std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(picture));
     }
 
-    // Launches the program and waits for its first window.
-    std::optional<QString> Launch(e2e::RunningProgram& program) {
-        if (!program.Start()) return std::nullopt;
+    // Launches the program and waits for its first window; with an opener,
+    // the program hands what it opens to that stand-in.
+    std::optional<QString> Launch(e2e::RunningProgram& program, const e2e::StandInOpener* opener = nullptr) {
+        QProcessEnvironment path;
+        if (opener != nullptr) path.insert(QStringLiteral("PATH"), opener->Path());
+        if (!program.Start(path)) return std::nullopt;
         return desktop.WaitForWindow(kTitle, program.ProcessId());
     }
 
@@ -525,10 +528,7 @@ TEST_F(ProgramLifeTest, RevealAndOpenPassTheUsersActionOnSoTheirWindowsMayComeTo
     ASSERT_EQ(testsupport::ReadLine(fileManager), QByteArray("ready"));
 
     e2e::RunningProgram program(desktop);
-    QProcessEnvironment path;
-    path.insert(QStringLiteral("PATH"), opener.Path());
-    ASSERT_TRUE(program.Start(path));
-    const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+    const auto window = Launch(program, &opener);
     ASSERT_TRUE(window) << program.Output().toStdString();
     // The startup id convention: unique text, then the X server time of the
     // user's input, which the window manager weighs against its own.
@@ -600,10 +600,7 @@ TEST_F(ProgramLifeTest, KeysHeldOnTheListAndTheSwitchActOncePerHold) {
     ASSERT_TRUE(renames.Usable());
 
     e2e::RunningProgram program(desktop);
-    QProcessEnvironment path;
-    path.insert(QStringLiteral("PATH"), opener.Path());
-    ASSERT_TRUE(program.Start(path));
-    const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+    const auto window = Launch(program, &opener);
     ASSERT_TRUE(window) << program.Output().toStdString();
 
     // The list has the focus as the window opens, its first row selected.
