@@ -1,8 +1,10 @@
 // What a screen reader finds in the main window and the preferences: every
-// control it can focus or use has a name, and the program's own controls say
-// what they are, what they hold and what state they are in.
+// control it can focus or use has a name, the program's own controls say
+// what they are, what they hold and what state they are in, and what a
+// reader does with them acts only where a click could.
 #include "support/MainWindowFixture.h"
 
+#include "app/AboutBox.h"
 #include "app/Locales.h"
 #include "framework/ui/Accessible.h"
 #include "mainwindow/MainWindowTexts.h"
@@ -14,7 +16,10 @@
 
 #include <QAccessible>
 
+#include <QImage>
+
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -365,6 +370,112 @@ TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoT
     Do(Of(RemoveButton()), QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().ListCount() == 2; }, 60000));
     EXPECT_EQ(NameOf(Row(1)), "Secret");
+}
+
+// A reader's action acts only where a click could. With the About window up
+// modally over the main window, every control there refuses what a reader
+// asks of it: the window does nothing it would show or tell, and the check
+// box looks as it did. Once About has closed, the same action does its work,
+// so the refusal was the modal window's. Each case on a window of its own,
+// its items in a folder of its own: a folder, selected, and a file.
+TEST_F(AccessibilityTest, AReadersActionDoesNothingWhileAModalWindowIsUpAndWorksOnceItHasClosed) {
+    std::vector<QString> opened;
+    std::vector<QString> revealed;
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.directObject && event.eventID == "odoc") opened.push_back(event.directObject->Name());
+        if (event.directObject && event.eventID == "mvis") revealed.push_back(event.directObject->Name());
+        return true;
+    });
+    // What the window did, as its user would learn it; the About window is
+    // the first modal window of each case, and not counted.
+    const auto outcome = [&] {
+        const auto names = [](const std::vector<QString>& list) {
+            return QStringList(list.begin(), list.end()).join(QLatin1Char(','));
+        };
+        return QStringLiteral("row %1 of %2, opened [%3], revealed [%4], dialogs %5, info %6, %7, password %8")
+            .arg(FoldersList().ListIndex())
+            .arg(FoldersList().ListCount())
+            .arg(names(opened), names(revealed))
+            .arg(fw::testing::ModalCount() - 1)
+            .arg(InfoTriangle().Value() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                 SwitchButton().Value() ? QStringLiteral("visible") : QStringLiteral("invisible"),
+                 RequirePasswordcheckbox().Value() ? QStringLiteral("on") : QStringLiteral("off"))
+            .toStdString();
+    };
+    const std::string untouched = "row 0 of 2, opened [], revealed [], dialogs 0, info shown, visible, password off";
+    const struct {
+        const char* control;
+        std::function<QAccessibleInterface*()> node;
+        QString action;
+        // The dialog the action opens once it works, answered.
+        std::function<void(fw::testing::Modal&)> answer;
+        // A control whose looks are its state: shown as it was while refused.
+        std::function<const fw::Control&()> looks;
+        std::string worked;
+    } cases[] = {
+        {"a row's Press", [&] { return Row(1); }, QAccessibleActionInterface::pressAction(), {}, {},
+         "row 1 of 2, opened [note.txt], revealed [], dialogs 0, info shown, visible, password off"},
+        {"a row's SetFocus", [&] { return Row(1); }, QAccessibleActionInterface::setFocusAction(), {}, {},
+         "row 1 of 2, opened [], revealed [], dialogs 0, info shown, visible, password off"},
+        {"+", [&] { return Of(AddButton()); }, QAccessibleActionInterface::pressAction(),
+         [](fw::testing::Modal& modal) { modal.widget->close(); }, {},
+         "row 0 of 2, opened [], revealed [], dialogs 1, info shown, visible, password off"},
+        {"-", [&] { return Of(RemoveButton()); }, QAccessibleActionInterface::pressAction(), {}, {},
+         "row 0 of 1, opened [], revealed [], dialogs 0, info shown, visible, password off"},
+        {"a row's Reveal button", [&] { return Row(1)->child(0); }, QAccessibleActionInterface::pressAction(), {}, {},
+         "row 0 of 2, opened [], revealed [note.txt], dialogs 0, info shown, visible, password off"},
+        {"the disclosure triangle", [&] { return Of(InfoTriangle()); }, QAccessibleActionInterface::pressAction(), {},
+         [&]() -> const fw::Control& { return InfoTriangle(); },
+         "row 0 of 2, opened [], revealed [], dialogs 0, info hidden, visible, password off"},
+        {"the preview", [&] { return Of(foldericon()); }, QAccessibleActionInterface::pressAction(), {}, {},
+         "row 0 of 2, opened [Folder], revealed [], dialogs 0, info shown, visible, password off"},
+        // Ticked, it asks for the new password; the sheet's Cancel unticks it.
+        {"the require-password check box", [&] { return Of(RequirePasswordcheckbox()); },
+         QAccessibleActionInterface::toggleAction(),
+         [](fw::testing::Modal& sheet) { EXPECT_TRUE(sheet.Click(QStringLiteral("Cancel"))); },
+         [&]() -> const fw::Control& { return RequirePasswordcheckbox(); },
+         "row 0 of 2, opened [], revealed [], dialogs 1, info shown, visible, password off"},
+        {"the switch", [&] { return Of(SwitchButton()); }, QAccessibleActionInterface::toggleAction(), {},
+         [&]() -> const fw::Control& { return SwitchButton(); },
+         "row 0 of 2, opened [], revealed [], dialogs 0, info shown, invisible, password off"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        app->sf.clear();
+        const QString folder = QString::number(n++) + QLatin1Char('/');
+        AddItem(folder + QStringLiteral("Folder"));
+        AddItem(folder + QStringLiteral("note.txt"), false);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        opened.clear();
+        revealed.clear();
+        fw::testing::ResetModalCount();
+
+        bool cameUp = false;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& about) {
+            cameUp = true;
+            // The main window has gone to the background, and looks it.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(about.widget, 60000));
+            ASSERT_NO_FATAL_FAILURE(RunPosted());
+            ASSERT_EQ(outcome(), untouched);
+            const QImage looked = c.looks ? Grab(c.looks().Widget()) : QImage();
+            c.node()->actionInterface()->doAction(c.action);
+            ASSERT_NO_FATAL_FAILURE(RunPosted());
+            EXPECT_EQ(outcome(), untouched) << "while About is up";
+            if (c.looks) {
+                EXPECT_EQ(Grab(c.looks().Widget()), looked) << "while About is up";
+            }
+            EXPECT_TRUE(about.Click(QStringLiteral("OK")));
+        });
+        AboutBox::Instance()->ShowModal();
+        ASSERT_TRUE(cameUp) << "About came up";
+
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+        if (c.answer) fw::testing::AnswerNextModal(c.answer);
+        c.node()->actionInterface()->doAction(c.action);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome() == c.worked; }, 60000)) << outcome();
+        CloseWindow();
+    }
 }
 
 TEST_F(AccessibilityTest, ThePreferencesToolbarIsAListOfPageTabsThatTellWhichPaneShows) {

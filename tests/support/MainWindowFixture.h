@@ -118,16 +118,7 @@ protected:
         app = std::make_unique<App>();
     }
     void TearDown() override {
-        if (window) {
-            if (const auto& computation = Probe::Computation(*window)) computation->Cancel();
-            (void)QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 60000);
-            // The password box's setting is not the test's to save.
-            Probe::Inited(*window) = false;
-            if (!window->IsClosed()) {
-                app->Kill = true;  // closing here is not the test's quit
-                window->Close();
-            }
-        }
+        if (window) CloseWindow();
         ShellTest::TearDown();
         window.reset();
         fw::testing::KillAllThreads();
@@ -159,6 +150,19 @@ protected:
         if (show) {
             app->InternalCall = true;
             ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+        }
+    }
+
+    // Closes the window as a case ends, so a case may open another after it.
+    void CloseWindow() {
+        if (const auto& computation = Probe::Computation(*window)) computation->Cancel();
+        (void)QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 60000);
+        // The password box's setting is not the test's to save.
+        Probe::Inited(*window) = false;
+        if (!window->IsClosed()) {
+            app->Kill = true;  // closing here is not the test's quit
+            window->Close();
+            app->Kill = false;
         }
     }
 

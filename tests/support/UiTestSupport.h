@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMetaObject>
+#include <QObject>
 #include <QPalette>
 #include <QRect>
 #include <QTest>
@@ -58,6 +60,15 @@ protected:
         window.Show();
         window.Widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget(), 60000));
+    }
+
+    // Lets the event loop run what was posted to it so far, a reader's
+    // action among it: a call posted after it runs after it.
+    static void RunPosted() {
+        bool reached = false;
+        QObject marker;
+        QMetaObject::invokeMethod(&marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&reached] { return reached; }, 60000));
     }
 
     static QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -63,10 +63,18 @@ QString AccessibleNameOf(const Control& control, const QString& own) {
     return label.isEmpty() ? own : label;
 }
 
+// The modal window is asked after when the action runs: one may have come up
+// between the reader's request and its turn.
 void AccessibleLater(QWidget* widget, std::function<void()> action) {
     if (widget == nullptr) return;
     QMetaObject::invokeMethod(
-        widget, [action = std::move(action)] { Application::Guard(action); }, Qt::QueuedConnection);
+        widget,
+        [widget, action = std::move(action)] {
+            const Control* control = Control::OfWidget(widget);
+            if (control == nullptr || control->BlockedByModal()) return;
+            Application::Guard(action);
+        },
+        Qt::QueuedConnection);
 }
 
 // What a control the framework draws tells assistive technology: the widget's

@@ -22,6 +22,11 @@ public:
 
     std::function<void()> OnAction;
 
+private:
+    void Toggled();
+
+    // Within SetValue: the change is the program's own.
+    bool mSetting = false;
 };
 
 }  // namespace fw

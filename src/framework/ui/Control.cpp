@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
+#include <QtWidgets/private/qapplication_p.h>
 
 #include <algorithm>
 
@@ -192,6 +193,8 @@ void Control::SetVisible(bool visible) {
         if (control->mPanel != nullptr) control->UpdateShowing();
     }
 }
+
+bool Control::BlockedByModal() const { return mWidget && QApplicationPrivate::isBlockedByModal(mWidget); }
 
 bool Control::IsShowing() const {
     if (!mVisible) return false;

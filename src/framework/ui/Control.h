@@ -71,6 +71,10 @@ public:
     bool Visible() const { return mVisible; }
     void SetVisible(bool visible);
     bool IsShowing() const;
+    // Whether a modal window keeps the mouse and the keys from the control's
+    // window now, by Qt's own rule; a reader's action on the control is
+    // refused meanwhile, as a click would be.
+    bool BlockedByModal() const;
 
     void SetFocus();
     // Gives the focus back as the window's activation does: the focus ring

@@ -105,7 +105,8 @@ public:
 
     // A row's Press, its default action, opens it as a double-click does
     // (with no keys held), and its SetFocus makes it the selected row of the
-    // focused list; a button's Press is its click.
+    // focused list; a button's Press is its click. None acts while a modal
+    // window blocks the list's window (AccessibleLater).
     QStringList actionNames() const override {
         if (mPart == kRowButton) return {pressAction()};
         return {pressAction(), setFocusAction()};

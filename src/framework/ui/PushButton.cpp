@@ -58,7 +58,12 @@ PushButton::PushButton(Window& window, const QString& caption, Control* containe
     QPushButton* button = Button();
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { Guard([this] { Raise(OnAction); }); });
+    // No mouse or key clicks a button in a window a modal window blocks; a
+    // reader's Press does (Qt's own account of the button clicks it), and is
+    // refused as that click would be.
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (!BlockedByModal()) Guard([this] { Raise(OnAction); });
+    });
     SetBounds(0, 0, 80, 20);
 }
 

@@ -22,7 +22,8 @@ public:
     bool Cancel() const { return mCancel; }
     void SetCancel(bool on) { mCancel = on; }
 
-    // Presses the button as a click does (nothing while it is disabled).
+    // Presses the button as a click does (nothing while it is disabled, or
+    // while a modal window blocks its window).
     void Push();
 
     QPushButton* Button() const;

@@ -1,17 +1,22 @@
 // How the framework's own controls reach assistive technology: the names an
-// owner and a label give, actions run from the event loop, and a list's new
-// rows told once however many came.
+// owner and a label give, actions run from the event loop and only where a
+// click could act, and a list's new rows told once however many came.
 #include "support/UiTestSupport.h"
 
 #include "framework/ui/Accessible.h"
 #include "framework/ui/Canvas.h"
+#include "framework/ui/CheckBox.h"
 #include "framework/ui/ListBox.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
 
 #include <QAccessible>
 
+#include <QPushButton>
+
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -158,6 +163,68 @@ TEST_F(AccessibleTest, ARowsPressOpensItAsADoubleClickDoesAndItsSetFocusSelectsI
     QApplication::processEvents();
     EXPECT_EQ(list.ListIndex(), 2);
     EXPECT_TRUE(opened.empty());
+}
+
+// A reader's action acts only where a click could: while a modal window
+// blocks the form, a control the framework draws, a push button and a check
+// box refuse what a reader asks of them (Qt's own account of the standard
+// widgets clicks them), and the box keeps what it held; once the modal window
+// has closed, the same actions work. The program's own SetValue goes through
+// all along.
+TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControlsWindow) {
+    Knob& knob = form.Make<Knob>();
+    fw::PushButton& button = form.Make<fw::PushButton>(QStringLiteral("Apply"));
+    fw::CheckBox& box = form.Make<fw::CheckBox>(QStringLiteral("Loud"));
+    button.SetTop(40);
+    box.SetTop(80);
+    int pushes = 0;
+    int ticks = 0;
+    button.OnAction = [&] { ++pushes; };
+    box.OnAction = [&] { ++ticks; };
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    const struct {
+        const char* name;
+        const fw::Control& control;
+        QString action;
+        std::function<std::string()> state;
+        std::string worked;
+    } cases[] = {
+        {"a control the framework draws", knob, QAccessibleActionInterface::pressAction(),
+         [&] { return "pressed " + std::to_string(knob.presses); }, "pressed 1"},
+        {"a push button", button, QAccessibleActionInterface::pressAction(),
+         [&] { return "pushed " + std::to_string(pushes); }, "pushed 1"},
+        {"a check box", box, QAccessibleActionInterface::toggleAction(),
+         [&] { return "ticked " + std::to_string(ticks) + (box.Value() ? ", on" : ", off"); }, "ticked 2, off"},
+    };
+    // A push button's Press clicks it once its pressed look has shown.
+    const auto act = [&](const fw::Control& control, const QString& action) {
+        Of(control)->actionInterface()->doAction(action);
+        ASSERT_NO_FATAL_FAILURE(RunPosted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !button.Button()->isDown(); }, 60000));
+    };
+
+    auto blocker = std::make_shared<fw::Window>(fw::Window::Kind::MovableModal);
+    blocker->SetBounds(200, 200, 200, 100);
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string before = c.state();
+            ASSERT_NO_FATAL_FAILURE(act(c.control, c.action));
+            EXPECT_EQ(c.state(), before) << "while the modal window is up";
+        }
+        box.SetValue(true);
+        EXPECT_EQ(ticks, 1) << "the program's own change is heard";
+        EXPECT_TRUE(box.Value());
+        modal.window->Close();
+    });
+    blocker->ShowModal();
+
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(act(c.control, c.action));
+        EXPECT_EQ(c.state(), c.worked) << "with the modal window closed";
+    }
 }
 
 // A row's object stands for the row it was made for: once rows come or go in
