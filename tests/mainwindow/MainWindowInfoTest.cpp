@@ -873,9 +873,12 @@ TEST_F(MainWindowInfoTest, AfterAResizeTheTableIsWrappedForTheRoomItHas) {
         EXPECT_EQ(table.CachedPicture()->Width(), table.Width()) << "rendered at the width it is shown at";
         const QImage pixels = Grab(table.Widget());
         const QRgb background = pixels.pixel(pixels.width() - 1, 0);
+        // Ink, not the faint edge a glyph's smoothing may lay a pixel past
+        // its advance (an "r" where a long path is broken, for one).
+        const auto ink = [&](QRgb pixel) { return qGray(background) - qGray(pixel) > 48; };
         int inMargin = 0;
         for (int y = 0; y < pixels.height(); ++y) {
-            for (int x = pixels.width() - 8; x < pixels.width(); ++x) inMargin += pixels.pixel(x, y) != background;
+            for (int x = pixels.width() - 8; x < pixels.width(); ++x) inMargin += ink(pixels.pixel(x, y));
         }
         EXPECT_EQ(inMargin, 0) << "no value runs into the last 8 pixels, beside the bar";
     };
