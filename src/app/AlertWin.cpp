@@ -126,6 +126,8 @@ void AlertWin::TextSetUp(const QString& text) {
 
     fw::StaticText& first = message(0);
     first.SetText(messageText);
+    // The alert has no title of its own: a reader announces it by what it says.
+    if (Title().isEmpty()) SetAccessibleName(messageText);
     first.SetHeight(WrappedHeight(*this, first, messageText));
     int bottom = first.Top() + first.Height();
 

@@ -36,6 +36,8 @@ void PlaceField(fw::TextField& field, int left, int top) {
 void Ask(fw::StaticText& label, fw::TextField& field, const QString& prompt) {
     label.SetText(prompt);
     field.SetAccessibleName(prompt);
+    fw::Window& window = field.ParentWindow();
+    if (window.Title().isEmpty()) window.SetAccessibleName(prompt);
 }
 
 void PlacePadlock(fw::Canvas& canvas, const char* name, int left, int top,

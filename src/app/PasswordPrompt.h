@@ -24,7 +24,8 @@ void PlaceField(fw::TextField& field, int left, int top);
 
 // Asks for the password: the label above the field shows the prompt, and
 // the field takes it as its name, which a screen reader says as the focus
-// comes to it (it reads no label beside a field).
+// comes to it (it reads no label beside a field); so does the window when
+// it has no title (the new-password sheet).
 void Ask(fw::StaticText& label, fw::TextField& field, const QString& prompt);
 
 // The canvas that shows the padlock; it takes no focus.

@@ -49,13 +49,15 @@ protected:
 }  // namespace
 
 // A reader tells the user a dialog came up, and keeps to it, only when the
-// window says it is one.
-TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogs) {
+// window says it is one, and says what it is by its name: its title, or
+// for a window without one, what it says or asks.
+TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogsByTheirNames) {
     app().Password = QStringLiteral("sesame");
     const std::shared_ptr<fw::Window> owner = Owner();
     const struct {
         const char* name;
         std::function<void(std::function<void(fw::Window&)>)> show;
+        const char* called;  // what a reader calls it
     } cases[] = {
         {"the alert",
          [](const std::function<void(fw::Window&)>& look) {
@@ -64,8 +66,9 @@ TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogs) {
                  EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
              });
              AlertClass alert;
-             alert.GetChoice(QStringLiteral("A message"), QStringLiteral("OK"));
-         }},
+             alert.GetChoice(QStringLiteral("A message;Its explanation"), QStringLiteral("OK"));
+         },
+         "A message"},
         {"the launch password prompt",
          [](const std::function<void(fw::Window&)>& look) {
              fw::testing::AnswerNextModal([look](fw::testing::Modal& modal) {
@@ -73,7 +76,8 @@ TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogs) {
                  EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
              });
              Passwordwindow::Instance()->ShowModal();
-         }},
+         },
+         "Veilnest"},
         {"the new-password sheet",
          [&owner](const std::function<void(fw::Window&)>& look) {
              fw::testing::AnswerNextModal([look](fw::testing::Modal& modal) {
@@ -81,14 +85,16 @@ TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogs) {
                  EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
              });
              EnterPasswordWindow::Instance()->ShowModalWithin(*owner);
-         }},
+         },
+         "Please enter the new password:"},
         {"the About window",
          [](const std::function<void(fw::Window&)>& look) {
              const std::shared_ptr<AboutBox> about = AboutBox::Instance();
              about->Show();
              look(*about);
              about->Close();
-         }},
+         },
+         "About Veilnest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +104,7 @@ TEST_F(AppWindowsReaderTest, TheModalWindowsAreAnnouncedAsDialogs) {
             QAccessibleInterface* node = Of(window.Widget());
             ASSERT_NE(node, nullptr);
             EXPECT_EQ(node->role(), QAccessible::Dialog);
-            EXPECT_EQ(NameOf(node), window.Title());
+            EXPECT_EQ(NameOf(node).toStdString(), c.called);
         });
         EXPECT_TRUE(looked);
     }

@@ -385,6 +385,8 @@ QString Window::Title() const { return mWidget->windowTitle(); }
 
 void Window::SetTitle(const QString& title) { mWidget->setWindowTitle(title); }
 
+void Window::SetAccessibleName(const QString& name) { mWidget->setAccessibleName(name); }
+
 int Window::MenuBarHeight() const {
     if (mMenuBar == nullptr || mMenuBar->isHidden()) return 0;
     return mMenuBar->sizeHint().height();

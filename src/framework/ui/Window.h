@@ -93,6 +93,9 @@ public:
 
     QString Title() const;
     void SetTitle(const QString& title);
+    // What a screen reader calls a window whose title says nothing (an
+    // alert's, a sheet's); a window without one is called by its title.
+    void SetAccessibleName(const QString& name);
 
     int Left() const;
     int Top() const;
