@@ -260,6 +260,29 @@ TEST_F(ChooseFolderItemsTest, TheItemsComeOnceTheDialogIsGone) {
     }
 }
 
+// The window that asked may go between the dialog's end and the turn of the
+// event loop that would hand it the items: they then go nowhere.
+TEST_F(ChooseFolderItemsTest, ItemsChosenForAWindowThatWentGoNowhere) {
+    auto asking = std::make_unique<AddingWindow>();
+    asking->Show();
+    std::weak_ptr<ChooseFolderItems> left;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        ListedNames(qobject_cast<QFileDialog*>(modal.widget), QStringLiteral("a.txt"));
+        Choose(modal, {QStringLiteral("a.txt")});
+        asking.reset();
+    });
+    {
+        auto chooser = std::make_shared<ChooseFolderItems>();
+        asking->cfm = chooser;
+        chooser->StartLocation = fw::FolderItem::FromPath(scratch.Path());
+        chooser->Parent = asking.get();
+        chooser->Show();
+        left = chooser;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.expired(); }, 60000)) << "the dialog's object is let go";
+    EXPECT_EQ(asking, nullptr);
+}
+
 TEST_F(ChooseFolderItemsTest, AChosenLinkIsTheLinkItself) {
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         ListedNames(qobject_cast<QFileDialog*>(modal.widget), QStringLiteral("link"));
