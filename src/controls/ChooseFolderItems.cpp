@@ -156,24 +156,34 @@ private:
         std::shared_ptr<ChooseFolderItems> owner = std::move(cf);
         std::optional<QStringList> chosen;
         if (result == QDialog::Accepted && mDialog) chosen = mDialog->Chosen();
-        // The next dialog opens where this one was left, chosen or cancelled.
-        if (owner && owner->Parent != nullptr && mDialog) {
-            owner->Parent->DialogFolder = mDialog->directory().absolutePath();
-        }
+        const QString leftIn = mDialog ? mDialog->directory().absolutePath() : QString();
         const QPointer<ItemsFileDialog> dialog = mDialog;
         Close();
         if (!owner) return;
+        // The window that asked may be gone already (the dialog may end after
+        // it), or go before the items come: nothing is written into it then.
+        const fw::LifeWatch parent = owner->mParentLife;
+        if (owner->Parent != nullptr && parent.Alive()) {
+            // The next dialog opens where this one was left, chosen or cancelled.
+            if (!leftIn.isEmpty()) owner->Parent->DialogFolder = leftIn;
+            ++owner->Parent->HandOversWaiting;
+        } else {
+            owner->Parent = nullptr;
+        }
         // The items are handed over once the dialog has gone, from the event
         // loop: what adding them shows (a refusal's alert, the turns a batch
         // gives the event loop) must not run inside the dialog's own signal,
         // while the hidden dialog and its models are still there for a screen
-        // reader to ask after. The window that asked may be gone by then.
-        const fw::LifeWatch parent = owner->Parent != nullptr ? owner->Parent->Life.Watch() : fw::LifeWatch();
+        // reader to ask after. A close of the window meanwhile waits for them.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [owner = std::move(owner), chosen = std::move(chosen), dialog, parent] {
                 delete dialog.data();
-                if (owner->Parent != nullptr && !parent.Alive()) owner->Parent = nullptr;
+                if (owner->Parent != nullptr && parent.Alive()) {
+                    --owner->Parent->HandOversWaiting;
+                } else {
+                    owner->Parent = nullptr;
+                }
                 // Nothing may leave the event loop's call: a failure is
                 // reported the way every event's is.
                 fw::Application::Guard([&] { owner->Done(chosen); });
@@ -194,6 +204,7 @@ ChooseFolderItems::~ChooseFolderItems() {
 
 void ChooseFolderItems::Show() {
     Selection.clear();
+    mParentLife = Parent != nullptr ? Parent->Life.Watch() : fw::LifeWatch();
     QWidget* parentWidget = nullptr;
     if (auto* window = dynamic_cast<fw::Window*>(Parent)) parentWidget = window->Widget();
     if (n) n->Close();

@@ -27,6 +27,9 @@ public:
     // The chosen items come from the event loop once the dialog has gone,
     // and only while the window lives.
     fw::Lifetime Life;
+    // Dialogs that have ended whose items (none after a cancel) have not been
+    // handed over yet: the window's close waits for them.
+    int HandOversWaiting = 0;
 };
 
 // The dialog that picks files and folders to add to the list: several at
@@ -70,4 +73,6 @@ private:
     class myNavigation;
 
     std::shared_ptr<myNavigation> n;
+    // Taken as the dialog opens: the window may go while it is open.
+    fw::LifeWatch mParentLife;
 };

@@ -195,6 +195,10 @@ private:
     void AfterPass(const WindowWork::PassEnd& end);
     // Sets the delay timer's next action and starts the timer.
     void DelayAction(WindowWork::Tick action);
+    // Items dropped on the list or chosen in the open dialog whose hand-over,
+    // from the event loop, has not come yet: a close or the delay timer's
+    // action waits for the batch that adds them.
+    bool ItemsOnTheirWay() const;
     void FolderError(qint32 code);
     void FolderError(const VeilnestPtr& item, qint32 code);
     // FolderError with the direction of the change, for the one message that

@@ -83,6 +83,10 @@ void MainWindow::FoldersList_DropObject(const std::vector<fw::FolderItemPtr>& dr
 }
 
 void MainWindow::AddFolderItems(const std::vector<fw::FolderItemPtr>& items) {
+    // A closed window has handed its list over and saved it: what came too
+    // late (its close lets nothing through while items are on their way, but
+    // a refused launch closes at once) has no list to go to.
+    if (IsClosed()) return;
     // A batch under way takes these on after its own items; any other pass
     // has them added at its end.
     if (!Work.QueueAdds(items)) return;

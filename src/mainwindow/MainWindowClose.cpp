@@ -18,7 +18,7 @@ void MainWindow::DelayTimer_Action() {
     // before it runs, whatever it does: the show-all gives way to the event
     // loop, and an action asked for meanwhile (the open after a double-click)
     // is the next tick's, not lost at this one's end.
-    switch (Work.TakeTick()) {
+    switch (Work.TakeTick(ItemsOnTheirWay())) {
     case WindowWork::Tick::ShowAll:
         ShowFolders();
         break;
@@ -44,13 +44,15 @@ bool MainWindow::_MENUFileclose_Action() {
 }
 
 bool MainWindow::Event_CancelClose(bool appQuitting) {
-    switch (Work.AskClose(appQuitting, theApp().Kill)) {
+    switch (Work.AskClose(appQuitting, theApp().Kill, ItemsOnTheirWay())) {
     case WindowWork::CloseAnswer::LetThrough:
         return false;
     case WindowWork::CloseAnswer::WaitForPass:
-        // A pass over the items is on its way (the show-all of the launch):
-        // hiding everything inside it, or closing the window under it, would
-        // cut it short. The close is refused now and asked again at its end.
+        // A pass over the items is on its way (the show-all of the launch, or
+        // the batch of items dropped or chosen just now, which come from the
+        // event loop): hiding everything inside it, or closing the window
+        // under it or before it, would cut it short or lose the items. The
+        // close is refused now and asked again at its end.
         return true;
     case WindowWork::CloseAnswer::RunSequence:
         break;
@@ -69,6 +71,8 @@ bool MainWindow::Event_CancelClose(bool appQuitting) {
     }
     return false;
 }
+
+bool MainWindow::ItemsOnTheirWay() const { return HandOversWaiting > 0 || FoldersList->DropsWaiting() > 0; }
 
 bool MainWindow::ClosingUnderWay() const { return IsClosing() || IsClosed() || Work.ClosingUnderWay(); }
 

@@ -52,17 +52,17 @@ bool WindowWork::Delay(Tick action) {
 
 bool WindowWork::DelayOpen() { return Delay(Tick::Open); }
 
-WindowWork::Tick WindowWork::TakeTick() {
-    if (PassRunning()) return Tick::None;
+WindowWork::Tick WindowWork::TakeTick(bool itemsComing) {
+    if (PassRunning() || itemsComing) return Tick::None;
     const Tick action = std::exchange(mDelayed, Tick::None);
     if (action == Tick::Close) mClosingItself = true;
     return action;
 }
 
-WindowWork::CloseAnswer WindowWork::AskClose(bool quitting, bool appKilled) {
+WindowWork::CloseAnswer WindowWork::AskClose(bool quitting, bool appKilled, bool itemsComing) {
     mQuitting = quitting;
     if (mClosingItself || appKilled) return CloseAnswer::LetThrough;
-    if (PassRunning()) {
+    if (PassRunning() || itemsComing) {
         if (quitting || mWaiting == Waiting::None) mWaiting = quitting ? Waiting::Quit : Waiting::Close;
         return CloseAnswer::WaitForPass;
     }

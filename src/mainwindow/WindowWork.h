@@ -76,16 +76,19 @@ public:
     // armed, which keeps its turn; otherwise it replaces a pending show-all.
     bool DelayOpen();
     // The action of a tick, cleared before it runs so that one asked for while
-    // it runs is the next tick's. None while a pass runs: the action waits and
-    // its tick comes again at the pass's end. Taking the close lets the
-    // window's own close through.
-    Tick TakeTick();
+    // it runs is the next tick's. None while a pass runs, or while items
+    // dropped or chosen are on their way to the window (itemsComing: their
+    // batch is a pass to come): the action waits and its tick comes again at
+    // the pass's end. Taking the close lets the window's own close through.
+    Tick TakeTick(bool itemsComing = false);
     Tick Delayed() const { return mDelayed; }
 
     // ---- The close ---------------------------------------------------------------
     // The window is asked to close; quitting is whether the close is part of
-    // quitting the application, appKilled whether the launch was refused.
-    CloseAnswer AskClose(bool quitting, bool appKilled);
+    // quitting the application, appKilled whether the launch was refused,
+    // itemsComing whether items dropped or chosen have not reached the window
+    // yet: the close then waits for the end of their batch, as for a pass.
+    CloseAnswer AskClose(bool quitting, bool appKilled, bool itemsComing = false);
     // The latest close asked for is part of quitting the application (else
     // the window's close quits it).
     bool CloseIsPartOfQuit() const { return mQuitting; }

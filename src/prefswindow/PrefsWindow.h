@@ -97,4 +97,7 @@ private:
 
     bool inited = false;
     std::unique_ptr<VersionCheckEventNotificator> mPrefsCVEvent;
+    // The control that had the focus when Check Now disabled every control,
+    // which took it away; it gets it back when the check ends.
+    fw::Control* mFocusBeforeCheck = nullptr;
 };

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 using namespace PrefsWindowTexts;
 
 namespace {
@@ -22,6 +24,7 @@ void PrefsWindow::EnableVersionCheckBox_Action() {
 }
 
 void PrefsWindow::CheckVersionButton_Action() {
+    mFocusBeforeCheck = FocusControl();
     EnableControls(false);
     CheckVersionWheel.SetVisible(true);
     theApp().CheckVersion(mPrefsCVEvent.get(), false);
@@ -46,6 +49,7 @@ void PrefsWindow::PrefsCVEvent_EventFired(const QString& name) {
     CheckStatusInfo.SetText(kStatusTEXT() + OutcomeText(name, PrefsCVEventError()));
     CheckVersionWheel.SetVisible(false);
     EnableControls(true);
+    if (fw::Control* focus = std::exchange(mFocusBeforeCheck, nullptr)) focus->GiveFocusBack();
 }
 
 qint32 PrefsWindow::PrefsCVEventError() const { return mPrefsCVEvent->Error; }

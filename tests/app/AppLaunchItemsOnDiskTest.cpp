@@ -65,6 +65,11 @@ protected:
         record->bytes = kvfile::recString(key.constData(), title);
         kvfile::save(catalog, kvfile::fileOf(section, records));
     }
+    // The catalog file's bytes as they are now.
+    static QByteArray CatalogBytes() {
+        QFile file(FoldersManagement::GetFolderInfoCatalog()->NativePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no catalog>");
+    }
     // What a file manager does: the dot and the line go on or come off together.
     void HideOutside() {
         QByteArray lines;
@@ -281,10 +286,7 @@ TEST_F(AppLaunchItemsOnDiskTest, ADamagedItemIsNamedOnlyOnceThePasswordWasGiven)
         SCOPED_TRACE(given ? "the password given" : "the prompt cancelled");
         ASSERT_NO_FATAL_FAILURE(WriteCatalog(QStringLiteral("sesame")));
         ASSERT_NO_FATAL_FAILURE(DamageTitle(2, "itel001"));
-        const QString catalog = FoldersManagement::GetFolderInfoCatalog()->NativePath();
-        QFile before(catalog);
-        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-        const QByteArray bytes = before.readAll();
+        const QByteArray bytes = CatalogBytes();
 
         fw::testing::ResetModalCount();
         QString atThePrompt = QStringLiteral("<no prompt>");
@@ -320,10 +322,46 @@ TEST_F(AppLaunchItemsOnDiskTest, ADamagedItemIsNamedOnlyOnceThePasswordWasGiven)
             fw::testing::ClearModalAnswers();
             EXPECT_TRUE(app->Kill);
             EXPECT_FALSE(app->MainWin()->Visible());
-            QFile after(catalog);
-            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-            EXPECT_EQ(after.readAll(), bytes) << "a refused launch writes nothing";
+            EXPECT_EQ(CatalogBytes(), bytes) << "a refused launch writes nothing";
         }
         app.reset();
     }
+}
+
+// A logout (or a termination signal) while the message naming a damaged
+// item is up, after the password was given: the launch stops there. The
+// message closes unanswered, no window shows afterwards and the catalog is
+// left as it was.
+TEST_F(AppLaunchItemsOnDiskTest, AQuitDuringTheDamagedItemsMessageAfterThePasswordStopsTheLaunch) {
+    ASSERT_NO_FATAL_FAILURE(MakeItems(3, false));
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(QStringLiteral("sesame")));
+    ASSERT_NO_FATAL_FAILURE(DamageTitle(2, "itel001"));
+    const QByteArray bytes = CatalogBytes();
+
+    fw::testing::ResetModalCount();
+    fw::testing::AnswerNextModal([](fw::testing::Modal& modal) {
+        auto* field = modal.widget->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("sesame"));
+        EXPECT_TRUE(modal.Click(QStringLiteral("OK")));
+    });
+    QString message = QStringLiteral("<none>");
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        message = modal.Texts().join(u'\n');
+        app->QuitUnattended();
+    });
+    app = std::make_unique<App>();
+    app->Open();
+
+    EXPECT_TRUE(message.contains(FoldersCatalogTexts::kDamagedItemFound().arg(FoldersCatalogTexts::kQuoted().arg(NameOf(1)))))
+        << message.toStdString();
+    EXPECT_EQ(fw::testing::ModalCount(), 2) << "something was shown after the quit";
+    EXPECT_TRUE(app->Kill);
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_FALSE(app->Launched);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString() << " shows after the quit";
+    }
+    EXPECT_EQ(CatalogBytes(), bytes) << "the stopped launch wrote the catalog";
+    app.reset();
 }

@@ -85,15 +85,16 @@ protected:
     }
 
     // Opens the dialog as the main window's add command does.
-    std::weak_ptr<ChooseFolderItems> Add() {
+    std::weak_ptr<ChooseFolderItems> Add() { return Add(window); }
+    std::weak_ptr<ChooseFolderItems> Add(AddingWindow& to) {
         auto chooser = std::make_shared<ChooseFolderItems>();
-        window.cfm = chooser;
+        to.cfm = chooser;
         chooser->DontResolveAlias = true;
         chooser->Multiple = true;
         chooser->AllowHiddenItems = fw::Keyboard::AsyncOptionKey();
         chooser->Message = QStringLiteral("Pick an item");
         chooser->StartLocation = fw::FolderItem::FromPath(scratch.Path());
-        chooser->Parent = &window;
+        chooser->Parent = &to;
         chooser->Show();
         return chooser;
     }
@@ -260,27 +261,50 @@ TEST_F(ChooseFolderItemsTest, TheItemsComeOnceTheDialogIsGone) {
     }
 }
 
-// The window that asked may go between the dialog's end and the turn of the
-// event loop that would hand it the items: they then go nowhere.
+// The window that asked may go while its dialog is open (the dialog stays,
+// a window of its own), or between the dialog's end and the turn of the
+// event loop that would hand it the items: nothing is then written into the
+// window that has gone, not even the folder the dialog was left in, and the
+// items go nowhere.
 TEST_F(ChooseFolderItemsTest, ItemsChosenForAWindowThatWentGoNowhere) {
-    auto asking = std::make_unique<AddingWindow>();
-    asking->Show();
-    std::weak_ptr<ChooseFolderItems> left;
+    for (const bool goesFirst : {false, true}) {
+        SCOPED_TRACE(goesFirst ? "gone while the dialog was open" : "gone before the items came");
+        auto asking = std::make_unique<AddingWindow>();
+        asking->Show();
+        QPointer<QFileDialog> shown;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            shown = qobject_cast<QFileDialog*>(modal.widget);
+            ListedNames(shown, QStringLiteral("a.txt"));
+            if (goesFirst) {
+                // The window's going hides the dialog: it is ended unseen.
+                asking.reset();
+                EXPECT_TRUE(modal.Click(QStringLiteral("Cancel")));
+            } else {
+                Choose(modal, {QStringLiteral("a.txt")});
+                asking.reset();
+            }
+        });
+        const std::weak_ptr<ChooseFolderItems> left = Add(*asking);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left.expired() && shown.isNull(); }, 60000))
+            << "the dialog or its object is kept";
+        EXPECT_EQ(asking, nullptr);
+    }
+}
+
+// The window knows a dialog's items are on their way from its end until
+// they come, so that it can wait for them.
+TEST_F(ChooseFolderItemsTest, TheWindowCountsTheHandOversOnTheirWay) {
+    int waitingAtTheEnd = -1;
     fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
         ListedNames(qobject_cast<QFileDialog*>(modal.widget), QStringLiteral("a.txt"));
         Choose(modal, {QStringLiteral("a.txt")});
-        asking.reset();
+        waitingAtTheEnd = window.HandOversWaiting;
     });
-    {
-        auto chooser = std::make_shared<ChooseFolderItems>();
-        asking->cfm = chooser;
-        chooser->StartLocation = fw::FolderItem::FromPath(scratch.Path());
-        chooser->Parent = asking.get();
-        chooser->Show();
-        left = chooser;
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left.expired(); }, 60000)) << "the dialog's object is let go";
-    EXPECT_EQ(asking, nullptr);
+    Add();
+    WaitForTheEnd();
+    EXPECT_EQ(waitingAtTheEnd, 1);
+    EXPECT_EQ(window.HandOversWaiting, 0);
+    EXPECT_EQ(window.added.size(), 1);
 }
 
 TEST_F(ChooseFolderItemsTest, AChosenLinkIsTheLinkItself) {

@@ -130,6 +130,7 @@ protected:
     void CutTheHidingOfAnUnattendedQuit(const std::function<void(fw::testing::ManualClock&)>& cut);
     void ItemsComingDuringADrop(bool viaDialog);
     void CutADropByAnUnattendedQuit(const std::function<void()>& cut);
+    void EndInTheTurnTheItemsCameIn(bool viaDialog);
 
     // n folders made in the scratch folder (in a folder of their own when
     // `in` names one) but not listed, named prefix and a number; their
@@ -668,6 +669,68 @@ TEST_F(MainWindowPassTest, AnUnattendedQuitStopsAddingADropWhenItsTimeIsUp) {
 TEST_F(MainWindowPassTest, ASecondSignalLeavesOutWhatIsLeftOfADrop) {
     CutADropByAnUnattendedQuit([this] { EXPECT_FALSE(app->QuitUnattended()); });
 }
+
+// Items chosen in the open dialog or dropped on the list come to the window
+// from the event loop. A close, a quit or a logout handled in the same turn,
+// before they have come (the program stopped a moment while the user clicked
+// Open and then the close box), waits for them: they are listed and saved.
+void MainWindowPassTest::EndInTheTurnTheItemsCameIn(bool viaDialog) {
+    const struct {
+        const char* name;
+        std::function<void(MainWindowPassTest&)> end;
+    } ends[] = {
+        {"the close box", [](MainWindowPassTest& t) { t.window->Widget()->close(); }},
+        {"a quit", [](MainWindowPassTest& t) { EXPECT_FALSE(t.app->Quit()) << "the quit did not wait"; }},
+        {"a logout", [](MainWindowPassTest& t) { EXPECT_FALSE(t.app->QuitUnattended()) << "the quit did not wait"; }},
+    };
+    int round = 0;
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        if (round++ > 0) {
+            window.reset();
+            fw::testing::KillAllThreads();
+            app.reset();
+            app = std::make_unique<App>();
+        }
+        QStringList expected{AddItem(NameOf(round))->FolderTitle()};
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        app->Launched = true;  // as the launch leaves it: the quit saves
+        QStringList names;
+        const QList<QUrl> urls = MakeFolders(QStringLiteral("Came %1").arg(round), 3, names);
+        int listedAtTheEnd = -1;
+        bool closedAtOnce = false;
+        const auto end = [&] {
+            listedAtTheEnd = FoldersList().ListCount();
+            e.end(*this);
+            closedAtOnce = window->IsClosed();
+        };
+        if (viaDialog) {
+            fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+                testsupport::Choose(modal, scratch.Path(), names);
+                end();
+            });
+            fw::testing::Click(AddButton());
+        } else {
+            const testsupport::DropAnswer answer = testsupport::AnswerDrop(FoldersList().Viewport(), urls);
+            ASSERT_TRUE(answer.accepted);
+            end();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 60000)) << "the window never closed";
+        EXPECT_EQ(listedAtTheEnd, 1) << "the items came before the end: nothing to wait for";
+        EXPECT_FALSE(closedAtOnce) << "the window closed before the items had come";
+        EXPECT_TRUE(window->IsClosed());
+        expected += names;
+        const std::string listed = expected.join(u'|').toStdString();
+        EXPECT_EQ(RecordTitles().join(u'|').toStdString(), listed);
+        EXPECT_EQ(testsupport::SavedTitles().join(u'|').toStdString(), listed) << "the items were lost to the close";
+        EXPECT_EQ(fw::testing::ModalCount(), viaDialog ? 1 : 0) << "something was asked on the way";
+        fw::testing::ResetModalCount();
+    }
+}
+
+TEST_F(MainWindowPassTest, ItemsChosenJustBeforeACloseAreListedAndSaved) { EndInTheTurnTheItemsCameIn(true); }
+
+TEST_F(MainWindowPassTest, ItemsDroppedJustBeforeACloseAreListedAndSaved) { EndInTheTurnTheItemsCameIn(false); }
 
 TEST_F(MainWindowPassTest, TheShowAllOfTheLaunchWaitsForADropUnderWay) {
     for (int i = 0; i < 3; ++i) AddItem(NameOf(i), true, true);

@@ -88,6 +88,30 @@ TEST(WindowWorkTest, AQuitWaitingForABatchBeatsTheLaunchShowAll) {
     EXPECT_TRUE(work.ClosingUnderWay());
 }
 
+// Items dropped or chosen that have not reached the window yet are a batch
+// to come: a close and the delay timer's action wait for its end as for a
+// pass, but a refused launch still closes at once.
+TEST(WindowWorkTest, ItemsOnTheirWayHoldBackACloseAndTheDelayedAction) {
+    WindowWork work;
+    EXPECT_EQ(work.AskClose(false, true, true), Answer::LetThrough);
+    EXPECT_EQ(work.AskClose(false, false, true), Answer::WaitForPass);
+    EXPECT_TRUE(work.ClosingUnderWay());
+    ASSERT_TRUE(work.Delay(Tick::Close));
+    EXPECT_EQ(work.TakeTick(true), Tick::None);
+    EXPECT_EQ(work.Delayed(), Tick::Close) << "the action was lost";
+
+    // Their batch; the close and the tick come again at its end.
+    ASSERT_TRUE(work.QueueAdds({nullptr}));
+    ASSERT_TRUE(work.Begin(Pass::AddBatch));
+    (void)work.TakeAdd();
+    const WindowWork::PassEnd end = work.End();
+    EXPECT_FALSE(end.addItems);
+    EXPECT_EQ(end.close, Waiting::Close);
+    EXPECT_TRUE(end.tickAgain);
+    EXPECT_EQ(work.TakeTick(false), Tick::Close);
+    EXPECT_EQ(work.AskClose(false, false, false), Answer::LetThrough);
+}
+
 TEST(WindowWorkTest, OnceTheQuitsCloseIsArmedNoOtherActionTakesItsTurn) {
     for (const Tick later : {Tick::ShowAll, Tick::Open}) {
         WindowWork work;

@@ -224,6 +224,36 @@ TEST_F(PrefsTest, CheckNowDisablesTheWindowUntilTheOutcomeArrives) {
     EXPECT_EQ(fw::testing::ModalCount(), 0);
 }
 
+// The window has no default button: Return and Enter press the focused one,
+// as Space does. The check disables every control, which takes the focus
+// away; when it ends, the focus is back on Check Now, with its ring.
+TEST_F(PrefsTest, ReturnEnterOrSpacePressCheckNowAndTheFocusComesBackWhenTheCheckEnds) {
+    const VersionCheckClass::DefaultSiteOverride site(QStringLiteral("127.0.0.1"), VersionsServer::ClosedPort(), 800);
+    PrefsWindow& prefs = Open(1);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* text;
+    } keys[] = {{"Return", Qt::Key_Return, "\r"}, {"Enter", Qt::Key_Enter, "\r"}, {"Space", Qt::Key_Space, " "}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        prefs.EnableVersionCheckBox.SetFocus();
+        fw::testing::PressKey(nullptr, Qt::Key_Tab);
+        ASSERT_TRUE(prefs.CheckVersionButton.KeyboardFocused());
+        const bool ticked = prefs.EnableVersionCheckBox.Value();
+        fw::testing::PressKey(nullptr, k.key, k.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier,
+                              QString::fromLatin1(k.text));
+        EXPECT_FALSE(prefs.CheckVersionButton.Enabled()) << "the key did not press Check Now";
+        EXPECT_FALSE(prefs.CheckVersionButton.HasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.CheckVersionButton.Enabled(); }, 60000));
+        EXPECT_EQ(prefs.CheckStatusInfo.Text(), "Status: An error occured while opening connection.");
+        EXPECT_TRUE(prefs.CheckVersionButton.KeyboardFocused()) << "the focus did not come back to Check Now";
+        EXPECT_EQ(prefs.EnableVersionCheckBox.Value(), ticked);
+        prefs.CheckStatusInfo.SetText(QString());
+    }
+    EXPECT_EQ(fw::testing::ModalCount(), 0);
+}
+
 TEST_F(PrefsTest, AnUpdateFoundAfterChecksWereSwitchedOffUnticksTheBox) {
     VersionsServer server;
     server.Serve(VersionsServer::Reply(VersionsServer::File("821")));

@@ -9,18 +9,34 @@
 
 namespace testsupport {
 
-// Drops the addresses on the widget as a file manager would: the drag
-// enters, then drops in the middle. The list takes the dropped items from the
-// event loop once the drop has been answered; this returns once it has taken
-// them, as a test of what the items do expects.
-inline void Drop(QWidget* target, const QList<QUrl>& urls) {
+// What a drop was answered: accepted or not, and with which action.
+struct DropAnswer {
+    Qt::DropAction proposed = Qt::IgnoreAction;  // what the source proposed
+    bool accepted = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+// Drops the addresses on the widget as a file manager would, offering the
+// actions given, with the keys held (Shift proposes a move): the drag
+// enters, then drops in the middle. Returns the drop's answer, before the
+// items have gone anywhere: the list takes them from the event loop.
+inline DropAnswer AnswerDrop(QWidget* target, const QList<QUrl>& urls, Qt::DropActions offered = Qt::CopyAction,
+                             Qt::KeyboardModifiers keys = Qt::NoModifier) {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at(target->width() / 2, target->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, keys);
+    const Qt::DropAction proposed = dropped.proposedAction();
     QApplication::sendEvent(target, &dropped);
+    return {proposed, dropped.isAccepted(), dropped.dropAction()};
+}
+
+// Drops the addresses on the widget and returns once the list has taken
+// the dropped items, as a test of what the items do expects.
+inline void Drop(QWidget* target, const QList<QUrl>& urls) {
+    AnswerDrop(target, urls);
     // The list's scroll area, whose viewport takes drops, holds the call.
     for (QObject* holder : {static_cast<QObject*>(target), static_cast<QObject*>(target->parentWidget())}) {
         if (holder != nullptr) QCoreApplication::sendPostedEvents(holder, QEvent::MetaCall);

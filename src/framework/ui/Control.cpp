@@ -42,7 +42,10 @@ public:
             Guard([this] { Raise(mControl.OnGotFocus); });
             break;
         case QEvent::FocusOut:
-            if (ByTheUser(*static_cast<QFocusEvent*>(event))) mControl.mKeyboardFocus = false;
+            // Focus taken away because the control was disabled comes back
+            // with GiveFocusBack as it had come.
+            if (ByTheUser(*static_cast<QFocusEvent*>(event)) && mControl.Widget()->isEnabled())
+                mControl.mKeyboardFocus = false;
             Guard([this] { Raise(mControl.OnLostFocus); });
             break;
         case QEvent::Enter:

@@ -78,7 +78,8 @@ public:
 
     void SetFocus();
     // Gives the focus back as the window's activation does: the focus ring
-    // of focus the keyboard had brought comes back with it.
+    // of focus the keyboard had brought comes back with it, also to a control
+    // that lost the focus because it was disabled.
     void GiveFocusBack();
     bool HasFocus() const;
     // Whether a click or Tab may give it the keyboard focus.

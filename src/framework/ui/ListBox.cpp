@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace fw {
 
@@ -41,6 +42,17 @@ QStringList LocalPaths(const QMimeData* data) {
         if (QDir::isAbsolutePath(path)) paths << QDir::cleanPath(path);
     }
     return paths;
+}
+
+// How the list answers a drag of files: it keeps a reference to each, so it
+// takes them as a link, or as a copy where the source offers no link; never
+// as a move, whatever the source proposes, since a source that deletes what
+// it moved would lose the user's original. Nothing when only a move is offered.
+std::optional<Qt::DropAction> KeepingAction(const QDropEvent& event) {
+    const Qt::DropActions offered = event.possibleActions();
+    if (offered.testFlag(Qt::LinkAction)) return Qt::LinkAction;
+    if (offered.testFlag(Qt::CopyAction)) return Qt::CopyAction;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -154,13 +166,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override { TakeDrag(event); }
     void dragMoveEvent(QDragMoveEvent* event) override { TakeDrag(event); }
     void dropEvent(QDropEvent* event) override {
-        ListBox* list = mOwner;
         const QStringList paths = LocalPaths(event->mimeData());
-        if (list == nullptr || !list->mAcceptsFiles || paths.isEmpty()) {
-            event->ignore();
-            return;
-        }
-        event->acceptProposedAction();
+        if (!Answer(event, !paths.isEmpty())) return;
         std::vector<FolderItemPtr> items;
         for (const QString& path : paths) items.push_back(FolderItem::FromPath(path));
         const QPoint at = event->position().toPoint();
@@ -168,21 +175,31 @@ protected:
         // event loop: what taking them shows (a refusal's alert, the turns
         // of a long batch) must not keep the program that dragged them
         // waiting for the answer, nor run inside a drag of our own.
+        ++mOwner->mDropsWaiting;
         QMetaObject::invokeMethod(
             this,
             [this, items = std::move(items), at] {
-                if (ListBox* owner = mOwner) Guard([&] { Raise(owner->OnDropObject, items, at.x(), at.y()); });
+                ListBox* owner = mOwner;
+                if (owner == nullptr) return;
+                --owner->mDropsWaiting;
+                Guard([&] { Raise(owner->OnDropObject, items, at.x(), at.y()); });
             },
             Qt::QueuedConnection);
     }
 
 private:
-    void TakeDrag(QDropEvent* event) {
-        if (mOwner != nullptr && mOwner->mAcceptsFiles && !LocalPaths(event->mimeData()).isEmpty()) {
-            event->acceptProposedAction();
-        } else {
+    void TakeDrag(QDropEvent* event) { Answer(event, !LocalPaths(event->mimeData()).isEmpty()); }
+
+    // Accepts a drag that brings local files, with the action the list takes them by.
+    bool Answer(QDropEvent* event, bool bringsFiles) {
+        const std::optional<Qt::DropAction> action = KeepingAction(*event);
+        if (mOwner == nullptr || !mOwner->mAcceptsFiles || !bringsFiles || !action) {
             event->ignore();
+            return false;
         }
+        event->setDropAction(*action);
+        event->accept();
+        return true;
     }
 
     void Press(QMouseEvent* event, bool second) {

@@ -61,7 +61,10 @@ class ListAccessible;
 //
 // Drops: after AcceptFileDrop("special/any") the list takes drops of local
 // files and folders (text/uri-list); other addresses are ignored, and a drop
-// with no local file is refused.
+// with no local file is refused. It takes them as a link or a copy, never as
+// a move. The drop is answered at once; OnDropObject comes from the event
+// loop, and DropsWaiting counts the drops answered whose items have not come
+// yet, so that an owner closing meanwhile can wait for them.
 //
 // Edit menu: the list serves the items "EditCopy" and "EditClear" while it
 // has the focus through EditCopy and EditClear, which hand the command to
@@ -174,6 +177,7 @@ public:
     };
 
     void AcceptFileDrop(const QString& fileType);
+    int DropsWaiting() const { return mDropsWaiting; }
 
     // Whether the list's window is the active one.
     bool Active() const;
@@ -279,6 +283,7 @@ private:
     bool mRequiresSelection = false;
     bool mFocusRing = true;
     bool mAcceptsFiles = false;
+    int mDropsWaiting = 0;
     bool mPressClaimed = false;
     int mDragCandidate = -1;
     QPoint mPressAt;

@@ -367,6 +367,9 @@ bool Window::WidgetKeyPress(QKeyEvent& event) {
     PushButton* button = nullptr;
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
         button = DefaultButton();
+        // Where no button is the default, Return presses the focused one, as
+        // Space does (Qt's own buttons take Return only as the default).
+        if (button == nullptr) button = dynamic_cast<PushButton*>(FocusControl());
     } else if ((key == Qt::Key_Escape && modifiers == Qt::NoModifier) ||
                (key == Qt::Key_Period && modifiers == Qt::ControlModifier)) {
         button = CancelButton();

@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/ui/ListBox.h"
+#include "support/FileDrop.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractScrollArea>
@@ -367,6 +368,47 @@ TEST_F(ListBoxTest, DropsTakeLocalFilesOnly) {
     EXPECT_TRUE(paths.empty()) << "no local file: nothing dropped";
     EXPECT_TRUE(drop({QUrl("https://example.org/a.txt"), local, folder}));
     EXPECT_EQ(paths, (std::vector<QString>{scratch.FilePath("dropped.txt"), QDir::cleanPath(scratch.Path())}));
+}
+
+// The list keeps a reference to what is dropped on it: it answers a link
+// or a copy, never a move, whatever the source proposes, so that a source
+// deleting what it moved can't lose the user's original; a source that
+// offers only a move is refused.
+TEST_F(ListBoxTest, DropsAreTakenAsALinkOrACopyNeverAMove) {
+    testsupport::ScratchFolder scratch;
+    const QList<QUrl> urls{QUrl::fromLocalFile(scratch.Path())};
+    int dropped = 0;
+    list->OnDropObject = [&](const std::vector<fw::FolderItemPtr>&, int, int) { ++dropped; };
+    list->AcceptFileDrop("special/any");
+    const auto all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const struct {
+        const char* name;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers keys;
+        bool accepted;
+        Qt::DropAction action;
+    } cases[] = {
+        {"all three, a move proposed", all, Qt::ShiftModifier, true, Qt::LinkAction},
+        {"all three", all, Qt::NoModifier, true, Qt::LinkAction},
+        {"copy or move, a move proposed", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, Qt::CopyAction},
+        {"copy only", Qt::CopyAction, Qt::NoModifier, true, Qt::CopyAction},
+        {"link only", Qt::LinkAction, Qt::NoModifier, true, Qt::LinkAction},
+        {"move only", Qt::MoveAction, Qt::NoModifier, false, Qt::IgnoreAction},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropped = 0;
+        const testsupport::DropAnswer answer = testsupport::AnswerDrop(list->Viewport(), urls, c.offered, c.keys);
+        if (c.keys == Qt::ShiftModifier) {
+            ASSERT_EQ(answer.proposed, Qt::MoveAction);
+        }
+        EXPECT_EQ(answer.accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(answer.action, c.action);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(dropped, c.accepted ? 1 : 0);
+    }
 }
 
 TEST_F(ListBoxTest, CellPaintEventsGetCellSizedContexts) {
