@@ -34,7 +34,10 @@ inline DropAnswer AnswerDrop(QWidget* target, const QList<QUrl>& urls, Qt::DropA
 }
 
 // Drops the addresses on the widget and returns once the list has taken
-// the dropped items, as a test of what the items do expects.
+// the dropped items, as a test of what the items do expects. It delivers
+// only the calls posted to the widget and its parent (the list's viewport
+// and scroll area, where the drop's call waits), not a whole turn of the
+// event loop: nothing else posted meanwhile runs.
 inline void Drop(QWidget* target, const QList<QUrl>& urls) {
     AnswerDrop(target, urls);
     // The list's scroll area, whose viewport takes drops, holds the call.
