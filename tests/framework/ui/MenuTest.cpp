@@ -265,8 +265,8 @@ TEST_F(MenuTest, CloseAndQuitKeysWorkInEveryWindowAndFireOnce) {
 // What a reader is told of a menu item holds as windows come and go: a menu's
 // action sits in the bar of every document window, and the item answers from
 // a bar that is still there and shown, not from the one it was first found
-// in. It is named by its text without the access key's mark, which is its
-// accelerator when it has no shortcut.
+// in, hidden or gone with its window. It is named by its text without the
+// access key's mark, which is its accelerator when it has no shortcut.
 TEST_F(MenuTest, AMenuItemIsToldFromTheBarOfAWindowStillThereAsWindowsComeAndGo) {
     bar->Child("FileMenu")->SetTextWithAccessKey("&File");
     auto first = std::make_shared<MenuWindow>();
@@ -292,17 +292,23 @@ TEST_F(MenuTest, AMenuItemIsToldFromTheBarOfAWindowStillThereAsWindowsComeAndGo)
     bar->Find("MENUFileReveal")->SetEnabled(false);
     EXPECT_TRUE(menu->child(0)->state().disabled);
 
-    first->Close();
-    first.reset();
-    QApplication::processEvents();
+    // Closed, the first window hides its bar at once and lets it go later.
     auto* shown = second->Widget()->findChild<QMenuBar*>();
     ASSERT_NE(shown, nullptr);
+    const auto toldFromTheShownBar = [&] {
+        ASSERT_TRUE(file->isValid());
+        ASSERT_NE(file->parent(), nullptr);
+        EXPECT_EQ(file->parent()->object(), shown);
+        EXPECT_FALSE(file->state().invisible);
+        EXPECT_EQ(file->rect(),
+                  shown->actionGeometry(shown->actions().at(0)).translated(shown->mapToGlobal(QPoint(0, 0))));
+    };
+    first->Close();
+    ASSERT_NO_FATAL_FAILURE(toldFromTheShownBar());
+    first.reset();
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(toldFromTheShownBar());
     EXPECT_EQ(testsupport::MenuNode(second->Widget(), "File"), file) << "one account per item";
-    ASSERT_TRUE(file->isValid());
-    ASSERT_NE(file->parent(), nullptr);
-    EXPECT_EQ(file->parent()->object(), shown);
-    EXPECT_FALSE(file->state().invisible);
-    EXPECT_EQ(file->rect(), shown->actionGeometry(shown->actions().at(0)).translated(shown->mapToGlobal(QPoint(0, 0))));
 }
 
 // A reader's Press on a menu item, or its ShowMenu on a menu, is answered at
