@@ -13,6 +13,7 @@
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <functional>
@@ -133,8 +134,10 @@ TEST_F(MainMenuReaderTest, EachCommandAReaderPressesBehindAModalWindowDoesNothin
          [&](const std::function<void()>& behind) {
              bool closed = false;
              fw::testing::AnswerNextModal([&](fw::testing::Modal& dialog) {
+                 // A modal window left up too long is closed and let go.
+                 const QPointer<QWidget> shown = dialog.widget;
                  behind();
-                 dialog.widget->close();
+                 if (shown) shown->close();
                  closed = true;
              });
              fw::testing::Click(AddButton());

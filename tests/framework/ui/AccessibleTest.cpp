@@ -198,7 +198,8 @@ TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControls
         {"a check box", box, QAccessibleActionInterface::toggleAction(),
          [&] { return "ticked " + std::to_string(ticks) + (box.Value() ? ", on" : ", off"); }, "ticked 2, off"},
     };
-    // A push button's Press clicks it once its pressed look has shown.
+    // A click that shows the button's pressed look first (Qt's own account
+    // clicks so) has come too once the button is up again.
     const auto act = [&](const fw::Control& control, const QString& action) {
         Of(control)->actionInterface()->doAction(action);
         ASSERT_NO_FATAL_FAILURE(RunPosted());
@@ -290,6 +291,7 @@ TEST_F(AccessibleTest, AMessageBoxsButtonActsOnlyWhileNoModalWindowBlocksTheBox)
         fw::testing::AnswerNextModal([&](fw::testing::Modal& over) {
             cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             ASSERT_NO_FATAL_FAILURE(RunPosted());
+            // A click that shows the pressed look first has come too by now.
             ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelButton->isDown(); }, 60000));
             EXPECT_TRUE(box.widget->isVisible()) << "the box behind the window is not answered";
             over.window->Close();
