@@ -58,8 +58,7 @@ void _NewAppInstance() {
     s.app->SetMenuBar(MainMenu::Instance());
 }
 
-void _ApplicationAddMenuHandlers() {
-    App& app = *State().app;
+void _ApplicationAddMenuHandlers(App& app) {
     struct Row {
         const char* name;
         bool (App::*handler)();
@@ -79,7 +78,7 @@ void _ApplicationAddMenuHandlers() {
 int _Startup() {
     _InitFileTypes();
     _NewAppInstance();
-    _ApplicationAddMenuHandlers();
+    _ApplicationAddMenuHandlers(*State().app);
     return 0;
 }
 

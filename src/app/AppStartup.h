@@ -18,7 +18,8 @@ void _InitFileTypes();
 // Makes the application object (with its Qt application when none exists),
 // loads the translations, and gives it the menu bar.
 void _NewAppInstance();
-void _ApplicationAddMenuHandlers();
+// Gives the application object its handlers of the application's menu commands.
+void _ApplicationAddMenuHandlers(App& app);
 
 // The application object start-up made, or nullptr.
 App* StartedApp();

@@ -344,4 +344,48 @@ TEST_F(ScreenReaderTest, ThePasswordPromptAndTheAboutWindowReadAsTheyShow) {
     EXPECT_TRUE(program->Ended()) << program->Output().toStdString();
 }
 
+// A reader's Toggle on "Require password", which brings up the sheet that
+// asks for the new password, is answered while the sheet is up: the reader
+// is not held until the sheet goes. And a reader acts only where a click
+// could: while an alert is up, its Press on "About Veilnest" does nothing,
+// neither then nor once the alert has gone.
+TEST_F(ScreenReaderTest, AReadersToggleIsAnsweredWhileItsSheetIsUpAndAMenuCommandBehindAnAlertDoesNothing) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({QStringLiteral("Projects")}));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto main = desktop.WaitForWindow(kTitle, program->ProcessId());
+    ASSERT_TRUE(main);
+
+    ASSERT_TRUE(Do(QStringLiteral("check box"), QStringLiteral("Require password"), QStringLiteral("Toggle")))
+        << "the reader's request went unanswered: " << failure.toStdString();
+    const auto sheet = desktop.WaitForOtherWindow(program->ProcessId(), *main);
+    ASSERT_TRUE(sheet) << "the new-password sheet\n" << program->Output().toStdString();
+    ASSERT_TRUE(desktop.TypeUntilGone(*sheet, {QStringLiteral("Escape")})) << program->Output().toStdString();
+
+    // A hidden item can't be removed: the alert that says so.
+    ASSERT_TRUE(Do(QStringLiteral("check box"), QStringLiteral("Visible"), QStringLiteral("Toggle"))) << failure.toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QFileInfo::exists(scratch.FilePath(QStringLiteral(".Projects"))); }));
+    ASSERT_TRUE(Do(QStringLiteral("push button"), QStringLiteral("Remove"), QStringLiteral("Press"))) << failure.toStdString();
+    const auto alert = desktop.WaitForOtherWindow(program->ProcessId(), *main);
+    ASSERT_TRUE(alert) << "the alert\n" << program->Output().toStdString();
+
+    const QString about = QStringLiteral("About Veilnest");
+    ASSERT_TRUE(Do(QStringLiteral("menu item"), about, QStringLiteral("Press"))) << failure.toStdString();
+    EXPECT_EQ(Find(Tree(), QStringLiteral("dialog"), about), nullptr) << "About came up behind the alert";
+    ASSERT_TRUE(desktop.TypeUntilGone(*alert, {QStringLiteral("Return")})) << program->Output().toStdString();
+
+    // A Press made after the alert has gone works, and what was pressed
+    // behind it has had its turn by then.
+    ASSERT_TRUE(Do(QStringLiteral("menu item"), QStringLiteral("Preferences..."), QStringLiteral("Press")))
+        << failure.toStdString();
+    std::vector<Node> tree;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        tree = Tree();
+        return Find(tree, QStringLiteral("page tab"), QStringLiteral("General")) != nullptr;
+    })) << "the preferences";
+    EXPECT_EQ(Find(tree, QStringLiteral("dialog"), about), nullptr) << "About came up once the alert had gone";
+
+    program->Signal(SIGTERM);
+    EXPECT_TRUE(program->Ended()) << program->Output().toStdString();
+}
+
 }  // namespace

@@ -478,6 +478,27 @@ TEST_F(AccessibilityTest, AReadersActionDoesNothingWhileAModalWindowIsUpAndWorks
     }
 }
 
+// A reader's Toggle on "Require password" is answered before the sheet that
+// asks for the new password comes up: the sheet's loop runs from the event
+// loop after the request, not inside it, where it would hold the reader (and
+// its speech) for as long as the user takes to type.
+TEST_F(AccessibilityTest, TheRequirePasswordToggleIsAnsweredBeforeItsSheetComesUp) {
+    AddItem(QStringLiteral("Folder"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    fw::testing::ResetModalCount();
+    bool asked = false;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& sheet) {
+        asked = true;
+        EXPECT_TRUE(RequirePasswordcheckbox().Value());
+        EXPECT_TRUE(sheet.Click(QStringLiteral("Cancel")));
+    });
+    Do(Of(RequirePasswordcheckbox()), QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(fw::testing::ModalCount(), 0) << "the request is answered first";
+    EXPECT_FALSE(RequirePasswordcheckbox().Value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked && !RequirePasswordcheckbox().Value(); }, 60000));
+    EXPECT_EQ(fw::testing::ModalCount(), 1);
+}
+
 TEST_F(AccessibilityTest, ThePreferencesToolbarIsAListOfPageTabsThatTellWhichPaneShows) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     app->ShowPrefs(0);

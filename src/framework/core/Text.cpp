@@ -75,6 +75,16 @@ QString AsciiLower(const QString& text) {
     return out;
 }
 
+QString WithoutAccessKey(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
 namespace Encoding {
 
 QByteArray ToMacRoman(const QString& text) {

@@ -13,6 +13,10 @@ bool TextEquals(const QByteArray& a, const QByteArray& b);
 // Folds A-Z to a-z and leaves every other character as it is.
 QString AsciiLower(const QString& text);
 
+// A text in Qt's form with an access key ("&File", "Tom && Jerry") as it
+// shows: each "&" marks the character after it, "&&" is one "&".
+QString WithoutAccessKey(const QString& text);
+
 namespace Encoding {
 
 // Mac OS Roman, from our own table (Qt has no codec for it). Characters that

@@ -4,11 +4,13 @@
 #include "framework/ui/AccessibleParts.h"
 #include "framework/ui/Control.h"
 #include "framework/ui/ListBox.h"
+#include "framework/ui/MenuItem.h"
 #include "framework/ui/Window.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QWidget>
+#include <QtWidgets/private/qapplication_p.h>
 
 #include <algorithm>
 
@@ -63,18 +65,31 @@ QString AccessibleNameOf(const Control& control, const QString& own) {
     return label.isEmpty() ? own : label;
 }
 
-// The modal window is asked after when the action runs: one may have come up
-// between the reader's request and its turn.
-void AccessibleLater(QWidget* widget, std::function<void()> action) {
-    if (widget == nullptr) return;
+bool ClickCouldReach(const QWidget* widget) {
+    return widget != nullptr && widget->isEnabled() &&
+           !QApplicationPrivate::isBlockedByModal(const_cast<QWidget*>(widget));
+}
+
+// Whether it may act is asked when the action runs: a modal window may have
+// come up between the reader's request and its turn.
+void AccessibleLater(QObject* context, std::function<bool()> reachable, std::function<void()> action) {
+    if (context == nullptr) return;
     QMetaObject::invokeMethod(
-        widget,
-        [widget, action = std::move(action)] {
-            const Control* control = Control::OfWidget(widget);
-            if (control == nullptr || control->BlockedByModal()) return;
-            Application::Guard(action);
+        context,
+        [reachable = std::move(reachable), action = std::move(action)] {
+            if (reachable()) Application::Guard(action);
         },
         Qt::QueuedConnection);
+}
+
+void AccessibleLater(QWidget* widget, std::function<void()> action) {
+    AccessibleLater(
+        widget,
+        [widget] {
+            const Control* control = Control::OfWidget(widget);
+            return control != nullptr && !control->BlockedByModal();
+        },
+        std::move(action));
 }
 
 // What a control the framework draws tells assistive technology: the widget's
@@ -157,12 +172,18 @@ private:
 
 namespace {
 
-// Only the framework's own widgets, which Qt knows as plain widgets: a
-// standard widget (a label, a check box) keeps Qt's account of it, also
-// when Qt asks after it by the name of a base class.
+// The framework's own widgets, which Qt knows as plain widgets, Qt's push
+// buttons and check boxes, and the program's menu items. Each is asked for by
+// its own class's name only: a class Qt does not know (a label, a tool button
+// in the file dialog) keeps Qt's account of it, also when Qt asks after it by
+// the name of a base class.
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    if (object == nullptr || !object->isWidgetType()) return nullptr;
-    if (className != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (object == nullptr || className != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (className == QLatin1String("QAction")) return MenuItem::MakeAccessible(object);
+    if (!object->isWidgetType()) return nullptr;
+    if (className == QLatin1String("QPushButton") || className == QLatin1String("QCheckBox")) {
+        return MakeButtonAccessible(object);
+    }
     if (className != QLatin1String("QWidget") && className != QLatin1String("QAbstractScrollArea")) return nullptr;
     if (const Window* window = Window::OfWidget(object)) {
         const bool document = window->WindowKind() == Window::Kind::Document;

@@ -21,12 +21,6 @@ public:
     QCheckBox* Box() const;
 
     std::function<void()> OnAction;
-
-private:
-    void Toggled();
-
-    // Within SetValue: the change is the program's own.
-    bool mSetting = false;
 };
 
 }  // namespace fw

@@ -103,6 +103,14 @@ void MenuBar::UpdateEnabling() {
     }
 }
 
+std::vector<QMenuBar*> MenuBar::QMenuBars() const {
+    std::vector<QMenuBar*> bars;
+    for (const QPointer<QMenuBar>& bar : mBars) {
+        if (bar) bars.push_back(bar);
+    }
+    return bars;
+}
+
 void MenuBar::ChildrenChanged() {
     mBars.erase(std::remove_if(mBars.begin(), mBars.end(), [](const auto& bar) { return bar.isNull(); }),
                 mBars.end());

@@ -39,6 +39,10 @@ public:
     // Runs the enabling pass now.
     void UpdateEnabling();
 
+    // The QMenuBars showing this bar now, one per document window that
+    // still has its own.
+    std::vector<QMenuBar*> QMenuBars() const;
+
 protected:
     void ChildrenChanged() override;
 

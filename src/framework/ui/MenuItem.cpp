@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -64,25 +65,17 @@ QKeySequence ParseShortcut(const QString& text) {
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
 }
 
+const char* const kMenuItemProperty = "fwMenuItem";
+
 QString Escaped(const QString& text) {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// Qt's form read back: each "&" marks the character after it, "&&" is one "&".
-QString WithoutAccessKey(const QString& text) {
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
-        plain += text.at(i);
-    }
-    return plain;
-}
-
 }  // namespace
 
 MenuItem::MenuItem() : mAction(new QAction()) {
+    mAction->setProperty(kMenuItemProperty, QVariant::fromValue(static_cast<void*>(this)));
     QObject::connect(mAction, &QAction::triggered, mAction, [this] {
         try {
             PerformMenuCommand(*this);
@@ -102,9 +95,17 @@ MenuItem::MenuItem(const QString& name, const QString& text, const QString& shor
 }
 
 MenuItem::~MenuItem() {
+    // A reader asking while the menu and the action go finds no item.
+    mAction->setProperty(kMenuItemProperty, QVariant());
     for (const MenuItemPtr& child : mChildren) child->mParent = nullptr;
     delete mMenu;
     delete mAction;
+}
+
+MenuItem* MenuItem::OfAction(const QObject* action) {
+    if (action == nullptr) return nullptr;
+    const QVariant value = action->property(kMenuItemProperty);
+    return value.isValid() ? static_cast<MenuItem*>(value.value<void*>()) : nullptr;
 }
 
 void MenuItem::SetText(const QString& text) { SetTextWithAccessKey(Escaped(text)); }

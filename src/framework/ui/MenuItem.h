@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleInterface;
 class QAction;
 class QMenu;
+class QObject;
 
 namespace fw {
 
@@ -82,6 +84,12 @@ public:
     QAction* QtAction() const { return mAction; }
     // The submenu, made when the first child is added.
     QMenu* Menu() const { return mMenu; }
+    // The item whose QAction that is, or nullptr (an action of Qt's own, in
+    // a file dialog say).
+    static MenuItem* OfAction(const QObject* action);
+    // What assistive technology is told of the item's QAction
+    // (MenuItemAccessible.cpp): nullptr for an action that is no item's.
+    static QAccessibleInterface* MakeAccessible(QObject* action);
 
     // Runs the command of this item as choosing it does.
     bool Choose();

@@ -58,9 +58,9 @@ PushButton::PushButton(Window& window, const QString& caption, Control* containe
     QPushButton* button = Button();
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
-    // No mouse or key clicks a button in a window a modal window blocks; a
-    // reader's Press does (Qt's own account of the button clicks it), and is
-    // refused as that click would be.
+    // No mouse, key or reader (whose Press asks at its turn,
+    // ButtonAccessible.cpp) clicks a button in a window a modal window
+    // blocks; the program's own click (Push) is refused as theirs would be.
     QObject::connect(button, &QPushButton::clicked, button, [this] {
         if (!BlockedByModal()) Guard([this] { Raise(OnAction); });
     });

@@ -7,6 +7,7 @@
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/ListBox.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
 
@@ -71,9 +72,11 @@ TEST_F(AccessibleTest, TheOwnersNameComesFirstThenTheLabelsThenTheClasssOwn) {
     knob.SetAccessibleName(QStringLiteral("Main knob"));
     EXPECT_EQ(Of(knob)->text(QAccessible::Name), "Main knob");
 
-    // A standard widget keeps Qt's own account of it.
+    // A standard widget is told as Qt tells it, a caption's "&" as it shows.
     EXPECT_EQ(Of(button)->role(), QAccessible::PushButton);
     EXPECT_EQ(Of(button)->text(QAccessible::Name), "Apply");
+    button.SetCaption(QStringLiteral("Save & Close"));
+    EXPECT_EQ(Of(button)->text(QAccessible::Name), "Save & Close");
     EXPECT_EQ(Of(label)->role(), QAccessible::StaticText);
 }
 
@@ -167,10 +170,9 @@ TEST_F(AccessibleTest, ARowsPressOpensItAsADoubleClickDoesAndItsSetFocusSelectsI
 
 // A reader's action acts only where a click could: while a modal window
 // blocks the form, a control the framework draws, a push button and a check
-// box refuse what a reader asks of them (Qt's own account of the standard
-// widgets clicks them), and the box keeps what it held; once the modal window
-// has closed, the same actions work. The program's own SetValue goes through
-// all along.
+// box refuse what a reader asks of them when its turn comes, and the box
+// keeps what it held; once the modal window has closed, the same actions
+// work. The program's own SetValue goes through all along.
 TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControlsWindow) {
     Knob& knob = form.Make<Knob>();
     fw::PushButton& button = form.Make<fw::PushButton>(QStringLiteral("Apply"));
@@ -196,7 +198,8 @@ TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControls
         {"a check box", box, QAccessibleActionInterface::toggleAction(),
          [&] { return "ticked " + std::to_string(ticks) + (box.Value() ? ", on" : ", off"); }, "ticked 2, off"},
     };
-    // A push button's Press clicks it once its pressed look has shown.
+    // A click that shows the button's pressed look first (Qt's own account
+    // clicks so) has come too once the button is up again.
     const auto act = [&](const fw::Control& control, const QString& action) {
         Of(control)->actionInterface()->doAction(action);
         ASSERT_NO_FATAL_FAILURE(RunPosted());
@@ -225,6 +228,81 @@ TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControls
         ASSERT_NO_FATAL_FAILURE(act(c.control, c.action));
         EXPECT_EQ(c.state(), c.worked) << "with the modal window closed";
     }
+}
+
+// A reader's Press on a push button or Toggle on a check box is answered
+// before the button acts: what it opens (a modal window, as the box that asks
+// for a new password opens its sheet) comes up from the event loop after the
+// request, never inside it, where it would hold the reader for as long as
+// the window stays up.
+TEST_F(AccessibleTest, APressOrToggleIsAnsweredBeforeTheModalWindowItOpensComesUp) {
+    fw::PushButton& button = form.Make<fw::PushButton>(QStringLiteral("Settings"));
+    fw::CheckBox& box = form.Make<fw::CheckBox>(QStringLiteral("Lock"));
+    box.SetTop(40);
+    const auto openModal = [] {
+        auto modal = std::make_shared<fw::Window>(fw::Window::Kind::MovableModal);
+        modal->SetSize(200, 100);
+        modal->ShowModal();
+    };
+    button.OnAction = openModal;
+    box.OnAction = openModal;
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    const struct {
+        const char* name;
+        const fw::Control& control;
+        QString action;
+    } cases[] = {
+        {"a push button's Press", button, QAccessibleActionInterface::pressAction()},
+        {"a check box's Toggle", box, QAccessibleActionInterface::toggleAction()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::testing::ResetModalCount();
+        fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.window->Close(); });
+        Of(c.control)->actionInterface()->doAction(c.action);
+        EXPECT_EQ(fw::testing::ModalCount(), 0) << "the request is answered first";
+        EXPECT_TRUE(QTest::qWaitFor([] { return fw::testing::ModalCount() == 1; }, 60000));
+    }
+    EXPECT_TRUE(box.Value());
+}
+
+// Qt's own dialogs' buttons are told and used the same way: a message box's
+// buttons are named by their captions and say which is the default, and while
+// a modal window over the box blocks it, a reader's Press does nothing when
+// its turn comes; once that window has closed, the Press answers the box.
+TEST_F(AccessibleTest, AMessageBoxsButtonActsOnlyWhileNoModalWindowBlocksTheBox) {
+    fw::MessageDialog dialog;
+    dialog.SetMessage(QStringLiteral("Replace the file?"));
+    dialog.ActionButton() = {QStringLiteral("Replace & Keep"), true};
+    dialog.CancelButton() = {QStringLiteral("Cancel"), true};
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    bool answered = false;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& box) {
+        answered = true;
+        QPushButton* cancelButton = dialog.QtButton(fw::MessageDialog::Result::CancelButton);
+        QAccessibleInterface* replace =
+            QAccessible::queryAccessibleInterface(dialog.QtButton(fw::MessageDialog::Result::ActionButton));
+        QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(cancelButton);
+        ASSERT_TRUE(replace && cancel);
+        EXPECT_EQ(replace->text(QAccessible::Name), "Replace & Keep");
+        EXPECT_TRUE(replace->state().defaultButton);
+        EXPECT_EQ(cancel->role(), QAccessible::PushButton);
+        EXPECT_FALSE(cancel->state().defaultButton);
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& over) {
+            cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            ASSERT_NO_FATAL_FAILURE(RunPosted());
+            // A click that shows the pressed look first has come too by now.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelButton->isDown(); }, 60000));
+            EXPECT_TRUE(box.widget->isVisible()) << "the box behind the window is not answered";
+            over.window->Close();
+        });
+        auto over = std::make_shared<fw::Window>(fw::Window::Kind::MovableModal);
+        over->SetSize(200, 100);
+        over->ShowModal();
+        cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    EXPECT_EQ(dialog.ShowModal(&form), fw::MessageDialog::Result::CancelButton);
+    EXPECT_TRUE(answered);
 }
 
 // A row's object stands for the row it was made for: once rows come or go in

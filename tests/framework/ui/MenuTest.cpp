@@ -7,10 +7,14 @@
 #include "framework/ui/MenuDispatch.h"
 #include "framework/ui/MenuItem.h"
 #include "framework/ui/TextField.h"
+#include "support/ReaderTestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -256,6 +260,146 @@ TEST_F(MenuTest, CloseAndQuitKeysWorkInEveryWindowAndFireOnce) {
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(dialog->IsClosed());
     EXPECT_TRUE(document->IsClosed());
+}
+
+// What a reader is told of a menu item holds as windows come and go: a menu's
+// action sits in the bar of every document window, and the item answers from
+// a bar that is still there and shown, not from the one it was first found
+// in, hidden or gone with its window. It is named by its text without the
+// access key's mark, which is its accelerator when it has no shortcut.
+TEST_F(MenuTest, AMenuItemIsToldFromTheBarOfAWindowStillThereAsWindowsComeAndGo) {
+    bar->Child("FileMenu")->SetTextWithAccessKey("&File");
+    auto first = std::make_shared<MenuWindow>();
+    auto second = std::make_shared<MenuWindow>();
+    second->SetBounds(450, 100, 300, 200);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*first));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*second));
+
+    QAccessibleInterface* file = testsupport::MenuNode(first->Widget(), "File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->text(QAccessible::Accelerator), QKeySequence(Qt::ALT | Qt::Key_F).toString(QKeySequence::NativeText));
+    EXPECT_EQ(file->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+    ASSERT_EQ(file->childCount(), 1);
+    QAccessibleInterface* menu = file->child(0);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    QAccessibleInterface* quit = testsupport::MenuNode(first->Widget(), "File", "Quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->parent(), menu);
+    EXPECT_EQ(quit->text(QAccessible::Accelerator), QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText));
+    EXPECT_EQ(quit->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_EQ(menu->child(1)->role(), QAccessible::Separator);
+    EXPECT_TRUE(menu->child(1)->actionInterface()->actionNames().isEmpty());
+    bar->Find("MENUFileReveal")->SetEnabled(false);
+    EXPECT_TRUE(menu->child(0)->state().disabled);
+
+    // Closed, the first window hides its bar at once and lets it go later.
+    auto* shown = second->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(shown, nullptr);
+    const auto toldFromTheShownBar = [&] {
+        ASSERT_TRUE(file->isValid());
+        ASSERT_NE(file->parent(), nullptr);
+        EXPECT_EQ(file->parent()->object(), shown);
+        EXPECT_FALSE(file->state().invisible);
+        EXPECT_EQ(file->rect(),
+                  shown->actionGeometry(shown->actions().at(0)).translated(shown->mapToGlobal(QPoint(0, 0))));
+    };
+    first->Close();
+    ASSERT_NO_FATAL_FAILURE(toldFromTheShownBar());
+    first.reset();
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(toldFromTheShownBar());
+    EXPECT_EQ(testsupport::MenuNode(second->Widget(), "File"), file) << "one account per item";
+}
+
+// A reader's Press on a menu item, or its ShowMenu on a menu, is answered at
+// once and acts from the event loop only where a click could: not while a
+// modal window blocks every window whose bar shows the menu, nor when the
+// enabling pass a mouse would run in opening the menu leaves the item off.
+// A sheet blocks its own window only: another window's bar still opens the
+// menus. Once the modal window has gone, the same action works.
+TEST_F(MenuTest, AReadersPressOrShowMenuActsOnlyWhereAClickCould) {
+    int copies = 0;
+    int reveals = 0;
+    app->AddMenuHandler("EditCopy", [&] {
+        ++copies;
+        return true;
+    });
+    app->AddMenuHandler("MENUFileReveal", [&] {
+        ++reveals;
+        return true;
+    });
+    auto document = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*document));
+    QAccessibleInterface* copy = testsupport::MenuNode(document->Widget(), "Edit", "Copy");
+    QAccessibleInterface* reveal = testsupport::MenuNode(document->Widget(), "File", "Reveal");
+    QAccessibleInterface* file = testsupport::MenuNode(document->Widget(), "File");
+    ASSERT_TRUE(copy && reveal && file);
+    QMenu* fileMenu = bar->Child("FileMenu")->Menu();
+
+    copy->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(copies, 0) << "not inside the reader's request";
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(copies, 1);
+
+    // Left on by an earlier pass, the item is off in the pass of its turn.
+    bar->Find("MENUFileReveal")->SetEnabled(true);
+    reveal->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(reveals, 0);
+    document->enableReveal = true;
+    reveal->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(reveals, 1);
+
+    std::shared_ptr<MenuWindow> other;
+    const struct {
+        const char* modal;
+        bool otherWindow;  // a second document window, which no sheet blocks
+        fw::Window::Kind kind;
+        int copiesWhileUp;
+    } cases[] = {
+        {"an application-modal window", false, fw::Window::Kind::MovableModal, 0},
+        {"an application-modal window over two windows", true, fw::Window::Kind::MovableModal, 0},
+        {"a sheet over the only window", false, fw::Window::Kind::Sheet, 0},
+        {"a sheet over one of two windows", true, fw::Window::Kind::Sheet, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modal);
+        if (c.otherWindow) {
+            other = std::make_shared<MenuWindow>();
+            other->SetBounds(450, 100, 300, 200);
+            other->Show();
+        }
+        copies = 0;
+        auto modal = std::make_shared<fw::Window>(c.kind);
+        modal->SetSize(200, 100);
+        bool answered = false;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& shown) {
+            answered = true;
+            copy->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            file->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+            ASSERT_NO_FATAL_FAILURE(RunPosted());
+            EXPECT_EQ(copies, c.copiesWhileUp);
+            EXPECT_EQ(fileMenu->isVisible(), c.copiesWhileUp > 0) << "the menu opens where it can";
+            fileMenu->hide();
+            shown.window->Close();
+        });
+        if (c.kind == fw::Window::Kind::Sheet) {
+            modal->ShowModalWithin(*document);
+        } else {
+            modal->ShowModal();
+        }
+        ASSERT_TRUE(answered);
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*document));
+        copy->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        file->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        ASSERT_NO_FATAL_FAILURE(RunPosted());
+        EXPECT_EQ(copies, c.copiesWhileUp + 1) << "with the modal window gone";
+        EXPECT_TRUE(fileMenu->isVisible());
+        fileMenu->hide();
+        if (other) other->Close();
+        other.reset();
+    }
 }
 
 TEST_F(MenuTest, AWindowShownWithItsFrameAboveTheScreenComesDownOnceFramed) {
