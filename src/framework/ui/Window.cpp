@@ -367,8 +367,7 @@ bool Window::WidgetKeyPress(QKeyEvent& event) {
     PushButton* button = nullptr;
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
         button = DefaultButton();
-    } else if ((key == Qt::Key_Escape && modifiers == Qt::NoModifier) ||
-               (key == Qt::Key_Period && modifiers == Qt::ControlModifier)) {
+    } else if (IsCancelKey(event)) {
         button = CancelButton();
     }
     if (button != nullptr && button->IsShowing() && button->Enabled()) {
