@@ -2,6 +2,7 @@
 // a window manager, a session bus), driven by keys, signals and a second
 // launch, and watched from outside: its windows, its exit status, the files
 // it leaves.
+#include "AccessibleReader.h"
 #include "ProgramFixture.h"
 
 #include "support/FileSystemTestSupport.h"
@@ -623,4 +624,62 @@ TEST_F(ProgramLifeTest, KeysHeldOnTheListAndTheSwitchActOncePerHold) {
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     EXPECT_EQ(opener.Opened().size(), 2) << opener.Opened().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(renames.Take().join(QLatin1Char(' ')).toStdString(), ".Projects Projects");
+}
+
+// Space held on a control whose press brings up a window with a text field:
+// the window takes the keyboard while the key is still down, and its field
+// gets none of the repeats, however the X server's repeat reaches the
+// program; the next key typed there is all it holds, and Space held there
+// types its repeats. "+" brings up the open dialog as the key goes down; the
+// "Require password" box brings up the new-password sheet as the key, or a
+// click while the key is down, turns it.
+TEST_F(ProgramLifeTest, SpaceHeldOnAControlTypesNothingInTheFieldOfTheWindowItBringsUp) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Projects"}));
+    e2e::AccessibleReader reader(desktop);
+    const QString problem = reader.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString newPassword = QStringLiteral("Please enter the new password:");
+    const struct {
+        const char* name;
+        int tabs;  // from the list, which has the focus as the window opens
+        bool clickTheBox;
+        QString role;
+        QString field;
+    } cases[] = {
+        {"+", 1, false, QStringLiteral("text"), QStringLiteral("File name:")},
+        {"the password box", 3, false, QStringLiteral("password text"), newPassword},
+        {"the password box, clicked while the key is down", 3, true, QStringLiteral("password text"), newPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::RunningProgram program(desktop);
+        ASSERT_TRUE(program.Start(e2e::AccessibleReader::Environment()));
+        const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+        ASSERT_TRUE(window) << program.Output().toStdString();
+        ASSERT_TRUE(desktop.Type(*window, QStringList(c.tabs, QStringLiteral("Tab"))));
+        // The box stands under the list's left end, its middle 23 pixels
+        // above the window's bottom edge.
+        std::function<bool()> meanwhile;
+        if (c.clickTheBox) {
+            meanwhile = [&] { return desktop.Click(*window, 130, desktop.ClientArea(*window)->height() - 23); };
+        }
+        ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("space"), 2000, meanwhile));
+        const auto opened = desktop.WaitForOtherWindow(program.ProcessId(), *window);
+        ASSERT_TRUE(opened) << program.Output().toStdString();
+        // Keys are taken in the order typed: once the new key is in the
+        // field, every repeat of the hold has reached the program.
+        ASSERT_TRUE(desktop.TypeText(*opened, QStringLiteral("x")));
+        std::optional<int> characters;
+        ASSERT_TRUE(WaitFor([&] {
+            characters = reader.Characters(program.ProcessId(), c.role, c.field);
+            return characters.value_or(0) > 0;
+        })) << reader.Failure().toStdString();
+        EXPECT_EQ(*characters, 1) << "the field took the held key's repeats";
+        // Held in the field itself, the key types its repeats there.
+        ASSERT_TRUE(desktop.HoldKey(*opened, QStringLiteral("space"), 2000));
+        EXPECT_TRUE(WaitFor([&] { return reader.Characters(program.ProcessId(), c.role, c.field).value_or(0) > 3; }))
+            << "a held Space typed once in the field it was pressed in";
+        program.Signal(SIGTERM);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    }
 }

@@ -8,6 +8,9 @@ reader does, for the end-to-end tests.
         actions and text (null when it offers none)
     accessible_tree.py PID do ROLE NAME ACTION
         does the action of the first node with that role and name
+    accessible_tree.py PID characters ROLE NAME
+        prints how many characters the first node with that role and name
+        holds: a password field's count too, whose text is not read out
     accessible_tree.py PID read-on
         reads every node of every window over and over, as a reader that
         keeps asking does, until it is stopped; prints a line per pass
@@ -69,6 +72,14 @@ def describe(path, node):
     }
 
 
+def find(app, role, name):
+    for window in app:
+        for _, node in nodes(window):
+            if node.getRoleName() == role and node.name == name:
+                return node
+    sys.exit(f"no {role} named {name!r}")
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -89,6 +100,12 @@ def main(argv):
                 pass
             passes += 1
             print(passes, flush=True)
+    if argv[2] == "characters" and len(argv) == 5:
+        try:
+            print(find(app, argv[3], argv[4]).queryText().characterCount)
+        except NotImplementedError:
+            sys.exit(f"{argv[3]} {argv[4]!r} offers no text")
+        return
     if argv[2] == "do" and len(argv) == 6:
         role, name, wanted = argv[3:6]
         for window in app:

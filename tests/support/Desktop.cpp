@@ -186,13 +186,17 @@ bool Desktop::TypeText(const QString& window, const QString& text) const {
         .has_value();
 }
 
-bool Desktop::HoldKey(const QString& window, const QString& key, int ms) const {
+bool Desktop::HoldKey(const QString& window, const QString& key, int ms,
+                      const std::function<bool()>& meanwhile) const {
     if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
     // Through the XTEST extension (no --window): a key sent to a window as an
     // event of its own would not be repeated.
     if (!X(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key})) return false;
-    QThread::msleep(static_cast<unsigned long>(ms));
-    return X(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}).has_value();
+    QThread::msleep(static_cast<unsigned long>(ms / 2));
+    // The key comes up whatever the step did, or it would go on repeating.
+    const bool done = !meanwhile || meanwhile();
+    QThread::msleep(static_cast<unsigned long>(ms - ms / 2));
+    return X(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}).has_value() && done;
 }
 
 bool Desktop::Click(const QString& window, int x, int y, int clicks) const {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace e2e {
@@ -59,8 +60,11 @@ public:
     bool Type(const QString& window, const QStringList& keys) const;
     bool TypeText(const QString& window, const QString& text) const;
     // Holds a key down for ms at the window, as a finger does: the X server
-    // repeats it meanwhile, as it repeats a key of a real keyboard.
-    bool HoldKey(const QString& window, const QString& key, int ms) const;
+    // repeats it meanwhile, as it repeats a key of a real keyboard. What
+    // `meanwhile` does (a click, say) comes halfway through the hold, when the
+    // key repeats; its failure fails the hold.
+    bool HoldKey(const QString& window, const QString& key, int ms,
+                 const std::function<bool()>& meanwhile = nullptr) const;
     // Types keys that close the window, again every `everyMs` while it stays,
     // until it has gone or `ms` have passed: a key typed in the moment the
     // window manager has made the window active but before the program has

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <unordered_map>
 
@@ -16,19 +17,41 @@ namespace fw {
 
 namespace {
 
-bool Acts(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
+bool Acts(const QKeyEvent& press) {
+    const int key = press.key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape ||
+           IsCancelKey(press);
 }
 
-// Whether the widget types the key itself, so that holding it repeats it.
-bool Types(const QWidget* widget, int key) {
-    const bool lines = (key == Qt::Key_Return || key == Qt::Key_Enter);
+// Whether the widget types the key itself, so that holding it repeats it:
+// Space in a field, Return and Enter in an editor of several lines.
+bool Types(const QWidget* widget, const QKeyEvent& press) {
+    const int key = press.key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) return !edit->isReadOnly();
     if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) return !edit->isReadOnly();
-    if (lines) return false;
+    if (key != Qt::Key_Space) return false;
     if (const auto* field = qobject_cast<const QLineEdit*>(widget)) return !field->isReadOnly();
     if (const auto* box = qobject_cast<const QAbstractSpinBox*>(widget)) return !box->isReadOnly();
     return false;
+}
+
+// The widget a delivery hands the key to: a window hands it to its focus
+// widget; a widget takes it itself.
+QWidget* Receiving(QObject* receiver) {
+    if (auto* window = qobject_cast<QWindow*>(receiver)) return qobject_cast<QWidget*>(window->focusObject());
+    return qobject_cast<QWidget*>(receiver);
+}
+
+// The widget that has the focus where a press is delivered. A press goes to
+// its window, then to the focus widget and, while ignored, up its parents:
+// every delivery of one press answers the same widget. One sent straight to
+// a widget outside the focus (by the program) answers that widget.
+QWidget* Focused(QObject* receiver) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget == nullptr) return Receiving(receiver);
+    QWidget* focus = widget->window()->focusWidget();
+    return focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget;
 }
 
 class HeldKeyFilter : public QObject {
@@ -36,9 +59,12 @@ public:
     using QObject::QObject;
 
 protected:
-    // Sees every delivery of a key event, to its window and then up the
-    // widgets: what it decides depends on the event alone, so it decides
-    // the same at each.
+    // Sees every delivery of a key event: to its window, then to the widget
+    // with the focus and, while that ignores it, up its parents. A press
+    // marks the widget that has the focus; its repeats go on to that widget
+    // alone, and only where it types the key. A window or a field that took
+    // the focus since gets none of them, nor does a parent that a field
+    // passes an ignored one on to.
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::KeyRelease) {
             const auto* release = static_cast<const QKeyEvent*>(event);
@@ -47,9 +73,15 @@ protected:
         }
         if (event->type() != QEvent::KeyPress) return false;
         const auto* press = static_cast<const QKeyEvent*>(event);
-        if (!Acts(press->key()) || !Repeats(*press)) return false;
-        const auto* target = qobject_cast<const QWidget*>(receiver);
-        return !Types(target != nullptr ? target : QApplication::focusWidget(), press->key());
+        if (!Acts(*press)) return false;
+        if (!Repeats(*press)) {
+            mPressedOn[Identity(*press)] = Focused(receiver);
+            return false;
+        }
+        const auto pressed = mPressedOn.find(Identity(*press));
+        QWidget* target = Receiving(receiver);
+        const bool whereItWasPressed = target != nullptr && pressed != mPressedOn.end() && pressed->second == target;
+        return !(whereItWasPressed && Types(target, *press));
     }
 
 private:
@@ -70,6 +102,8 @@ private:
     }
 
     std::unordered_map<quint64, quint64> mReleasedAt;
+    // Where each key's last press (not a repeat) went; empty once that widget is gone.
+    std::unordered_map<quint64, QPointer<QWidget>> mPressedOn;
 };
 
 QPointer<HeldKeyFilter>& Filter() {
@@ -84,6 +118,12 @@ void HeldKeys::Install() {
     if (app == nullptr || Filter()) return;
     Filter() = new HeldKeyFilter(app);
     app->installEventFilter(Filter());
+}
+
+bool IsCancelKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) ||
+           (event.key() == Qt::Key_Period && modifiers == Qt::ControlModifier);
 }
 
 QString KeyText(const QKeyEvent& event) {

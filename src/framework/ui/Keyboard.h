@@ -14,13 +14,19 @@ namespace fw {
 // keys without any (a modifier alone, function keys).
 QString KeyText(const QKeyEvent& event);
 
-// A key that acts (Return, Enter, Space, Escape) acts once however long it
-// is held: its repeats reach no window, so a window that appears while it is
-// held (an alert after a wrong password, say) takes nothing from it until it
-// is pressed again. Qt marks most repeats; on X11 it sometimes reports one as
-// a release and a fresh press of the key with one timestamp, which is a
-// repeat too. A text field still gets the repeats of a key it types (Space;
-// Return in an editor of several lines). Every window installs it.
+// The keyboard's cancel key, which presses a window's cancel button: Escape,
+// or the period key with Ctrl.
+bool IsCancelKey(const QKeyEvent& event);
+
+// A key that acts (Return, Enter, Space, Escape, Ctrl+.) acts once however
+// long it is held: its repeats go only to the widget that had the focus at
+// its press, and only where that widget types the key (Space in a field,
+// Return in an editor of several lines). So a window or a field that takes
+// the focus while the key is held (an alert after a wrong password, the
+// dialog a button brings up) takes nothing from it until it is pressed
+// again. Qt marks most repeats; on X11 it sometimes reports one as a release
+// and a fresh press of the key with one timestamp, which is a repeat too.
+// Every window installs it.
 class HeldKeys {
 public:
     static void Install();

@@ -370,8 +370,7 @@ bool Window::WidgetKeyPress(QKeyEvent& event) {
         // Where no button is the default, Return presses the focused one, as
         // Space does (Qt's own buttons take Return only as the default).
         if (button == nullptr) button = dynamic_cast<PushButton*>(FocusControl());
-    } else if ((key == Qt::Key_Escape && modifiers == Qt::NoModifier) ||
-               (key == Qt::Key_Period && modifiers == Qt::ControlModifier)) {
+    } else if (IsCancelKey(event)) {
         button = CancelButton();
     }
     if (button != nullptr && button->IsShowing() && button->Enabled()) {

@@ -2,9 +2,11 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Locale.h"
+#include "framework/ui/Canvas.h"
 #include "framework/ui/DesktopApplication.h"
 #include "framework/ui/MessageDialog.h"
 #include "framework/ui/PushButton.h"
+#include "framework/ui/TextArea.h"
 #include "framework/ui/TextField.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
@@ -118,20 +120,24 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 // the release and fresh press with one timestamp that X11 sometimes reports,
 // press no button. A window that appears while the key is held (the alert
 // the first press brought up) takes nothing from it until it is pressed
-// again. A text field still types the spaces a held Space repeats.
+// again. A field focused at the press still types what the key repeats:
+// Space in a text field, Return in an editor of several lines.
 TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothing) {
     using Repeats = fw::testing::HeldKey::Repeats;
     class Held : public ChoiceWindow {
     public:
-        Held() : other(*this, "Other"), field(*this) {
+        Held() : other(*this, "Other"), field(*this), area(*this) {
+            SetBounds(100, 100, 300, 160);
             other.SetBounds(20, 50, 80, 20);
             field.SetBounds(20, 10, 260, 22);
+            area.SetBounds(20, 80, 260, 60);
             ok.OnAction = [this] { ++oks; };
             cancel.OnAction = [this] { ++cancels; };
             other.OnAction = [this] { ++others; };
         }
         PushButton other;
         fw::TextField field;
+        fw::TextArea area;
         int oks = 0;
         int cancels = 0;
         int others = 0;
@@ -147,30 +153,51 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
             const char* name;
             Qt::Key key;
             const char* text;
+            Qt::KeyboardModifiers modifiers;
             fw::Control* focus;
             const int* count;
-        } cases[] = {{"Return", Qt::Key_Return, "\r", nullptr, &window->oks},
-                     {"keypad Enter", Qt::Key_Enter, "\r", nullptr, &window->oks},
-                     {"Escape", Qt::Key_Escape, "\x1b", nullptr, &window->cancels},
-                     {"Space on a focused button", Qt::Key_Space, " ", &window->other, &window->others}};
+        } cases[] = {
+            {"Return", Qt::Key_Return, "\r", Qt::NoModifier, nullptr, &window->oks},
+            {"keypad Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, nullptr, &window->oks},
+            {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, nullptr, &window->cancels},
+            {"Ctrl+.", Qt::Key_Period, ".", Qt::ControlModifier, nullptr, &window->cancels},
+            {"Space on a focused button", Qt::Key_Space, " ", Qt::NoModifier, &window->other, &window->others},
+        };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             window->other.SetFocus();
             if (c.focus != nullptr) c.focus->SetFocus();
             const int before = *c.count;
-            fw::testing::HeldKey held(c.key, QString::fromLatin1(c.text));
+            fw::testing::HeldKey held(c.key, QString::fromLatin1(c.text), c.modifiers);
             held.Press();
             held.Repeat(20, how);
             held.Release();
             EXPECT_EQ(*c.count, before + 1);
         }
 
-        window->field.SetFocus();
-        fw::testing::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
-        space.Press();
-        space.Repeat(4, how);
-        space.Release();
-        EXPECT_EQ(window->field.Text().toStdString(), "     ") << "a field types what a held key repeats";
+        const struct {
+            const char* name;
+            Qt::Key key;
+            const char* text;
+            fw::Control* focus;
+            std::function<QString()> typed;
+            const char* expected;
+        } typers[] = {
+            {"Space in a text field", Qt::Key_Space, " ", &window->field, [&] { return window->field.Text(); },
+             "     "},
+            {"Return in an editor of several lines", Qt::Key_Return, "\r", &window->area,
+             [&] { return window->area.Text(); }, "\n\n\n\n\n"},
+        };
+        for (const auto& t : typers) {
+            SCOPED_TRACE(t.name);
+            t.focus->SetFocus();
+            fw::testing::HeldKey held(t.key, QString::fromLatin1(t.text));
+            held.Press();
+            held.Repeat(4, how);
+            held.Release();
+            EXPECT_EQ(t.typed().toStdString(), t.expected) << "a field types what a held key repeats";
+        }
+        EXPECT_EQ(window->oks, 2) << "Return in the editor pressed the default button";
 
         // The first Return brings up an alert; the rest of the hold goes to it.
         window->other.SetFocus();
@@ -195,6 +222,139 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
         EXPECT_TRUE(openAfterTheHold) << "the held key dismissed the alert that appeared";
         EXPECT_EQ(answer, fw::MessageDialog::Result::ActionButton) << "a new press does";
         window->Close();
+    }
+}
+
+// A window that takes the focus while a key is held gets none of the key's
+// repeats, however the keyboard reports them, though its focused field
+// types that key: the field stays empty and the window's buttons unpressed
+// through the rest of the hold, and a new press reaches it. So for a modal
+// window, whose loop runs while the press that brought it up is still being
+// handled, and for one that comes to the front beside the first. The key
+// acts once where it was pressed: on a control that acts on the press, the
+// default button, the cancel button.
+TEST_F(WindowTest, AWindowThatTakesTheFocusWhileAKeyIsHeldGetsNoneOfItsRepeats) {
+    using Repeats = fw::testing::HeldKey::Repeats;
+    // Brings up the other window from Space on its pad, Return or Enter
+    // (its default button), Escape or Ctrl+. (its cancel button).
+    class Launcher : public ChoiceWindow {
+    public:
+        Launcher() : pad(*this) {
+            pad.SetBounds(20, 10, 40, 30);
+            pad.SetAcceptFocus(true);
+            pad.OnKeyDown = [this](const QString& key) {
+                if (key != QLatin1String(" ")) return false;
+                BringUp();
+                return true;
+            };
+            ok.OnAction = [this] { BringUp(); };
+            cancel.OnAction = [this] { BringUp(); };
+        }
+        fw::Canvas pad;
+        std::function<void()> bringUp;
+        int launches = 0;
+
+    private:
+        void BringUp() {
+            ++launches;
+            bringUp();
+        }
+    };
+    class Taker : public Window {
+    public:
+        explicit Taker(Kind kind) : Window(kind), field(*this), area(*this), ok(*this, "OK"), cancel(*this, "Cancel") {
+            SetTitle("Taker");
+            SetBounds(150, 150, 300, 150);
+            field.SetBounds(10, 10, 280, 22);
+            area.SetBounds(10, 40, 280, 60);
+            ok.SetBounds(210, 120, 80, 20);
+            ok.SetDefault(true);
+            ok.OnAction = [this] { ++oks; };
+            cancel.SetBounds(120, 120, 80, 20);
+            cancel.SetCancel(true);
+            cancel.OnAction = [this] {
+                ++cancels;
+                Close();
+            };
+        }
+        std::string State() const {
+            const QString state = QStringLiteral("%1|%2|OK %3|Cancel %4").arg(field.Text(), area.Text());
+            return state.arg(oks).arg(cancels).toStdString();
+        }
+        fw::TextField field;
+        fw::TextArea area;
+        PushButton ok;
+        PushButton cancel;
+        int oks = 0;
+        int cancels = 0;
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+        bool editor;  // the new window's editor of several lines has the focus, else its field
+        const char* afterANewPress;
+    } cases[] = {
+        {"Space on a control that acts on the press", Qt::Key_Space, " ", Qt::NoModifier, false, " ||OK 0|Cancel 0"},
+        {"Return", Qt::Key_Return, "\r", Qt::NoModifier, true, "|\n|OK 0|Cancel 0"},
+        {"keypad Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, true, "|\n|OK 0|Cancel 0"},
+        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, false, "||OK 0|Cancel 1"},
+        {"Ctrl+.", Qt::Key_Period, ".", Qt::ControlModifier, false, "||OK 0|Cancel 1"},
+    };
+    for (const bool modal : {true, false}) {
+        for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(modal ? "modal, " : "beside, ") +
+                             (how == Repeats::Marked ? "repeats marked, " : "repeats as fresh presses, ") + c.name);
+                auto launcher = std::make_shared<Launcher>();
+                launcher->Show();
+                launcher->Widget()->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(launcher->Widget(), 60000));
+                launcher->pad.SetFocus();
+
+                const auto taker = std::make_shared<Taker>(modal ? Window::Kind::MovableModal : Window::Kind::Document);
+                const QString text = QString::fromLatin1(c.text);
+                fw::testing::HeldKey held(c.key, text, c.modifiers);
+                std::string afterTheHold;
+                bool upAfterTheHold = false;
+                std::string afterANewPress;
+                const auto holdOnAndPressAgain = [&] {
+                    held.Repeat(20, how);
+                    held.Release();
+                    afterTheHold = taker->State();
+                    upAfterTheHold = taker->Visible();
+                    fw::testing::HeldKey again(c.key, text, c.modifiers);
+                    again.Press();
+                    again.Release();
+                    afterANewPress = taker->State();
+                    taker->Close();
+                };
+                launcher->bringUp = [&] {
+                    if (c.editor) {
+                        taker->area.SetFocus();
+                    } else {
+                        taker->field.SetFocus();
+                    }
+                    if (modal) {
+                        fw::testing::AnswerNextModal([&](fw::testing::Modal&) { holdOnAndPressAgain(); });
+                        taker->ShowModal();
+                    } else {
+                        taker->Show();
+                    }
+                };
+                held.Press();
+                if (!modal) {
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(taker->Widget(), 60000));
+                    holdOnAndPressAgain();
+                }
+                EXPECT_EQ(launcher->launches, 1);
+                EXPECT_TRUE(upAfterTheHold) << "the held key closed the new window";
+                EXPECT_EQ(afterTheHold, "||OK 0|Cancel 0") << "the new window took the held key";
+                EXPECT_EQ(afterANewPress, c.afterANewPress) << "a new press reaches the new window";
+                launcher->Close();
+            }
+        }
     }
 }
 

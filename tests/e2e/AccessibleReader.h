@@ -1,0 +1,104 @@
+#pragma once
+
+// What a window of the real program holds, read as a screen reader reads it:
+// at-spi2-core's bus launcher in the desktop's private session, the program
+// started with its accessibility on, and its tree read over AT-SPI by
+// accessible_tree.py (Debian's python3-pyatspi).
+#include "support/Desktop.h"
+#include "support/PrivateBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <optional>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace e2e {
+
+class AccessibleReader {
+public:
+    explicit AccessibleReader(const Desktop& desktop) : mDesktop(desktop) {}
+    ~AccessibleReader() {
+        QDBusConnection::disconnectFromBus(kConnection);
+        // The launcher leaves its bus daemon and the registry behind when it
+        // is killed; its process group ends them all.
+        if (mBus.processId() > 0) ::kill(-static_cast<pid_t>(mBus.processId()), SIGKILL);
+        testsupport::StopProcess(mBus);
+    }
+    AccessibleReader(const AccessibleReader&) = delete;
+    AccessibleReader& operator=(const AccessibleReader&) = delete;
+
+    // Starts the accessibility bus on the desktop; an empty text on success,
+    // else what went wrong. A program the desktop starts afterwards with
+    // Environment() shows its windows there.
+    QString Start() {
+        const QString launcher = FirstExecutable({QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                                                  QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")});
+        if (launcher.isEmpty()) return QStringLiteral("at-spi-bus-launcher is missing (package at-spi2-core)");
+        if (!QFileInfo(QString::fromLatin1(kPython)).isExecutable())
+            return QStringLiteral("/usr/bin/python3 is missing (package python3-pyatspi)");
+        mBus.setChildProcessModifier([] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::setpgid(0, 0);
+        });
+        mBus.setProcessEnvironment(mDesktop.Environment());
+        mBus.start(launcher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")});
+        if (!mBus.waitForStarted(testsupport::kChildWaitMs)) return QStringLiteral("at-spi-bus-launcher did not start");
+        // The program asks the session bus for the accessibility bus as it starts.
+        const QDBusConnection session = QDBusConnection::connectToBus(
+            mDesktop.Environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), kConnection);
+        const bool up = testsupport::WaitUntil(
+            [&] { return session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); });
+        return up ? QString() : QStringLiteral("the accessibility bus did not come up: ") +
+                                    QString::fromLocal8Bit(mBus.readAllStandardError());
+    }
+
+    // What the program is started with to be read.
+    static QProcessEnvironment Environment() {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return environment;
+    }
+
+    // How many characters the first node of the program's windows with this
+    // role and name holds (a password field's too); nullopt when there is no
+    // such node or reading failed, and Failure() says why.
+    std::optional<int> Characters(qint64 pid, const QString& role, const QString& name) {
+        QProcess script;
+        script.setProcessEnvironment(mDesktop.Environment());
+        script.start(QString::fromLatin1(kPython), {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QString::number(pid),
+                                                    QStringLiteral("characters"), role, name});
+        if (!script.waitForFinished(kStepMs) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+            mFailure = QString::fromLocal8Bit(script.readAllStandardError());
+            return std::nullopt;
+        }
+        const QByteArray out = script.readAllStandardOutput().trimmed();
+        bool number = false;
+        const int count = out.toInt(&number);
+        if (number) return count;
+        mFailure = QStringLiteral("not a count: ") + QString::fromUtf8(out);
+        return std::nullopt;
+    }
+    QString Failure() const { return mFailure; }
+
+private:
+    static constexpr const char* kPython = "/usr/bin/python3";
+    inline static const QString kConnection = QStringLiteral("e2e-accessibility-check");
+
+    static QString FirstExecutable(const QStringList& paths) {
+        for (const QString& path : paths) {
+            if (QFileInfo(path).isExecutable()) return path;
+        }
+        return {};
+    }
+
+    const Desktop& mDesktop;
+    QProcess mBus;
+    QString mFailure;
+};
+
+}  // namespace e2e
