@@ -64,26 +64,36 @@ public:
         return environment;
     }
 
-    // How many characters the first node of the program's windows with this
-    // role and name holds (a password field's too); nullopt when there is no
-    // such node or reading failed, and Failure() says why.
-    std::optional<int> Characters(qint64 pid, const QString& role, const QString& name) {
+    // Runs accessible_tree.py on the program's windows with these arguments
+    // (a verb and what it takes); its output, or nullopt when it failed, and
+    // Failure() says why.
+    std::optional<QString> Run(qint64 pid, const QStringList& arguments) {
         QProcess script;
         script.setProcessEnvironment(mDesktop.Environment());
-        script.start(QString::fromLatin1(kPython), {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QString::number(pid),
-                                                    QStringLiteral("characters"), role, name});
+        script.start(Python(), QStringList{QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QString::number(pid)} + arguments);
         if (!script.waitForFinished(kStepMs) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
             mFailure = QString::fromLocal8Bit(script.readAllStandardError());
             return std::nullopt;
         }
-        const QByteArray out = script.readAllStandardOutput().trimmed();
+        return QString::fromUtf8(script.readAllStandardOutput());
+    }
+
+    // How many characters the first node of the program's windows with this
+    // role and name holds (a password field's too); nullopt when there is no
+    // such node or reading failed.
+    std::optional<int> Characters(qint64 pid, const QString& role, const QString& name) {
+        const std::optional<QString> out = Run(pid, {QStringLiteral("characters"), role, name});
+        if (!out) return std::nullopt;
         bool number = false;
-        const int count = out.toInt(&number);
+        const int count = out->trimmed().toInt(&number);
         if (number) return count;
-        mFailure = QStringLiteral("not a count: ") + QString::fromUtf8(out);
+        mFailure = QStringLiteral("not a count: ") + *out;
         return std::nullopt;
     }
     QString Failure() const { return mFailure; }
+
+    // Debian's own interpreter: pyatspi is a Debian package for it.
+    static QString Python() { return QString::fromLatin1(kPython); }
 
 private:
     static constexpr const char* kPython = "/usr/bin/python3";

@@ -2,6 +2,7 @@
 // accessibility bus (at-spi2-core's bus launcher in the private session), its
 // tree read over AT-SPI by a small pyatspi script, and its controls used
 // through it.
+#include "AccessibleReader.h"
 #include "ProgramFixture.h"
 #include "support/Desktop.h"
 
@@ -14,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,9 +24,6 @@
 #include <QUrl>
 
 #include <csignal>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,41 +43,15 @@ struct Node {
     bool Has(const char* state) const { return states.contains(QString::fromLatin1(state)); }
 };
 
-QString FirstExisting(const QStringList& paths) {
-    for (const QString& path : paths) {
-        if (QFileInfo(path).isExecutable()) return path;
-    }
-    return {};
-}
-
 class ScreenReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Debian's own interpreter: pyatspi is a Debian package for it.
-        python = FirstExisting({QStringLiteral("/usr/bin/python3")});
-        launcher = FirstExisting({QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
-                                  QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")});
-        ASSERT_FALSE(launcher.isEmpty()) << "at-spi-bus-launcher is missing (package at-spi2-core)";
-        ASSERT_FALSE(python.isEmpty()) << "/usr/bin/python3 is missing (package python3-pyatspi)";
         ASSERT_TRUE(busFolder.isValid());
         const QString problem = desktop.Start(busFolder.path());
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-
-        // In a process group of its own: the launcher leaves its bus daemon
-        // and the registry behind when it is killed, and the group ends them all.
-        accessibilityBus.setChildProcessModifier([] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::setpgid(0, 0);
-        });
-        accessibilityBus.setProcessEnvironment(desktop.Environment());
-        accessibilityBus.start(launcher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")});
-        ASSERT_TRUE(accessibilityBus.waitForStarted(testsupport::kChildWaitMs));
-        // The program asks the session bus for the accessibility bus as it starts.
-        const QDBusConnection session = QDBusConnection::connectToBus(
-            desktop.Environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("a11y-check"));
-        ASSERT_TRUE(testsupport::WaitUntil(
-            [&] { return session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); }))
-            << "the accessibility bus did not come up: " << accessibilityBus.readAllStandardError().toStdString();
+        accessible.emplace(desktop);
+        const QString down = accessible->Start();
+        ASSERT_TRUE(down.isEmpty()) << down.toStdString();
     }
 
     void TearDown() override {
@@ -90,9 +60,7 @@ protected:
             desktop.Screenshot(picture);
             std::fprintf(stderr, "The screen at the failure: %s\n", qPrintable(picture));
         }
-        QDBusConnection::disconnectFromBus(QStringLiteral("a11y-check"));
-        if (accessibilityBus.processId() > 0) ::kill(-static_cast<pid_t>(accessibilityBus.processId()), SIGKILL);
-        testsupport::StopProcess(accessibilityBus);
+        accessible.reset();
     }
 
     // Folders in the scratch folder, listed in a catalog as an earlier run
@@ -110,25 +78,18 @@ protected:
 
     // Starts the program as a reader finds it and waits for its first window.
     // `environment` adds to what the program is started with.
-    void Launch(QProcessEnvironment accessible = {}) {
+    void Launch(QProcessEnvironment environment = {}) {
         program.emplace(desktop);
-        accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        ASSERT_TRUE(program->Start(accessible));
+        environment.insert(e2e::AccessibleReader::Environment());
+        ASSERT_TRUE(program->Start(environment));
         ASSERT_TRUE(desktop.WaitForWindow(kTitle, program->ProcessId())) << program->Output().toStdString();
     }
 
     // Runs the script; its output, or nullopt (with the reason in `failure`).
     std::optional<QString> Script(const QStringList& arguments) {
-        QProcess script;
-        script.setProcessEnvironment(desktop.Environment());
-        script.start(python, QStringList{QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT),
-                                         QString::number(program->ProcessId())} +
-                                 arguments);
-        if (!script.waitForFinished(e2e::kStepMs) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-            failure = QString::fromLocal8Bit(script.readAllStandardError());
-            return std::nullopt;
-        }
-        return QString::fromUtf8(script.readAllStandardOutput());
+        std::optional<QString> out = accessible->Run(program->ProcessId(), arguments);
+        if (!out) failure = accessible->Failure();
+        return out;
     }
 
     std::vector<Node> Tree() {
@@ -166,13 +127,11 @@ protected:
         return Script({QStringLiteral("do"), role, name, action}).has_value();
     }
 
-    QString python;
-    QString launcher;
     QString failure;
     testsupport::ScratchFolder scratch;
     QTemporaryDir busFolder;
     e2e::Desktop desktop;
-    QProcess accessibilityBus;
+    std::optional<e2e::AccessibleReader> accessible;
     std::optional<e2e::RunningProgram> program;
 };
 
@@ -276,7 +235,7 @@ TEST_F(ScreenReaderTest, RefusedAddsWhileAReaderReadsTheWholeTreeLeaveTheProgram
     QProcess reader;
     testsupport::DieWithParent(reader);
     reader.setProcessEnvironment(desktop.Environment());
-    reader.start(python, {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QString::number(program->ProcessId()),
+    reader.start(e2e::AccessibleReader::Python(), {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QString::number(program->ProcessId()),
                           QStringLiteral("read-on")});
     ASSERT_TRUE(reader.waitForStarted(testsupport::kChildWaitMs));
     // The passes the reader finished since the last look.
