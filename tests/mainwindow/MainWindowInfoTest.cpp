@@ -873,14 +873,16 @@ TEST_F(MainWindowInfoTest, AfterAResizeTheTableIsWrappedForTheRoomItHas) {
         EXPECT_EQ(table.CachedPicture()->Width(), table.Width()) << "rendered at the width it is shown at";
         const QImage pixels = Grab(table.Widget());
         const QRgb background = pixels.pixel(pixels.width() - 1, 0);
-        // Ink, not the faint edge a glyph's smoothing may lay a pixel past
-        // its advance (an "r" where a long path is broken, for one).
+        // Ink, not the faint edge of a glyph's smoothing. A glyph's ink may
+        // reach a pixel past its advance (an "r" or a "/" where a long path is
+        // broken, depending on the random temporary path), so the margin kept
+        // clear starts a pixel inside the 8 the layout leaves.
         const auto ink = [&](QRgb pixel) { return qGray(background) - qGray(pixel) > 48; };
         int inMargin = 0;
         for (int y = 0; y < pixels.height(); ++y) {
-            for (int x = pixels.width() - 8; x < pixels.width(); ++x) inMargin += ink(pixels.pixel(x, y));
+            for (int x = pixels.width() - 7; x < pixels.width(); ++x) inMargin += ink(pixels.pixel(x, y));
         }
-        EXPECT_EQ(inMargin, 0) << "no value runs into the last 8 pixels, beside the bar";
+        EXPECT_EQ(inMargin, 0) << "no value runs into the last pixels, beside the bar";
     };
 
     ASSERT_NO_FATAL_FAILURE(resizeBy(400));
