@@ -7,6 +7,7 @@
 #include "controls/Switch.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Yield.h"
+#include "framework/ui/MenuBar.h"
 #include "mainwindow/InfoPanel.h"
 #include "framework/ui/PagePanel.h"
 #include "mainwindow/MainWindowTexts.h"
@@ -110,6 +111,10 @@ void MainWindow::UpdateList() {
 }
 
 void MainWindow::UpdateListItem(qint32 row) {
+    // The current row is drawn anew whenever the current item changes, is
+    // hidden or shown, or is found missing: the File menu's items follow it
+    // (EnableMenuItems), also for a reader who never opens the menu.
+    if (row == FoldersList->ListIndex()) fw::MenuBar::UpdateEnablingLater();
     if (row < 0 || row >= FoldersList->ListCount()) return;
     if (static_cast<std::size_t>(row) >= theApp().sf.size()) return;
     const VeilnestPtr item = theApp().sf[static_cast<std::size_t>(row)];

@@ -13,6 +13,7 @@
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QPointer>
 #include <QTcpServer>
 
@@ -186,4 +187,97 @@ TEST_F(MainMenuReaderTest, EachCommandAReaderPressesBehindAModalWindowDoesNothin
     ASSERT_NO_FATAL_FAILURE(readyForTheCommands());
     ASSERT_NO_FATAL_FAILURE(press(quit));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 60000));
+}
+
+// What a reader is told of the commands that follow the current item (Reveal
+// Item in Finder, Item Info, Update Item Info) is what a click would find,
+// though nobody opens the File menu: after the preferences (by their keys) or
+// About have been in front and gone by Ctrl+W, whose enabling pass ran for
+// them, and as the current item changes, is hidden or shown while the main
+// window stays in front.
+TEST_F(MainMenuReaderTest, TheCurrentItemsCommandsAreToldAsAClickWouldFindThemWithoutTheMenuOpened) {
+    AddItem(QStringLiteral("Alpha"));
+    AddItem(QStringLiteral("Beta"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const fw::MenuItem* fileMenu = fw::MenuBar::Current()->Child(QStringLiteral("UntitledMenu2"));
+    ASSERT_NE(fileMenu, nullptr);
+    int fileMenuOpenings = 0;
+    QObject::connect(fileMenu->Menu(), &QMenu::aboutToShow, fileMenu->Menu(), [&] { ++fileMenuOpenings; });
+    // Reveal, Item Info and Update Item Info, as a reader is told them now.
+    const auto told = [&] {
+        std::string states;
+        for (const char* name : {"Reveal Item in Finder", "Item Info", "Update Item Info"}) {
+            QAccessibleInterface* item =
+                testsupport::MenuNode(window->Widget(), QStringLiteral("File"), QString::fromLatin1(name));
+            states += item == nullptr ? "missing " : item->state().disabled ? "off " : "on ";
+        }
+        return states;
+    };
+    const std::string allOn = "on on on ";
+    const std::string allOff = "off off off ";
+
+    const struct {
+        const char* name;
+        // Brings the window in front, by its keys where it has them.
+        std::function<std::shared_ptr<fw::Window>()> open;
+    } others[] = {
+        {"the preferences",
+         [&]() -> std::shared_ptr<fw::Window> {
+             fw::testing::PressKey(window->Widget(), Qt::Key_Comma, Qt::ControlModifier);
+             return app->PrefsWin();
+         }},
+        {"About",
+         [&]() -> std::shared_ptr<fw::Window> {
+             std::shared_ptr<AboutBox> about = AboutBox::Instance();
+             about->Show();
+             return about;
+         }},
+    };
+    const struct {
+        const char* name;
+        int row;
+        const std::string& told;
+    } selections[] = {{"a row selected", 1, allOn}, {"no row selected", -1, allOff}};
+    for (const auto& other : others) {
+        for (const auto& selection : selections) {
+            SCOPED_TRACE(std::string(other.name) + ", " + selection.name);
+            ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+            FoldersList().SetListIndex(selection.row);
+            const std::shared_ptr<fw::Window> front = other.open();
+            ASSERT_NE(front, nullptr);
+            front->Widget()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front->Widget(), 60000));
+            fw::testing::PressKey(front->Widget(), Qt::Key_W, Qt::ControlModifier);
+            ASSERT_TRUE(front->IsClosed());
+            // The desktop gives the main window back the activation.
+            window->Widget()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+            ASSERT_NO_FATAL_FAILURE(RunPosted());
+            EXPECT_EQ(told(), selection.told);
+        }
+    }
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string told;
+    } changes[] = {
+        {"a row selected", [&] { FoldersList().SetListIndex(0); }, allOn},
+        {"its item hidden by the switch", [&] { fw::testing::Click(SwitchButton()); }, "off on on "},
+        {"and shown again",
+         [&] {
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !SwitchButton().IsSliding(); }, 60000));
+             fw::testing::Click(SwitchButton());
+         },
+         allOn},
+        {"no row selected", [&] { FoldersList().SetListIndex(-1); }, allOff},
+        {"another row selected", [&] { FoldersList().SetListIndex(1); }, allOn},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        ASSERT_NO_FATAL_FAILURE(change.make());
+        ASSERT_NO_FATAL_FAILURE(RunPosted());
+        EXPECT_EQ(told(), change.told);
+    }
+    EXPECT_EQ(fileMenuOpenings, 0);
 }

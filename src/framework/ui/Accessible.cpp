@@ -66,7 +66,9 @@ QString AccessibleNameOf(const Control& control, const QString& own) {
 }
 
 bool ClickCouldReach(const QWidget* widget) {
-    return widget != nullptr && widget->isEnabled() &&
+    // Shown means its window and every widget up to it too: a control on a
+    // page of a panel that another page covers is hidden with its page.
+    return widget != nullptr && widget->isVisible() && widget->isEnabled() &&
            !QApplicationPrivate::isBlockedByModal(const_cast<QWidget*>(widget));
 }
 
@@ -84,11 +86,7 @@ void AccessibleLater(QObject* context, std::function<bool()> reachable, std::fun
 
 void AccessibleLater(QWidget* widget, std::function<void()> action) {
     AccessibleLater(
-        widget,
-        [widget] {
-            const Control* control = Control::OfWidget(widget);
-            return control != nullptr && !control->BlockedByModal();
-        },
+        widget, [widget] { return Control::OfWidget(widget) != nullptr && ClickCouldReach(widget); },
         std::move(action));
 }
 

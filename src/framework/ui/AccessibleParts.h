@@ -18,8 +18,9 @@ class Control;
 // The name of a control: its owner's, its label's, else the one its class gives.
 QString AccessibleNameOf(const Control& control, const QString& own);
 
-// Whether a click could reach the widget now: it is there and enabled, and
-// no modal window blocks its window (Qt's own rule, as Control::BlockedByModal).
+// Whether a click could reach the widget now: it is there, shown and
+// enabled, and no modal window blocks its window (Qt's own rule, as
+// Control::BlockedByModal).
 bool ClickCouldReach(const QWidget* widget);
 
 // Runs an action asked for by assistive technology from the event loop, once
@@ -31,7 +32,7 @@ bool ClickCouldReach(const QWidget* widget);
 void AccessibleLater(QObject* context, std::function<bool()> reachable, std::function<void()> action);
 
 // The same for the control of that widget: nothing when the control has
-// gone by then, or while a modal window blocks its window.
+// gone by then, or when a click could not reach it (ClickCouldReach).
 void AccessibleLater(QWidget* widget, std::function<void()> action);
 
 // Qt's push buttons and check boxes, the framework's and those of Qt's own

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,11 +39,22 @@ bool IsShortcutOf(const MenuItem& root, const QKeySequence& pressed) {
     });
 }
 
-// Qt looks at an action's enabled state before it fires its shortcut, so the
-// enabling pass has to run before Qt asks: at the shortcut override, which
-// comes before the shortcut map is consulted.
-class ShortcutEnabler : public QObject {
+// Keeps the items' enabled states as a click would find them. Qt looks at an
+// action's enabled state before it fires its shortcut, so the enabling pass
+// has to run before Qt asks: at the shortcut override, which comes before the
+// shortcut map is consulted. A reader is told an item's state without opening
+// its menu, so the pass also runs whenever the front window or its focused
+// control changes, and when a window asks (UpdateEnablingLater): from the
+// event loop, once per turn, as a reader's question never waits on what the
+// handlers ask of the disk.
+class Enabler : public QObject {
 public:
+    explicit Enabler(QApplication* app) : QObject(app) {
+        QObject::connect(app, &QApplication::focusChanged, this, [this] { Later(); });
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, this, [this] { Later(); });
+        app->installEventFilter(this);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
         MenuBar* bar = MenuBar::Current();
@@ -53,14 +66,33 @@ public:
             bar->UpdateEnabling();
         return false;
     }
+
+    void Later() {
+        if (mPending) return;
+        mPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mPending = false;
+                if (MenuBar* bar = MenuBar::Current()) bar->UpdateEnabling();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    bool mPending = false;
 };
 
-void InstallShortcutEnabler() {
-    static ShortcutEnabler* enabler = nullptr;
-    if (enabler != nullptr || QCoreApplication::instance() == nullptr) return;
-    enabler = new ShortcutEnabler();
-    enabler->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(enabler);
+QPointer<Enabler>& InstalledEnabler() {
+    static QPointer<Enabler> enabler;
+    return enabler;
+}
+
+void InstallEnabler() {
+    QPointer<Enabler>& enabler = InstalledEnabler();
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (enabler || app == nullptr) return;
+    enabler = new Enabler(app);
 }
 
 }  // namespace
@@ -77,7 +109,11 @@ MenuBar* MenuBar::Current() { return CurrentBar().get(); }
 
 void MenuBar::SetCurrent(std::shared_ptr<MenuBar> bar) {
     CurrentBar() = std::move(bar);
-    InstallShortcutEnabler();
+    InstallEnabler();
+}
+
+void MenuBar::UpdateEnablingLater() {
+    if (const QPointer<Enabler>& enabler = InstalledEnabler()) enabler->Later();
 }
 
 QMenuBar* MenuBar::CreateQMenuBar(QWidget* parent) {

@@ -18,7 +18,10 @@ namespace fw {
 //
 // While a bar is current, a key press with Command, Option or Control (or a
 // key that is some item's shortcut) first runs the enabling pass, so a
-// shortcut fires only when the item is enabled for the present state.
+// shortcut fires only when the item is enabled for the present state; and
+// the pass runs from the event loop whenever the front window or the focus
+// changes, so an item's state as assistive technology reads it is the one a
+// click would find without the menu being opened first.
 class MenuBar : public MenuItem {
 public:
     MenuBar();
@@ -38,6 +41,10 @@ public:
 
     // Runs the enabling pass now.
     void UpdateEnabling();
+    // Runs the current bar's enabling pass from the event loop, once however
+    // often it is asked for in a turn: for a window whose EnableMenuItems
+    // looks at something that changed while it stays in front.
+    static void UpdateEnablingLater();
 
     // The QMenuBars showing this bar now, one per document window that
     // still has its own.

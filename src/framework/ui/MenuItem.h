@@ -22,10 +22,12 @@ using MenuItemPtr = std::shared_ptr<MenuItem>;
 // "Option+Command1", "Shift+Cmd+?". Command (Cmd) is Ctrl, Option (Opt) is
 // Alt, Control is Meta.
 //
-// Enabling: before a menu opens and before a shortcut fires every item of the
-// bar is disabled, except those with AutoEnable; then each item's EnableMenu
-// runs, then the EnableMenuItems of the focused control, the front window
-// and the application. A chosen item first raises its own Action; when that
+// Enabling: before a menu opens and before a shortcut fires, and from the
+// event loop when the front window or the focus changes or a window asks
+// (MenuBar::UpdateEnablingLater), every item of the bar is disabled, except
+// those with AutoEnable; then each item's EnableMenu runs, then the
+// EnableMenuItems of the focused control, the front window and the
+// application. A chosen item first raises its own Action; when that
 // returns false the command goes by the item's name to the handlers of the
 // focused control, the front window and the application (MenuDispatch).
 class MenuItem : public std::enable_shared_from_this<MenuItem> {

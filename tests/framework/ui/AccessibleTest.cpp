@@ -8,6 +8,7 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/ListBox.h"
 #include "framework/ui/MessageDialog.h"
+#include "framework/ui/PagePanel.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +59,21 @@ protected:
     static QAccessibleInterface* Of(const fw::Control& control) {
         return QAccessible::queryAccessibleInterface(control.Widget());
     }
+
+    // A push button and a check box under it, each with the action of its own.
+    struct OwnAction {
+        const char* name;
+        fw::Control& control;
+        QString action;
+    };
+    std::vector<OwnAction> ButtonAndBox(const QString& button, const QString& box) {
+        fw::PushButton& pushButton = form.Make<fw::PushButton>(button);
+        fw::CheckBox& checkBox = form.Make<fw::CheckBox>(box);
+        checkBox.SetTop(40);
+        return {{"a push button's Press", pushButton, QAccessibleActionInterface::pressAction()},
+                {"a check box's Toggle", checkBox, QAccessibleActionInterface::toggleAction()}};
+    }
+
     Form form;
 };
 
@@ -82,6 +99,7 @@ TEST_F(AccessibleTest, TheOwnersNameComesFirstThenTheLabelsThenTheClasssOwn) {
 
 TEST_F(AccessibleTest, AnActionRunsFromTheEventLoopAndNotAtAllOnceTheControlHasGone) {
     Knob& knob = form.Make<Knob>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
     Of(knob)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(knob.presses, 0) << "not inside the reader's request";
     QApplication::processEvents();
@@ -172,13 +190,18 @@ TEST_F(AccessibleTest, ARowsPressOpensItAsADoubleClickDoesAndItsSetFocusSelectsI
 // blocks the form, a control the framework draws, a push button and a check
 // box refuse what a reader asks of them when its turn comes, and the box
 // keeps what it held; once the modal window has closed, the same actions
-// work. The program's own SetValue goes through all along.
-TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControlsWindow) {
+// work. The program's own SetValue goes through all along. So it is with a
+// control disabled since the request (a check box's Toggle would still turn
+// it) or hidden, as on a page of a panel that another page covers: enabled
+// and shown again, it does what it is asked.
+TEST_F(AccessibleTest, AReadersActionActsOnlyOnAControlAClickCouldReachAtItsTurn) {
+    fw::PagePanel& panel = form.Make<fw::PagePanel>(2);
     Knob& knob = form.Make<Knob>();
     fw::PushButton& button = form.Make<fw::PushButton>(QStringLiteral("Apply"));
     fw::CheckBox& box = form.Make<fw::CheckBox>(QStringLiteral("Loud"));
     button.SetTop(40);
     box.SetTop(80);
+    for (fw::Control* control : std::initializer_list<fw::Control*>{&knob, &button, &box}) control->SetPanel(&panel, 0);
     int pushes = 0;
     int ticks = 0;
     button.OnAction = [&] { ++pushes; };
@@ -186,7 +209,7 @@ TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControls
     ASSERT_NO_FATAL_FAILURE(ShowActive(form));
     const struct {
         const char* name;
-        const fw::Control& control;
+        fw::Control& control;
         QString action;
         std::function<std::string()> state;
         std::string worked;
@@ -228,6 +251,43 @@ TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControls
         ASSERT_NO_FATAL_FAILURE(act(c.control, c.action));
         EXPECT_EQ(c.state(), c.worked) << "with the modal window closed";
     }
+
+    const struct {
+        const char* name;
+        std::function<void(fw::Control& control, bool reachable)> make;
+    } conditions[] = {
+        {"disabled", [](fw::Control& control, bool reachable) { control.SetEnabled(reachable); }},
+        {"on a page that does not show", [&](fw::Control&, bool reachable) { panel.SetValue(reachable ? 0 : 1); }},
+    };
+    for (const auto& condition : conditions) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + condition.name);
+            const std::string before = c.state();
+            Of(c.control)->actionInterface()->doAction(c.action);
+            condition.make(c.control, false);
+            ASSERT_NO_FATAL_FAILURE(RunPosted());
+            EXPECT_EQ(c.state(), before) << "acted on a control a click could not reach";
+            condition.make(c.control, true);
+            ASSERT_NO_FATAL_FAILURE(act(c.control, c.action));
+            EXPECT_NE(c.state(), before) << "once a click could reach it again";
+        }
+    }
+}
+
+// A disabled push button or check box offers no Press or Toggle, as a click
+// on it does nothing; enabled again, it offers its own action first.
+TEST_F(AccessibleTest, ADisabledButtonOrBoxOffersNoPressOrToggle) {
+    const std::vector<OwnAction> cases = ButtonAndBox(QStringLiteral("Apply"), QStringLiteral("Loud"));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    for (const OwnAction& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.control.SetEnabled(false);
+        EXPECT_FALSE(Of(c.control)->actionInterface()->actionNames().contains(c.action));
+        c.control.SetEnabled(true);
+        const QStringList offered = Of(c.control)->actionInterface()->actionNames();
+        ASSERT_FALSE(offered.isEmpty());
+        EXPECT_EQ(offered.first(), c.action);
+    }
 }
 
 // A reader's Press on a push button or Toggle on a check box is answered
@@ -236,9 +296,9 @@ TEST_F(AccessibleTest, AReadersActionActsOnlyWhileNoModalWindowBlocksTheControls
 // request, never inside it, where it would hold the reader for as long as
 // the window stays up.
 TEST_F(AccessibleTest, APressOrToggleIsAnsweredBeforeTheModalWindowItOpensComesUp) {
-    fw::PushButton& button = form.Make<fw::PushButton>(QStringLiteral("Settings"));
-    fw::CheckBox& box = form.Make<fw::CheckBox>(QStringLiteral("Lock"));
-    box.SetTop(40);
+    const std::vector<OwnAction> cases = ButtonAndBox(QStringLiteral("Settings"), QStringLiteral("Lock"));
+    auto& button = dynamic_cast<fw::PushButton&>(cases[0].control);
+    auto& box = dynamic_cast<fw::CheckBox&>(cases[1].control);
     const auto openModal = [] {
         auto modal = std::make_shared<fw::Window>(fw::Window::Kind::MovableModal);
         modal->SetSize(200, 100);
@@ -247,15 +307,7 @@ TEST_F(AccessibleTest, APressOrToggleIsAnsweredBeforeTheModalWindowItOpensComesU
     button.OnAction = openModal;
     box.OnAction = openModal;
     ASSERT_NO_FATAL_FAILURE(ShowActive(form));
-    const struct {
-        const char* name;
-        const fw::Control& control;
-        QString action;
-    } cases[] = {
-        {"a push button's Press", button, QAccessibleActionInterface::pressAction()},
-        {"a check box's Toggle", box, QAccessibleActionInterface::toggleAction()},
-    };
-    for (const auto& c : cases) {
+    for (const OwnAction& c : cases) {
         SCOPED_TRACE(c.name);
         fw::testing::ResetModalCount();
         fw::testing::AnswerNextModal([](fw::testing::Modal& modal) { modal.window->Close(); });

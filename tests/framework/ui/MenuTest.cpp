@@ -264,10 +264,11 @@ TEST_F(MenuTest, CloseAndQuitKeysWorkInEveryWindowAndFireOnce) {
 
 // What a reader is told of a menu item holds as windows come and go: a menu's
 // action sits in the bar of every document window, and the item answers from
-// a bar that is still there and shown, not from the one it was first found
-// in, hidden or gone with its window. It is named by its text without the
-// access key's mark, which is its accelerator when it has no shortcut.
-TEST_F(MenuTest, AMenuItemIsToldFromTheBarOfAWindowStillThereAsWindowsComeAndGo) {
+// the active window's bar, or from one that is still there and shown, not
+// from the one it was first found in, hidden or gone with its window. It is
+// named by its text without the access key's mark, which is its accelerator
+// when it has no shortcut.
+TEST_F(MenuTest, AMenuItemIsToldFromTheActiveWindowsBarOrOneStillThereAsWindowsComeAndGo) {
     bar->Child("FileMenu")->SetTextWithAccessKey("&File");
     auto first = std::make_shared<MenuWindow>();
     auto second = std::make_shared<MenuWindow>();
@@ -291,6 +292,32 @@ TEST_F(MenuTest, AMenuItemIsToldFromTheBarOfAWindowStillThereAsWindowsComeAndGo)
     EXPECT_TRUE(menu->child(1)->actionInterface()->actionNames().isEmpty());
     bar->Find("MENUFileReveal")->SetEnabled(false);
     EXPECT_TRUE(menu->child(0)->state().disabled);
+
+    // With both shown, the menu is where the active window's bar shows it:
+    // its place, its window and its parent there, and its ShowMenu opens it
+    // there, whichever window came first.
+    QAction* fileAction = bar->Child("FileMenu")->QtAction();
+    QMenu* fileMenu = bar->Child("FileMenu")->Menu();
+    for (MenuWindow* active : {second.get(), first.get(), second.get()}) {
+        SCOPED_TRACE(active == first.get() ? "the first window active" : "the second window active");
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*active));
+        // Qt's active window, which the bar is chosen by, follows the
+        // desktop's once the menu opened before has gone.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == active->Widget(); }, 60000));
+        auto* shown = active->Widget()->findChild<QMenuBar*>();
+        ASSERT_NE(shown, nullptr);
+        const QRect place = shown->actionGeometry(fileAction).translated(shown->mapToGlobal(QPoint(0, 0)));
+        ASSERT_NE(file->parent(), nullptr);
+        EXPECT_EQ(file->parent()->object(), shown);
+        EXPECT_EQ(file->window(), active->Widget()->windowHandle());
+        EXPECT_EQ(file->rect(), place);
+
+        file->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        ASSERT_NO_FATAL_FAILURE(RunPosted());
+        ASSERT_TRUE(fileMenu->isVisible());
+        EXPECT_EQ(fileMenu->geometry().topLeft(), place.bottomLeft() + QPoint(0, 1)) << "opened under its title";
+        fileMenu->hide();
+    }
 
     // Closed, the first window hides its bar at once and lets it go later.
     auto* shown = second->Widget()->findChild<QMenuBar*>();
