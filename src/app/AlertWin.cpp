@@ -189,6 +189,16 @@ void AlertWin::ButtonsSetUp(const QString& captions, qint32 defaultButton, qint3
         }
         theButton->SetBounds(left, Height() - kButtonFromBottom, width, kButtonHeight);
     }
+    // Left to itself Qt would give the focus to button 1, which is the one
+    // that acts where the alert asks before something that can't be undone,
+    // and Space would press it unseen. The alert opens on the button Return
+    // presses (there the safe answer), else on the one Escape presses, its
+    // ring showing; the answer form keeps the focus in its field.
+    if (mAnswerField->Visible()) return;
+    fw::PushButton* first = DefaultButton();
+    if (first == nullptr) first = CancelButton();
+    if (first == nullptr) first = &Button(0);
+    first->SetKeyboardFocus();
 }
 
 void AlertWin::Activate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/ui/CheckBox.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/PushButton.h"
@@ -89,6 +90,8 @@ private:
     void PaneButtonOpen(PrefButton& button, qint32 index, fw::PicturePtr icon, fw::PicturePtr mask,
                         const QString& caption);
     void PaneButtonAction(PrefButton& button);
+    // Shows a box's question as a sheet of the window and waits for the answer.
+    fw::MessageDialog::Result Ask(fw::MessageDialog& question);
     // Every drawn control but the progress wheel.
     void EnableControls(bool enabled);
     QString StatusLine() const;
@@ -96,6 +99,9 @@ private:
     void DetachNotifier();
 
     bool inited = false;
+    // A box's handler waits for the answer to its question (Ask): the boxes
+    // hold the change asked about, which the settings don't have yet.
+    bool mAsking = false;
     std::unique_ptr<VersionCheckEventNotificator> mPrefsCVEvent;
     // The control that had the focus when Check Now disabled every control,
     // which took it away; it gets it back when the check ends.

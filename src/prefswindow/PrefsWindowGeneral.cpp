@@ -6,6 +6,8 @@
 #include "prefswindow/PrefsWindow.h"
 #include "prefswindow/PrefsWindowTexts.h"
 
+#include <QScopedValueRollback>
+
 using namespace PrefsWindowTexts;
 
 void PrefsWindow::AllVisibleAtOpenCheck_Action() {
@@ -26,11 +28,16 @@ void PrefsWindow::AllInvisibleAtQuitCheck_Action() {
         confirm.CancelButton().visible = true;
         confirm.SetMessage(kMakeInvisibleAlertMessage());
         confirm.SetExplanation(kMakeInvisibleAlertExplanation());
-        const bool confirmed = confirm.ShowModal(this) == fw::MessageDialog::Result::ActionButton;
+        const bool confirmed = Ask(confirm) == fw::MessageDialog::Result::ActionButton;
         // Unticking runs this handler again, which stores false.
         AllInvisibleAtQuitCheck.SetValue(confirmed);
     }
     theApp().AllInvisibleAtQuit = AllInvisibleAtQuitCheck.Value();
+}
+
+fw::MessageDialog::Result PrefsWindow::Ask(fw::MessageDialog& question) {
+    const QScopedValueRollback asking(mAsking, true);
+    return question.ShowModal(this);
 }
 
 void PrefsWindow::ClearRecentsCheck_Action() {
@@ -43,9 +50,7 @@ void PrefsWindow::ClearRecentsCheck_Action() {
         ask.ActionButton().caption = kOpenSystemPref();
         ask.CancelButton().caption = Locales::kCancel();
         ask.CancelButton().visible = true;
-        if (ask.ShowModal(this) == fw::MessageDialog::Result::ActionButton) {
-            AssistiveAccess::OpenSystemUIPreferences();
-        }
+        if (Ask(ask) == fw::MessageDialog::Result::ActionButton) AssistiveAccess::OpenSystemUIPreferences();
     }
     theApp().ClearRecentsAtQuit = ClearRecentsCheck.Value();
 }
@@ -54,6 +59,12 @@ void PrefsWindow::Activate() {
     App& app = theApp();
     // The main window's next activation comes from here and need not re-read its item.
     app.InternalCall = true;
+    // The window comes to the front again as its own question goes, while
+    // the handler that asked still waits for the answer. Loaded from the
+    // settings now, the box asked about would be unticked, and the answer,
+    // ticking it again, would run its handler again, which asks again. The
+    // handler stores what was answered; nothing here is news meanwhile.
+    if (mAsking) return;
     if (app.ClearRecentsAtQuit && !AssistiveAccess::UIEnabled()) {
         ClearRecentsCheck.SetValue(false);
         app.ClearRecentsAtQuit = false;

@@ -39,6 +39,8 @@ VersionCheckDisableWD::VersionCheckDisableWD()
     fw::Place(VersCheckDisableWDokBTN, "VersCheckDisableWDokBTN", 300, 90, 80, 20,
               [this] { VersCheckDisableWDokBTN_Action(); });
     VersCheckDisableWDokBTN.SetDefault(true);
+    // It opens on the button Return presses, its ring showing which one Space presses.
+    VersCheckDisableWDokBTN.SetKeyboardFocus();
 
     fw::Place(Canvas1, "Canvas1", 20, 13, 64, 64);
     Canvas1.SetAcceptFocus(false);

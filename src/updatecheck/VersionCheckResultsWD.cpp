@@ -62,6 +62,9 @@ VersionCheckResultsWD::VersionCheckResultsWD()
 
     fw::Place(VersChecResWDokBTN, "VersChecResWDokBTN", 335, 306, 100, 20, [this] { VersChecResWDokBTN_Action(); });
     VersChecResWDokBTN.SetDefault(true);
+    // It opens on the button Return presses, its ring showing, not on the
+    // first one made, which would switch the checks off at a stray Space.
+    VersChecResWDokBTN.SetKeyboardFocus();
 
     fw::Place(TitleText, "TitleText", 96, 35, 339, 56);
     TitleText.SetTextSize(14);

@@ -3,15 +3,21 @@
 #include "app/AlertClass.h"
 #include "app/AlertWin.h"
 #include "app/AppAlertIconClass.h"
+#include "app/Dranul_Error_Hadling.h"
 #include "framework/core/Graphics.h"
+#include "framework/ui/MessageDialog.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
 #include "framework/ui/TextField.h"
+#include "updatecheck/VersionCheckDisableWD.h"
+#include "updatecheck/VersionCheckResultsWD.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -211,6 +217,102 @@ TEST_F(AlertTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
             fw::testing::PressKey(modal.widget, c.key, c.modifiers);
         });
         EXPECT_EQ(alert.ChosenButton, c.chosen);
+    }
+}
+
+// Every alert and message box the program shows opens with the keyboard
+// focus on its default button (where it asks before something that can't be
+// undone, the safe answer, Cancel), else on its cancel button, else on its
+// first, and that button shows its focus ring from the start: Space pressed
+// at once answers with the button the user sees, as Return would.
+TEST_F(AlertTest, EveryAlertOpensOnItsDefaultButtonWithItsRingAndSpacePressesIt) {
+    // The program's own alert: the caption of the button pressed.
+    const auto alert = [](qint32 defaultButton, qint32 cancelButton, const QString& captions) {
+        return [=] {
+            AlertClass alert;
+            alert.DefaultButton = defaultButton;
+            alert.CancelButton = cancelButton;
+            alert.GetChoice(QStringLiteral("Are you sure?;This action cannot be undone."), captions);
+            return captions.split(';').value(alert.ChosenButton - 1, QStringLiteral("none"));
+        };
+    };
+    const auto dialog = [](bool action) {
+        return [=] {
+            fw::MessageDialog dialog;
+            dialog.SetMessage(QStringLiteral("Make every item invisible at quit?"));
+            dialog.ActionButton().visible = action;
+            dialog.CancelButton().visible = true;
+            switch (dialog.ShowModal()) {
+            case fw::MessageDialog::Result::ActionButton:
+                return QStringLiteral("OK");
+            case fw::MessageDialog::Result::CancelButton:
+                return QStringLiteral("Cancel");
+            default:
+                return QStringLiteral("none");
+            }
+        };
+    };
+    const struct {
+        const char* name;
+        QString opensOn;
+        std::function<QString()> show;  // what Space answered
+    } cases[] = {
+        {"an alert before what can't be undone", "Cancel", alert(2, 2, "Remove;Cancel")},
+        {"an alert with one button", "OK", alert(1, 0, "OK")},
+        {"an alert with a cancel button alone", "Cancel", alert(0, 2, "Remove;Cancel")},
+        {"an alert with no button of either role", "Remove", alert(0, 0, "Remove;Cancel")},
+        {"a message dialog", "OK", dialog(true)},
+        {"a message dialog without an action button", "Cancel", dialog(false)},
+        {"the one-text message box", "OK",
+         [] {
+             fw::MsgBox(QStringLiteral("The settings could not be saved."));
+             return QStringLiteral("OK");
+         }},
+        {"the exception alert", "OK",
+         [] {
+             Dranul_Error_Hadling::CatchAndHandleTheError(std::make_exception_ptr(std::runtime_error("lost")));
+             return QStringLiteral("OK");
+         }},
+        {"the update found", "Download",
+         [] {
+             const fw::testing::UrlRecorder browser;
+             const auto window = VersionCheckResultsWD::Instance();
+             window->updateURL = QStringLiteral("https://example.org/veilnest/");
+             window->ShowModal();
+             return browser.Urls().isEmpty() ? QStringLiteral("none") : QStringLiteral("Download");
+         }},
+        {"the checking disabled", "OK",
+         [this] {
+             app().autocheckforupdates = false;
+             VersionCheckDisableWD::Instance()->ShowModal();
+             return app().autocheckforupdates ? QStringLiteral("Enable Checking") : QStringLiteral("OK");
+         }},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++shot;
+        int ring = -1;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            WaitActive(modal.widget);
+            QAbstractButton* button = modal.Button(c.opensOn);
+            ASSERT_NE(button, nullptr);
+            QWidget* focus = QApplication::focusWidget();
+            const auto* focused = qobject_cast<QAbstractButton*>(focus);
+            EXPECT_EQ(focus, button) << "the focus is on "
+                                     << (focused != nullptr ? focused->text().toStdString()
+                                         : focus != nullptr ? focus->metaObject()->className()
+                                                            : "nothing");
+            const QImage atOpen = Grab(button);
+            SaveShot(modal.widget, QStringLiteral("alert-opens-on-its-answer-%1").arg(shot));
+            fw::testing::PressKey(nullptr, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            EXPECT_FALSE(modal.widget->isVisible()) << "Space answered nothing";
+            // The same button without the focus: what changed is its ring.
+            button->clearFocus();
+            ring = PixelsChangedVisibly(atOpen, Grab(button));
+        });
+        EXPECT_EQ(c.show().toStdString(), c.opensOn.toStdString());
+        EXPECT_GT(ring, 100) << "no focus ring shows on \"" << c.opensOn.toStdString() << "\"";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/FileSystemTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -288,4 +289,53 @@ TEST_F(MainWindowKeyboardTest, DeleteRemovesAndSpaceRevealsTheSelectedRow) {
     ASSERT_EQ(FoldersList().ListCount(), 2);
     EXPECT_EQ(app->sf.size(), 2u);
     EXPECT_EQ(FoldersList().Cell(FoldersList().ListCount() - 1, 0), "Kept");
+}
+
+// Delete on a hidden item that has gone from the disk asks before forgetting
+// it, and the question opens on "Cancel", the safe answer and the default
+// button, its focus ring showing: Space pressed at once keeps the item, listed
+// and in the saved catalog as it was.
+TEST_F(MainWindowKeyboardTest, TheRemovalOfAMissingItemAsksWithTheFocusOnCancelAndSpaceKeepsIt) {
+    AddItem(QStringLiteral("Letters"));
+    AddItem(QStringLiteral("Kept"), true, true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Probe::Saveit(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 60000));
+    const auto saved = [] {
+        QFile file(FoldersManagement::GetFolderInfoCatalog()->NativePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = saved();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(QDir(scratch.FilePath(QStringLiteral(".Kept"))).removeRecursively());
+    ASSERT_EQ(Focused().toStdString(), "FoldersList");
+    Key(Qt::Key_Down);
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    ASSERT_TRUE(Probe::Current(*window)->FolderMissing);
+
+    QString asked;
+    QString focused;
+    int ring = -1;
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(modal.widget, 60000));
+        asked = modal.Texts().join(QLatin1Char('|'));
+        auto* focus = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focus, nullptr);
+        focused = focus->text();
+        const QImage atOpen = Grab(focus);
+        Space();
+        EXPECT_FALSE(modal.widget->isVisible()) << "Space answered nothing";
+        // The same button without the focus: what changed is its ring.
+        focus->clearFocus();
+        ring = PixelsChangedVisibly(atOpen, Grab(focus));
+    });
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(asked.contains(MainWindowTexts::KRemoveMissingFolderAlert())) << asked.toStdString();
+    EXPECT_EQ(focused.toStdString(), "Cancel");
+    EXPECT_GT(ring, 100) << "no focus ring shows on the button Space presses";
+    ASSERT_EQ(FoldersList().ListCount(), 2) << "Space removed the item";
+    EXPECT_EQ(FoldersList().Cell(1, 0), "Kept");
+    EXPECT_EQ(app->sf.size(), 2u);
+    EXPECT_EQ(Probe::Save(*window), nullptr);
+    EXPECT_EQ(saved(), before) << "the saved catalog changed";
 }

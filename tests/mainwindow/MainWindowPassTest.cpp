@@ -131,6 +131,7 @@ protected:
     void ItemsComingDuringADrop(bool viaDialog);
     void CutADropByAnUnattendedQuit(const std::function<void()>& cut);
     void EndInTheTurnTheItemsCameIn(bool viaDialog);
+    void ItemsComingAsTheCloseTicks(bool viaDialog);
 
     // n folders made in the scratch folder (in a folder of their own when
     // `in` names one) but not listed, named prefix and a number; their
@@ -164,6 +165,28 @@ protected:
     }
     void WaitForSave() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::Save(*window) == nullptr; }, 60000));
+    }
+    // Sends items on their way to the window, chosen in the open dialog (by
+    // their names, in the scratch folder) or dropped on the list (by their
+    // addresses), and runs `then` in the same turn, before they have come.
+    void SendOnTheirWay(bool viaDialog, const QStringList& names, const QList<QUrl>& urls,
+                        const std::function<void()>& then) {
+        if (!viaDialog) {
+            const testsupport::DropAnswer answer = testsupport::AnswerDrop(FoldersList().Viewport(), urls);
+            ASSERT_TRUE(answer.accepted);
+            then();
+            return;
+        }
+        bool chosen = false;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            testsupport::Choose(modal, scratch.Path(), names);
+            then();
+            chosen = true;
+        });
+        fw::testing::Click(AddButton());
+        const bool came = QTest::qWaitFor([&] { return chosen; }, 60000);
+        if (!came) fw::testing::ClearModalAnswers();
+        ASSERT_TRUE(came) << "the open dialog never came";
     }
     void ClickRow(int row) {
         QTest::mouseClick(FoldersList().Viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -704,17 +727,7 @@ void MainWindowPassTest::EndInTheTurnTheItemsCameIn(bool viaDialog) {
             e.end(*this);
             closedAtOnce = window->IsClosed();
         };
-        if (viaDialog) {
-            fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
-                testsupport::Choose(modal, scratch.Path(), names);
-                end();
-            });
-            fw::testing::Click(AddButton());
-        } else {
-            const testsupport::DropAnswer answer = testsupport::AnswerDrop(FoldersList().Viewport(), urls);
-            ASSERT_TRUE(answer.accepted);
-            end();
-        }
+        ASSERT_NO_FATAL_FAILURE(SendOnTheirWay(viaDialog, names, urls, end));
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 60000)) << "the window never closed";
         EXPECT_EQ(listedAtTheEnd, 1) << "the items came before the end: nothing to wait for";
         EXPECT_FALSE(closedAtOnce) << "the window closed before the items had come";
@@ -731,6 +744,50 @@ void MainWindowPassTest::EndInTheTurnTheItemsCameIn(bool viaDialog) {
 TEST_F(MainWindowPassTest, ItemsChosenJustBeforeACloseAreListedAndSaved) { EndInTheTurnTheItemsCameIn(true); }
 
 TEST_F(MainWindowPassTest, ItemsDroppedJustBeforeACloseAreListedAndSaved) { EndInTheTurnTheItemsCameIn(false); }
+
+// With the hiding at quit on, the quit has hidden every item and left the
+// window's own close to the delay timer, half a second later. Items chosen
+// in the open dialog or dropped on the list meanwhile come to the window
+// from the event loop; the close's tick that comes before them waits for
+// their batch and comes again after it, so they are listed and saved, and
+// the quit ends.
+void MainWindowPassTest::ItemsComingAsTheCloseTicks(bool viaDialog) {
+    QStringList expected{AddItem(NameOf(0))->FolderTitle()};
+    app->AllInvisibleAtQuit = true;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    app->Launched = true;  // as the launch leaves it: the quit saves
+    EXPECT_FALSE(app->Quit()) << "the quit did not wait for the hiding";
+    ASSERT_EQ(Probe::DelayedAction(*window), 2) << "the close was not left to the delay timer";
+    ASSERT_TRUE(QFileInfo::exists(scratch.FilePath(QLatin1Char('.') + NameOf(0))));
+    QStringList names;
+    const QList<QUrl> urls = MakeFolders(QStringLiteral("Came"), 3, names);
+    bool closedAtTheTick = true;
+    ASSERT_NO_FATAL_FAILURE(SendOnTheirWay(viaDialog, names, urls, [&] {
+        clock.Advance(kDelayMs);
+        closedAtTheTick = window->IsClosed();
+    }));
+    EXPECT_FALSE(closedAtTheTick) << "the window closed before the items had come";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->IsClosed() || Probe::DelayTimer(*window).Mode() != fw::Timer::ModeOff; }, 60000));
+    ASSERT_FALSE(window->IsClosed()) << "the items were lost to the close";
+    EXPECT_EQ(RowTitles(), expected + names);
+    // The tick again, after their batch: the window's own close, and the quit.
+    clock.Advance(kDelayMs);
+    EXPECT_TRUE(window->IsClosed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->QuitRequested(); }, 60000));
+    expected += names;
+    EXPECT_EQ(RecordTitles(), expected);
+    EXPECT_EQ(testsupport::SavedTitles(), expected);
+    EXPECT_EQ(fw::testing::ModalCount(), viaDialog ? 1 : 0) << "something was asked on the way";
+}
+
+TEST_F(MainWindowPassTest, ItemsChosenAsTheCloseAfterTheHidingTicksAreListedAndSaved) {
+    ItemsComingAsTheCloseTicks(true);
+}
+
+TEST_F(MainWindowPassTest, ItemsDroppedAsTheCloseAfterTheHidingTicksAreListedAndSaved) {
+    ItemsComingAsTheCloseTicks(false);
+}
 
 TEST_F(MainWindowPassTest, TheShowAllOfTheLaunchWaitsForADropUnderWay) {
     for (int i = 0; i < 3; ++i) AddItem(NameOf(i), true, true);

@@ -7,6 +7,11 @@
 #include "updatecheck/VersionCheckClass.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -65,6 +70,73 @@ TEST_F(PrefsTest, HideAtQuitIsConfirmedAndCancelLeavesItOff) {
     Click(prefs.AllInvisibleAtQuitCheck);
     EXPECT_FALSE(app().AllInvisibleAtQuit);
     EXPECT_EQ(fw::testing::ModalCount(), 2);
+}
+
+// A box whose handler asks, ticked by a reader's Toggle or by Space, while the
+// preferences window is activated again as the question goes, as the desktop
+// does: the question comes once, and the box and the setting are as
+// answered. Hiding everything at quit is confirmed; clearing the recent
+// items without access to assistive devices is refused with an offer.
+TEST_F(PrefsTest, ABoxThatAsksAsksOnceThoughTheWindowIsActivatedAsTheQuestionGoes) {
+    PrefsWindow& prefs = Open();
+    const auto toggle = [](fw::CheckBox& box) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(box.Widget());
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->actionInterface(), nullptr);
+        node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const auto space = [](fw::CheckBox& box) {
+        box.SetFocus();
+        fw::testing::PressKey(box.Widget(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    };
+    const struct {
+        const char* name;
+        fw::CheckBox PrefsWindow::*box;
+        bool AppState::*setting;
+        bool access;
+        std::function<void(fw::CheckBox&)> tick;
+        QString answer;
+        bool ticked;
+    } cases[] = {
+        {"hide at quit, Toggle, OK", &PrefsWindow::AllInvisibleAtQuitCheck, &AppState::AllInvisibleAtQuit, true, toggle,
+         "OK", true},
+        {"hide at quit, Toggle, Cancel", &PrefsWindow::AllInvisibleAtQuitCheck, &AppState::AllInvisibleAtQuit, true,
+         toggle, "Cancel", false},
+        {"hide at quit, Space, OK", &PrefsWindow::AllInvisibleAtQuitCheck, &AppState::AllInvisibleAtQuit, true, space,
+         "OK", true},
+        {"hide at quit, Space, Cancel", &PrefsWindow::AllInvisibleAtQuitCheck, &AppState::AllInvisibleAtQuit, true,
+         space, "Cancel", false},
+        {"recent items without access, Toggle", &PrefsWindow::ClearRecentsCheck, &AppState::ClearRecentsAtQuit, false,
+         toggle, "Open System Preferences", false},
+        {"recent items without access, Space", &PrefsWindow::ClearRecentsCheck, &AppState::ClearRecentsAtQuit, false,
+         space, "Cancel", false},
+    };
+    const AssistiveAccess::SettingsOpenerOverride opener([](const QVariantList&) {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<AssistiveAccess::UIEnabledOverride> access;
+        if (!c.access) access.emplace(false);
+        fw::CheckBox& box = prefs.*c.box;
+        ASSERT_FALSE(box.Value());
+        ASSERT_FALSE(app().*c.setting);
+        fw::testing::ResetModalCount();
+        bool answered = false;
+        fw::testing::AnswerNextModal([&](Modal& modal) {
+            EXPECT_TRUE(modal.Click(c.answer));
+            prefs.Widget()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(prefs.Widget(), 60000));
+            answered = true;
+        });
+        c.tick(box);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 60000));
+        RunPosted();
+        EXPECT_EQ(fw::testing::ModalCount(), 1) << "the question came again";
+        EXPECT_EQ(box.Value(), c.ticked);
+        EXPECT_EQ(app().*c.setting, c.ticked);
+        // Unticked again for the next case; that asks nothing.
+        box.SetValue(false);
+        EXPECT_FALSE(app().*c.setting);
+    }
 }
 
 TEST_F(PrefsTest, TheWindowOpensWithEveryOptionTickedAndNoQuestion) {

@@ -223,6 +223,16 @@ void Control::SetFocus() {
     if (mWidget) mWidget->setFocus(Qt::OtherFocusReason);
 }
 
+void Control::SetKeyboardFocus() {
+    if (!mWidget) return;
+    mWidget->setFocus(Qt::OtherFocusReason);
+    // Marked after the focus event, which takes focus the program gives for
+    // no key's; the window's activation, which hands it over later where the
+    // window has not shown yet, keeps the mark.
+    mKeyboardFocus = true;
+    mWidget->update();
+}
+
 void Control::GiveFocusBack() {
     if (mWidget) mWidget->setFocus(Qt::ActiveWindowFocusReason);
 }

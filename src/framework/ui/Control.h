@@ -77,6 +77,11 @@ public:
     bool BlockedByModal() const;
 
     void SetFocus();
+    // Gives the focus as the keyboard would bring it, its ring showing from
+    // the start: a window that opens on the button its keys will press (an
+    // alert on its answer) shows which one Space acts on. Before the window
+    // shows, it takes the focus there when it becomes active.
+    void SetKeyboardFocus();
     // Gives the focus back as the window's activation does: the focus ring
     // of focus the keyboard had brought comes back with it, also to a control
     // that lost the focus because it was disabled.

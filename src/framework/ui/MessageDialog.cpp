@@ -3,7 +3,9 @@
 #include "framework/ui/Keyboard.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Graphics.h"
 #include "framework/core/Locale.h"
+#include "framework/ui/Control.h"
 #include "framework/ui/Testing.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStringList>
 
@@ -43,6 +46,36 @@ QString Escaped(const QString& caption) {
     QString text = caption;
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
+
+// Qt's push button, with the ring the framework's own buttons show while the
+// keyboard brought the focus: the style's focus frame is the outline it
+// gives the default button anyway, so on that button the focus never shows.
+// The keyboard brought it by Qt's own rule for that frame: the window's
+// mark that its focus moved by key.
+class AnswerButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+        QPainter painter(this);
+        Graphics g(painter, width(), height());
+        Control::DrawFocusRing(g, 0, 0, width(), height(), 8);
+    }
+};
+
+// Qt takes that mark off a window as it shows it; put back then, the button
+// the dialog opens on shows its ring from the start, so Space, like Return,
+// acts on the button the user sees.
+class RingFromTheStart : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) static_cast<QWidget*>(watched)->setAttribute(Qt::WA_KeyboardFocusChange);
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -86,11 +119,22 @@ MessageDialog::Result MessageDialog::ShowModal(Window* parent) {
     if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
 
-    mActionButton = mAction.visible ? box.addButton(Escaped(mAction.caption), QMessageBox::AcceptRole) : nullptr;
-    mCancelButton = mCancel.visible ? box.addButton(Escaped(mCancel.caption), QMessageBox::RejectRole) : nullptr;
-    mAlternateButton =
-        mAlternate.visible ? box.addButton(Escaped(mAlternate.caption), QMessageBox::DestructiveRole) : nullptr;
-    if (mActionButton != nullptr) box.setDefaultButton(mActionButton);
+    const auto add = [&box](const Button& shown, QMessageBox::ButtonRole role) -> QPushButton* {
+        if (!shown.visible) return nullptr;
+        auto* button = new AnswerButton(Escaped(shown.caption));
+        box.addButton(button, role);
+        return button;
+    };
+    mActionButton = add(mAction, QMessageBox::AcceptRole);
+    mCancelButton = add(mCancel, QMessageBox::RejectRole);
+    mAlternateButton = add(mAlternate, QMessageBox::DestructiveRole);
+    // The default button has the focus; without an action button, the
+    // cancel button is both.
+    QPushButton* first = mActionButton != nullptr ? mActionButton : mCancelButton;
+    if (first == nullptr) first = mAlternateButton;
+    if (first != nullptr) box.setDefaultButton(first);
+    RingFromTheStart ring;
+    box.installEventFilter(&ring);
     // Escape presses the cancel button, or the action button when it stands
     // alone; otherwise closing the dialog some other way answers None.
     box.setEscapeButton(mCancelButton != nullptr ? static_cast<QAbstractButton*>(mCancelButton) : nullptr);

@@ -13,6 +13,8 @@ class Window;
 // up to three buttons. The action button (shown, "OK") is the default; the
 // cancel button (hidden, "Cancel") answers Escape; the alternate action
 // button (hidden) stands apart, as "Don't Save" does. Texts are plain text.
+// It opens with the focus on the default button (the cancel button where
+// no action button shows), its focus ring showing.
 class MessageDialog {
 public:
     enum class Icon { None, Note, Caution, Stop };
