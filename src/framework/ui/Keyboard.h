@@ -22,14 +22,14 @@ bool IsCancelKey(const QKeyEvent& event);
 // the widget that had the focus at its press, and only where that widget
 // types the key (a field its characters, Backspace and Delete, an editor of
 // several lines Return too, a list that selects rows by a name typed at it
-// the characters of the name), and no menu item's shortcut fires again. Keys
-// that move (the arrows, Page Up and Down, Home, End, Tab) repeat wherever
-// they are. So a window or a field that takes the focus while the key is
-// held (an alert after a wrong password, the dialog a button brings up, the
-// window behind the one a Ctrl+W closed) takes nothing from it until it is
-// pressed again. Qt marks most repeats; on X11 it sometimes reports one as a
-// release and a fresh press of the key with one timestamp, which is a repeat
-// too. Every window installs it.
+// the characters of the name but Space), and no menu item's shortcut fires
+// again. Keys that move (the arrows, Page Up and Down, Home, End, Tab)
+// repeat wherever they are. So a window or a field that takes the focus
+// while the key is held (an alert after a wrong password, the dialog a
+// button brings up, the window behind the one a Ctrl+W closed) takes nothing
+// from it until it is pressed again. Qt marks most repeats; on X11 it
+// sometimes reports one as a release and a fresh press of the key with one
+// timestamp, which is a repeat too. Every window installs it.
 class HeldKeys {
 public:
     static void Install();
