@@ -39,6 +39,7 @@ private:
 }  // namespace
 
 BaseListBox::BaseListBox(fw::Window& window, fw::Control* container) : FSGradientListbox(window, container) {
+    SetSelectsByTyping(true);
     FSGradientListbox::OnCellBackgroundPaint = [this](fw::Graphics& g, int row, int column) {
         return CellBackgroundPaint(g, row, column);
     };

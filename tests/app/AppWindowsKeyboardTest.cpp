@@ -1,13 +1,19 @@
 // The program's windows that show no menu bar (About, Credits, the alert, the
 // new-password sheet) answer the application's Close and Quit keys as the
 // main window does: Ctrl+W closes the window in front and no other, Ctrl+Q
-// quits. Every step here is a key event.
+// quits; a shortcut held down acts once. Every step here is a key event.
 #include "support/MainWindowFixture.h"
 
 #include "app/AboutBox.h"
 #include "app/AlertClass.h"
+#include "app/AppStartup.h"
 #include "app/CreditsWindow.h"
 #include "app/EnterPasswordWindow.h"
+#include "framework/ui/WindowList.h"
+#include "model/AEFinder.h"
+#include "prefswindow/PrefsWindow.h"
+
+#include <functional>
 
 namespace {
 
@@ -86,4 +92,84 @@ TEST_F(AppWindowsKeyboardTest, CtrlWClosesTheWindowInFrontAloneAndCtrlQQuitsFrom
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_TRUE(last->IsClosed());
     EXPECT_TRUE(window->IsClosed());
+}
+
+// A shortcut held down acts once, however the keyboard reports its repeats.
+// Ctrl+W over Preferences and About in front of the main window closes
+// Preferences alone, though the desktop hands the keyboard on to the window
+// in front as each goes; in the main window Ctrl+R reveals the item, Ctrl+I
+// opens or closes its info and Ctrl+? opens the help page, each once.
+TEST_F(AppWindowsKeyboardTest, AShortcutHeldDownActsOnce) {
+    using Repeats = fw::testing::HeldKey::Repeats;
+    AddItem(QStringLiteral("Letters"));
+    int revealed = 0;
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.eventID == "slct") ++revealed;
+        return true;
+    });
+    const fw::testing::UrlRecorder urls;
+    _ApplicationAddMenuHandlers(*app);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // The item info shows or hides as a whole.
+    class Flips : public QObject {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide) ++count;
+            return false;
+        }
+    } infoFlips;
+    InfoGroup().Widget()->installEventFilter(&infoFlips);
+
+    // Each repeat goes to the window in front, as the desktop gives it the keyboard.
+    const auto hold = [&](Qt::Key key, Repeats how) {
+        fw::testing::HeldKey held(key, QString(), Qt::ControlModifier);
+        held.Press();
+        for (int i = 0; i < 21; ++i) {
+            fw::Window* front = fw::WindowList::FrontWindow();
+            if (front == nullptr) break;
+            if (!front->Widget()->isActiveWindow()) {
+                front->Widget()->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(front->Widget(), 60000));
+            }
+            held.Repeat(1, how);
+        }
+        held.Release();
+    };
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        ASSERT_NO_FATAL_FAILURE(PressCommand(*window, Qt::Key_Comma));
+        const std::shared_ptr<PrefsWindow> prefs = app->PrefsWin();
+        ASSERT_NE(prefs, nullptr);
+        const std::shared_ptr<AboutBox> about = AboutBox::Instance();
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*about));
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*prefs));
+        ASSERT_NO_FATAL_FAILURE(hold(Qt::Key_W, how));
+        EXPECT_TRUE(prefs->IsClosed());
+        EXPECT_FALSE(about->IsClosed()) << "the held key closed the window behind";
+        ExpectTheMainWindowStays();
+        about->Close();
+
+        // What each shortcut did so far.
+        const struct {
+            const char* name;
+            Qt::Key key;
+            std::function<int()> acts;
+        } shortcuts[] = {
+            {"Ctrl+R", Qt::Key_R, [&] { return revealed; }},
+            {"Ctrl+I", Qt::Key_I, [&] { return infoFlips.count; }},
+            {"Ctrl+?", Qt::Key_Question, [&] { return int(urls.Urls().size()); }},
+        };
+        for (const auto& s : shortcuts) {
+            SCOPED_TRACE(s.name);
+            window->Widget()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+            const int before = s.acts();
+            ASSERT_NO_FATAL_FAILURE(hold(s.key, how));
+            EXPECT_EQ(s.acts(), before + 1);
+        }
+    }
+    InfoGroup().Widget()->removeEventFilter(&infoFlips);
 }

@@ -6,6 +6,7 @@
 #include "ProgramFixture.h"
 
 #include "support/FileSystemTestSupport.h"
+#include "support/SavedCatalog.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -624,6 +625,43 @@ TEST_F(ProgramLifeTest, KeysHeldOnTheListAndTheSwitchActOncePerHold) {
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     EXPECT_EQ(opener.Opened().size(), 2) << opener.Opened().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(renames.Take().join(QLatin1Char(' ')).toStdString(), ".Projects Projects");
+}
+
+// Held down, a key that doesn't type acts once. Delete in the list removes
+// the selected item alone, and the list saved is the rest; Ctrl+W over About
+// and Preferences in front of the main window closes the one in front, not
+// the windows the window manager hands the keyboard on to as it goes, and the
+// program runs on.
+TEST_F(ProgramLifeTest, DeleteAndCtrlWHeldActOncePerHold) {
+    const QStringList names{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                            QStringLiteral("Fourth"), QStringLiteral("Fifth")};
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(names));
+    e2e::RunningProgram program(desktop);
+    const auto window = Launch(program);
+    ASSERT_TRUE(window) << program.Output().toStdString();
+
+    // The list has the focus as the window opens, its first row selected.
+    ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("Delete"), 1500));
+
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+comma")}));
+    const auto prefs = desktop.WaitForWindow(QStringLiteral("General"), program.ProcessId());
+    ASSERT_TRUE(prefs) << program.Output().toStdString();
+    // Help > About Veilnest, the menu's last item.
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("alt+h"), QStringLiteral("Up"), QStringLiteral("Return")}));
+    const auto about = desktop.WaitForWindow(QStringLiteral("About Veilnest"), program.ProcessId());
+    ASSERT_TRUE(about) << program.Output().toStdString();
+    // The hold brings Preferences to the front again, over About.
+    ASSERT_TRUE(desktop.HoldKey(*prefs, QStringLiteral("ctrl+w"), 1500));
+    ASSERT_TRUE(WaitFor([&] { return desktop.WindowGone(*prefs); })) << program.Output().toStdString();
+    // A window closed by a repeat, or the program's end, would come by now.
+    QThread::msleep(500);
+    ASSERT_TRUE(program.Running()) << "the held key quit the program\n" << program.Output().toStdString();
+    EXPECT_TRUE(desktop.Viewable(*about)) << "the held key closed the window behind";
+    EXPECT_TRUE(desktop.Viewable(*window));
+
+    ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_EQ(testsupport::SavedTitles().join(QLatin1Char(' ')).toStdString(), "Second Third Fourth Fifth");
 }
 
 // Space held on a control whose press brings up a window with a text field:

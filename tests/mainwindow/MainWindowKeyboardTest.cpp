@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace {
 
 std::string Joined(const QStringList& names) { return names.join(QLatin1Char(' ')).toStdString(); }
@@ -338,4 +340,71 @@ TEST_F(MainWindowKeyboardTest, TheRemovalOfAMissingItemAsksWithTheFocusOnCancelA
     EXPECT_EQ(app->sf.size(), 2u);
     EXPECT_EQ(Probe::Save(*window), nullptr);
     EXPECT_EQ(saved(), before) << "the saved catalog changed";
+}
+
+// A key held down in the list acts once, however the keyboard reports its
+// repeats: Delete and Backspace remove the selected item alone, and the list
+// saved is the rest; Return opens the selected item and Space reveals it
+// once. A key that moves goes on moving the selection, and a letter held
+// while a name is typed repeats in the name, as in a field.
+TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesAName) {
+    using Repeats = fw::testing::HeldKey::Repeats;
+    const QStringList names{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4", "Item 5",
+                            "Item 6", "Item 7", "Item 8", "Item 9", "Xa",     "Xxxxx"};
+    QStringList requests;
+    const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
+        if (event.directObject && (event.eventID == "odoc" || event.eventID == "slct"))
+            requests << QString::fromLatin1(event.eventID) + QLatin1Char(' ') + event.directObject->Name();
+        return true;
+    });
+    const auto rowsAndSaved = [&] {
+        QStringList rows;
+        for (int row = 0; row < FoldersList().ListCount(); ++row) rows << FoldersList().Cell(row, 0);
+        EXPECT_TRUE(QTest::qWaitFor([] { return fw::testing::RunningThreadCount() == 0; }, 60000));
+        return Joined(rows) + " | saved: " + Joined(testsupport::SavedTitles());
+    };
+    const auto asked = [&] { return Joined(std::exchange(requests, {})); };
+    const auto selected = [&] {
+        // A name typed is looked for once typing has paused.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FoldersList().KeyTyped.isEmpty(); }, 60000));
+        return FoldersList().Cell(FoldersList().ListIndex(), 0).toStdString();
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        QString text;
+        int row;  // selected before the key goes down
+        int repeats;
+        std::function<std::string()> seen;
+        const char* expected;
+    } cases[] = {
+        {"Delete", Qt::Key_Delete, QString(QChar(127)), 2, 20, rowsAndSaved,
+         "Item 0 Item 1 Item 3 Item 4 Item 5 Item 6 Item 7 Item 8 Item 9 Xa Xxxxx | saved: Item 0 Item 1 Item 3 Item 4 "
+         "Item 5 Item 6 Item 7 Item 8 Item 9 Xa Xxxxx"},
+        {"Backspace", Qt::Key_Backspace, QStringLiteral("\b"), 2, 20, rowsAndSaved,
+         "Item 0 Item 1 Item 4 Item 5 Item 6 Item 7 Item 8 Item 9 Xa Xxxxx | saved: Item 0 Item 1 Item 4 Item 5 Item 6 "
+         "Item 7 Item 8 Item 9 Xa Xxxxx"},
+        {"Return", Qt::Key_Return, QStringLiteral("\r"), 1, 20, asked, "odoc Item 1"},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), 1, 20, asked, "slct Item 1"},
+        {"Down", Qt::Key_Down, QString(), 0, 4, selected, "Item 7"},
+        {"a letter of a name", Qt::Key_X, QStringLiteral("x"), 0, 4, selected, "Xxxxx"},
+    };
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        if (window != nullptr) CloseWindow();
+        app->sf.clear();
+        for (const QString& name : names) AddItem(name);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        ASSERT_EQ(Focused().toStdString(), "FoldersList");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            FoldersList().SetListIndex(c.row);
+            requests.clear();
+            fw::testing::HeldKey held(c.key, c.text);
+            held.Press();
+            held.Repeat(c.repeats, how);
+            held.Release();
+            EXPECT_EQ(c.seen(), c.expected);
+        }
+    }
 }

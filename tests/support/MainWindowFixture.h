@@ -25,6 +25,7 @@
 #include "platform/DirectorySize.h"
 #include "support/FileDrop.h"
 #include "support/MainWindowProbe.h"
+#include "support/SavedCatalog.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemView>
@@ -83,23 +84,6 @@ inline void Choose(const fw::testing::Modal& modal, const QString& folder, const
         QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(found).center());
     }
     EXPECT_TRUE(modal.Click(QStringLiteral("Open")));
-}
-
-// The catalog file as it is now; nullptr when there is none.
-inline std::unique_ptr<DranulPrefs> SavedCatalog() {
-    const fw::FolderItemPtr file = FoldersManagement::GetFolderInfoCatalog();
-    if (!file || !file->Exists()) return nullptr;
-    return std::make_unique<DranulPrefs>(*file, QStringLiteral("520"));
-}
-
-// The titles the catalog file holds now.
-inline QStringList SavedTitles() {
-    const auto store = SavedCatalog();
-    if (!store) return {QStringLiteral("<no catalog>")};
-    QStringList titles;
-    const qint32 count = store->getIntValue(QStringLiteral("KeyHowManyFolders"));
-    for (qint32 n = 1; n <= count; ++n) titles << FoldersManagement::GetFoldersInfo(store.get(), n)->FolderTitle();
-    return titles;
 }
 
 }  // namespace testsupport

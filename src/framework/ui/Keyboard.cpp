@@ -1,5 +1,6 @@
 #include "framework/ui/Keyboard.h"
 
+#include "framework/ui/ListBox.h"
 #include "framework/ui/Testing.h"
 
 #include <QAbstractSpinBox>
@@ -17,30 +18,65 @@ namespace fw {
 
 namespace {
 
-bool Acts(const QKeyEvent& press) {
-    const int key = press.key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape ||
-           IsCancelKey(press);
+// Keys that move (the focus, a cursor, the selection) go on moving while
+// they are held, wherever they are.
+bool Moves(const QKeyEvent& press) {
+    switch (press.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
-// Whether the widget types the key itself, so that holding it repeats it:
-// Space in a field, Return and Enter in an editor of several lines.
+// A character a field would take as text: Ctrl or Meta make a command of it.
+bool Printable(const QKeyEvent& press) {
+    if ((press.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0) return false;
+    const QString text = press.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// Whether the widget types the key itself, so that holding it repeats it: a
+// field its characters, Backspace and Delete, an editor of several lines
+// Return and Enter too; a list that selects rows by a name typed at it the
+// characters of the name, but Space, which presses the selected row's
+// button.
 bool Types(const QWidget* widget, const QKeyEvent& press) {
     const int key = press.key();
-    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) return !edit->isReadOnly();
-    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) return !edit->isReadOnly();
-    if (key != Qt::Key_Space) return false;
-    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) return !field->isReadOnly();
-    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(widget)) return !box->isReadOnly();
+    const bool edits = Printable(press) || key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    const bool breaksLine = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return !edit->isReadOnly() && (edits || breaksLine);
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) return !edit->isReadOnly() && (edits || breaksLine);
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) return !field->isReadOnly() && edits;
+    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(widget)) return !box->isReadOnly() && edits;
+    if (const ListBox* list = ListBox::OfWidget(widget))
+        return list->SelectsByTyping() && Printable(press) && key != Qt::Key_Space;
     return false;
+}
+
+// The widget that takes a key given to this one: a widget that hands its
+// focus on (a field's completion list, which passes the keys it gets to the
+// field) stands for the one it hands it to.
+QWidget* Taker(QWidget* widget) {
+    while (widget != nullptr && widget->focusProxy() != nullptr) widget = widget->focusProxy();
+    return widget;
 }
 
 // The widget a delivery hands the key to: a window hands it to its focus
 // widget; a widget takes it itself.
 QWidget* Receiving(QObject* receiver) {
-    if (auto* window = qobject_cast<QWindow*>(receiver)) return qobject_cast<QWidget*>(window->focusObject());
-    return qobject_cast<QWidget*>(receiver);
+    if (auto* window = qobject_cast<QWindow*>(receiver)) return Taker(qobject_cast<QWidget*>(window->focusObject()));
+    return Taker(qobject_cast<QWidget*>(receiver));
 }
 
 // The widget that has the focus where a press is delivered. A press goes to
@@ -51,7 +87,7 @@ QWidget* Focused(QObject* receiver) {
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (widget == nullptr) return Receiving(receiver);
     QWidget* focus = widget->window()->focusWidget();
-    return focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget;
+    return Taker(focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget);
 }
 
 class HeldKeyFilter : public QObject {
@@ -60,20 +96,26 @@ public:
 
 protected:
     // Sees every delivery of a key event: to its window, then to the widget
-    // with the focus and, while that ignores it, up its parents. A press
-    // marks the widget that has the focus; its repeats go on to that widget
+    // with the focus and, while that ignores it, up its parents. Before a
+    // press is delivered Qt offers it to the focus widget as a shortcut
+    // override, and fires a menu item's shortcut when nobody takes that; a
+    // shortcut that fires leaves no press to deliver. So both mark the widget
+    // that has the focus at a press, and a repeat goes on to that widget
     // alone, and only where it types the key. A window or a field that took
     // the focus since gets none of them, nor does a parent that a field
-    // passes an ignored one on to.
+    // passes an ignored one on to; a repeat's override is taken here, so that
+    // no shortcut fires, and the press that follows it is held back too.
+    // Keys that move are no concern of this filter.
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyRelease) {
             const auto* release = static_cast<const QKeyEvent*>(event);
             if (!release->isAutoRepeat()) mReleasedAt[Identity(*release)] = release->timestamp();
             return false;
         }
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* press = static_cast<const QKeyEvent*>(event);
-        if (!Acts(*press)) return false;
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+        auto* press = static_cast<QKeyEvent*>(event);
+        if (Moves(*press)) return false;
         if (!Repeats(*press)) {
             mPressedOn[Identity(*press)] = Focused(receiver);
             return false;
@@ -81,7 +123,9 @@ protected:
         const auto pressed = mPressedOn.find(Identity(*press));
         QWidget* target = Receiving(receiver);
         const bool whereItWasPressed = target != nullptr && pressed != mPressedOn.end() && pressed->second == target;
-        return !(whereItWasPressed && Types(target, *press));
+        if (whereItWasPressed && Types(target, *press)) return false;
+        if (type == QEvent::ShortcutOverride) press->accept();
+        return true;
     }
 
 private:

@@ -18,15 +18,18 @@ QString KeyText(const QKeyEvent& event);
 // or the period key with Ctrl.
 bool IsCancelKey(const QKeyEvent& event);
 
-// A key that acts (Return, Enter, Space, Escape, Ctrl+.) acts once however
-// long it is held: its repeats go only to the widget that had the focus at
-// its press, and only where that widget types the key (Space in a field,
-// Return in an editor of several lines). So a window or a field that takes
-// the focus while the key is held (an alert after a wrong password, the
-// dialog a button brings up) takes nothing from it until it is pressed
-// again. Qt marks most repeats; on X11 it sometimes reports one as a release
-// and a fresh press of the key with one timestamp, which is a repeat too.
-// Every window installs it.
+// A key held down acts once wherever it doesn't type: its repeats go only to
+// the widget that had the focus at its press, and only where that widget
+// types the key (a field its characters, Backspace and Delete, an editor of
+// several lines Return too, a list that selects rows by a name typed at it
+// the characters of the name but Space), and no menu item's shortcut fires
+// again. Keys that move (the arrows, Page Up and Down, Home, End, Tab)
+// repeat wherever they are. So a window or a field that takes the focus
+// while the key is held (an alert after a wrong password, the dialog a
+// button brings up, the window behind the one a Ctrl+W closed) takes nothing
+// from it until it is pressed again. Qt marks most repeats; on X11 it
+// sometimes reports one as a release and a fresh press of the key with one
+// timestamp, which is a repeat too. Every window installs it.
 class HeldKeys {
 public:
     static void Install();

@@ -142,6 +142,10 @@ public:
     // while the list is KeyboardFocused, as the controls that draw themselves do.
     bool FocusRing() const { return mFocusRing; }
     void SetFocusRing(bool on);
+    // Whether the list takes the characters typed at it as a name to select
+    // a row by: held down, a character then repeats as in a field.
+    bool SelectsByTyping() const { return mSelectsByTyping; }
+    void SetSelectsByTyping(bool on) { mSelectsByTyping = on; }
 
     // Scrolling.
     int ScrollPosition() const;
@@ -282,6 +286,7 @@ private:
     bool mScrollBarVertical = true;
     bool mRequiresSelection = false;
     bool mFocusRing = true;
+    bool mSelectsByTyping = false;
     bool mAcceptsFiles = false;
     int mDropsWaiting = 0;
     bool mPressClaimed = false;

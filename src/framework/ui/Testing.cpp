@@ -220,8 +220,10 @@ void HeldKey::Release() {
 }
 
 void HeldKey::Send(QEvent::Type type, bool marked) {
-    // A modal window takes the keyboard as it appears, as on a desktop.
-    QWidget* target = QApplication::activeModalWidget();
+    // A popup (a menu, a field's completion list) or a modal window takes
+    // the keyboard as it appears, as on a desktop.
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr) target = QApplication::activeModalWidget();
     if (target != nullptr && target->focusWidget() != nullptr) target = target->focusWidget();
     if (target == nullptr) target = mWidget;
     if (target == nullptr) target = QApplication::focusWidget();

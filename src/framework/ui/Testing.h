@@ -122,8 +122,9 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 void TypeText(QWidget* widget, const QString& text);
 
 // A key held down as a keyboard holds it: a press, repeats, the release.
-// Each goes to the modal window in front, if one is, as on a desktop, so a
-// window that appears meanwhile gets what follows; else to the widget given,
+// Each goes to the popup (a menu, a completion list) or the modal window in
+// front, if one is, as on a desktop, so a window that appears meanwhile gets
+// what follows; else to the widget given,
 // or the one that has the focus as it comes. Repeats come as Qt marks them, or as
 // X11 sometimes reports them: a release and a fresh press of the key, both
 // with one timestamp.

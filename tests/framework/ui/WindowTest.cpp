@@ -13,6 +13,9 @@
 #include "platform/OneLook.h"
 #include "support/KeptAnswerProbe.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -105,7 +108,9 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
     const Case cases[] = {{Qt::Key_Return, Qt::NoModifier, "OK"},
                           {Qt::Key_Enter, Qt::KeypadModifier, "OK"},
                           {Qt::Key_Escape, Qt::NoModifier, "Cancel"},
-                          {Qt::Key_Period, Qt::ControlModifier, "Cancel"}};
+                          {Qt::Key_Period, Qt::ControlModifier, "Cancel"},
+                          // The keypad's period, with Ctrl, as the period key.
+                          {Qt::Key_Period, Qt::ControlModifier | Qt::KeypadModifier, "Cancel"}};
     for (const Case& c : cases) {
         auto window = std::make_shared<ChoiceWindow>();
         fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
@@ -121,7 +126,8 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 // press no button. A window that appears while the key is held (the alert
 // the first press brought up) takes nothing from it until it is pressed
 // again. A field focused at the press still types what the key repeats:
-// Space in a text field, Return in an editor of several lines.
+// Space, a letter and Backspace in a text field, Return in an editor of
+// several lines.
 TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothing) {
     using Repeats = fw::testing::HeldKey::Repeats;
     class Held : public ChoiceWindow {
@@ -185,6 +191,10 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
         } typers[] = {
             {"Space in a text field", Qt::Key_Space, " ", &window->field, [&] { return window->field.Text(); },
              "     "},
+            {"a letter in a text field", Qt::Key_X, "x", &window->field, [&] { return window->field.Text(); },
+             "     xxxxx"},
+            {"Backspace in a text field", Qt::Key_Backspace, "\b", &window->field,
+             [&] { return window->field.Text(); }, "     "},
             {"Return in an editor of several lines", Qt::Key_Return, "\r", &window->area,
              [&] { return window->area.Text(); }, "\n\n\n\n\n"},
         };
@@ -355,6 +365,37 @@ TEST_F(WindowTest, AWindowThatTakesTheFocusWhileAKeyIsHeldGetsNoneOfItsRepeats) 
                 launcher->Close();
             }
         }
+    }
+}
+
+// While a field's completion list is open, the list takes the keys and hands
+// them to the field: Space held there types its repeats into the field, as
+// in the field alone, however the keyboard reports them.
+TEST_F(WindowTest, AFieldTypesTheRepeatsOfAKeyHeldWhileItsCompletionListIsOpen) {
+    using Repeats = fw::testing::HeldKey::Repeats;
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        auto window = std::make_shared<ChoiceWindow>();
+        fw::TextField field(*window);
+        field.SetBounds(20, 10, 260, 22);
+        auto* completer = new QCompleter(QStringList{QStringLiteral("Notes      of May"),
+                                                     QStringLiteral("Notes      of June")},
+                                         field.Field());
+        field.Field()->setCompleter(completer);
+        window->Show();
+        window->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+        field.SetFocus();
+        fw::testing::TypeText(field.Field(), QStringLiteral("Notes"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 60000));
+
+        fw::testing::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
+        space.Press();
+        space.Repeat(4, how);
+        space.Release();
+        EXPECT_EQ(field.Text().toStdString(), "Notes     ");
+        EXPECT_TRUE(completer->popup()->isVisible()) << "the keys went past the list";
+        window->Close();
     }
 }
 
