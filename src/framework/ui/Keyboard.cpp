@@ -110,7 +110,9 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::KeyRelease) {
             const auto* release = static_cast<const QKeyEvent*>(event);
-            if (!release->isAutoRepeat()) mReleasedAt[Identity(*release)] = release->timestamp();
+            // Marked or not: the press X11 makes with a repeat's release
+            // carries its time, whatever Qt made of either.
+            mReleasedAt[Identity(*release)] = release->timestamp();
             return false;
         }
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
