@@ -3,6 +3,7 @@
 // main window does: Ctrl+W closes the window in front and no other, Ctrl+Q
 // quits; a shortcut held down acts once. Every step here is a key event.
 #include "support/MainWindowFixture.h"
+#include "support/ReaderTestSupport.h"
 
 #include "app/AboutBox.h"
 #include "app/AlertClass.h"
@@ -13,7 +14,13 @@
 #include "model/AEFinder.h"
 #include "prefswindow/PrefsWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -94,7 +101,8 @@ TEST_F(AppWindowsKeyboardTest, CtrlWClosesTheWindowInFrontAloneAndCtrlQQuitsFrom
     EXPECT_TRUE(window->IsClosed());
 }
 
-// A shortcut held down acts once, however the keyboard reports its repeats.
+// A shortcut held down acts once, however the keyboard reports its repeats
+// and whether or not a screen reader listens.
 // Ctrl+W over Preferences and About in front of the main window closes
 // Preferences alone, though the desktop hands the keyboard on to the window
 // in front as each goes; in the main window Ctrl+R reveals the item, Ctrl+I
@@ -137,9 +145,13 @@ TEST_F(AppWindowsKeyboardTest, AShortcutHeldDownActsOnce) {
             held.Repeat(1, how);
         }
         held.Release();
+        testsupport::ListeningReader::HandOn();
     };
-    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
-        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+    for (const testsupport::Hold& each : testsupport::HoldsWithAndWithoutAReader()) {
+        SCOPED_TRACE(each.Describe());
+        const Repeats how = each.repeats;
+        std::optional<testsupport::ListeningReader> reader;
+        if (each.listening) reader.emplace();
         ASSERT_NO_FATAL_FAILURE(PressCommand(*window, Qt::Key_Comma));
         const std::shared_ptr<PrefsWindow> prefs = app->PrefsWin();
         ASSERT_NE(prefs, nullptr);
@@ -170,6 +182,56 @@ TEST_F(AppWindowsKeyboardTest, AShortcutHeldDownActsOnce) {
             ASSERT_NO_FATAL_FAILURE(hold(s.key, how));
             EXPECT_EQ(s.acts(), before + 1);
         }
+        if (reader) {
+            EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
+        }
     }
     InfoGroup().Widget()->removeEventFilter(&infoFlips);
+}
+
+// Alt and a menu's letter open its menu from the main window, also while a
+// screen reader listens: the keys then come late, from the reader, but the
+// letter's shortcut acts at once, so the Alt of the very keys that opened
+// the menu comes after the menu is open. It no longer reaches the menu,
+// where it would close it.
+TEST_F(AppWindowsKeyboardTest, AltAndAMenusLetterOpensTheMenuWhetherOrNotAReaderListens) {
+    AddItem(QStringLiteral("Letters"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    auto* bar = window->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        Qt::Key letter;
+        const char* title;
+    } menus[] = {{Qt::Key_F, "File"}, {Qt::Key_E, "Edit"}, {Qt::Key_W, "Window"}, {Qt::Key_H, "Help"}};
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "a reader listening" : "no reader");
+        std::optional<testsupport::ListeningReader> reader;
+        if (listening) reader.emplace();
+        for (const auto& m : menus) {
+            SCOPED_TRACE(m.title);
+            QMenu* menu = nullptr;
+            for (QAction* action : bar->actions()) {
+                if (action->text().remove(QLatin1Char('&')) == QLatin1String(m.title)) menu = action->menu();
+            }
+            ASSERT_NE(menu, nullptr);
+            window->Widget()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+            // As the desktop sends them: Alt down, the letter down and up, Alt up.
+            QTest::keyClick(window->Widget()->windowHandle(), m.letter, Qt::AltModifier);
+            testsupport::ListeningReader::HandOn();
+            EXPECT_TRUE(menu->isVisible()) << "the menu did not open, or closed again";
+            EXPECT_EQ(bar->activeAction(), menu->menuAction());
+            // Escape closes the menu, and again leaves the bar.
+            for (int i = 0; i < 2 && QApplication::activePopupWidget() != nullptr; ++i) {
+                QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+                testsupport::ListeningReader::HandOn();
+            }
+            ASSERT_FALSE(menu->isVisible());
+            QTest::keyClick(window->Widget()->windowHandle(), Qt::Key_Escape);
+            testsupport::ListeningReader::HandOn();
+        }
+        if (reader) {
+            EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
+        }
+    }
 }

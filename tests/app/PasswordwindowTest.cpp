@@ -1,4 +1,5 @@
 #include "support/DialogTestSupport.h"
+#include "support/ReaderTestSupport.h"
 
 #include "app/Passwordwindow.h"
 #include "framework/core/Testing.h"
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -224,15 +226,17 @@ TEST_F(PasswordwindowTest, TheThirdWrongEntryShowsTheMessageAndRefusesTheLaunch)
     EXPECT_EQ(fw::testing::ModalCount(), 2);
 }
 
-// Return held after a wrong entry is one try, however long it is held and
-// however the keyboard reports its repeats; held at the third, it leaves the
-// message that appears on screen until it is pressed again.
+// Return held after a wrong entry is one try, however long it is held,
+// however the keyboard reports its repeats and whether or not a screen
+// reader listens; held at the third, it leaves the message that appears on
+// screen until it is pressed again.
 TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPressedAgain) {
-    using Repeats = fw::testing::HeldKey::Repeats;
-    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
-        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+    for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
+        SCOPED_TRACE(hold.Describe());
         app().Kill = false;
         fw::testing::ResetModalCount();
+        std::optional<testsupport::ListeningReader> reader;
+        if (hold.listening) reader.emplace();
         int triesAfterTheFirstHold = -1;
         bool messageUpAfterTheHold = false;
         int killedWhileUp = -1;
@@ -241,8 +245,9 @@ TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPres
                 fw::testing::TypeText(p.PasswordFLD.Widget(), entry);
                 fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
                 held.Press();
-                held.Repeat(45, how);
+                held.Repeat(45, hold.repeats);
                 held.Release();
+                testsupport::ListeningReader::HandOn();
             };
             holdReturn(QStringLiteral("one"));
             triesAfterTheFirstHold = p.attempt;
@@ -250,13 +255,15 @@ TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPres
             fw::testing::TypeText(p.PasswordFLD.Widget(), QStringLiteral("three"));
             fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
             fw::testing::AnswerNextModal([&](fw::testing::Modal& alert) {
-                held.Repeat(45, how);
+                held.Repeat(45, hold.repeats);
                 held.Release();
+                testsupport::ListeningReader::HandOn();
                 messageUpAfterTheHold = alert.widget->isVisible();
                 killedWhileUp = app().Kill;
                 fw::testing::PressKey(alert.widget, Qt::Key_Return);
             });
             held.Press();
+            testsupport::ListeningReader::HandOn();
         });
         EXPECT_EQ(triesAfterTheFirstHold, 1);
         EXPECT_EQ(prompt->attempt, 3);
@@ -264,6 +271,9 @@ TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPres
         EXPECT_EQ(killedWhileUp, 0);
         EXPECT_TRUE(app().Kill) << "the new press answered the message";
         EXPECT_EQ(fw::testing::ModalCount(), 2);
+        if (reader) {
+            EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
+        }
     }
 }
 

@@ -318,3 +318,34 @@ TEST_F(ChooseFolderItemsTest, AChosenLinkIsTheLinkItself) {
 }
 
 }  // namespace
+
+// A letter held in the dialog's list of files goes on through the names
+// that begin with it, as the item list goes on with a name typed at it,
+// however the keyboard reports the repeats.
+TEST_F(ChooseFolderItemsTest, ALetterHeldInTheListOfFilesGoesOnThroughTheNamesThatBeginWithIt) {
+    for (const char* name : {"b1.txt", "b2.txt", "b3.txt", "b4.txt"}) {
+        QFile file(QDir(scratch.Path()).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    using Repeats = fw::testing::HeldKey::Repeats;
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        window.calls = 0;
+        QString current;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            ListedNames(qobject_cast<QFileDialog*>(modal.widget), QStringLiteral("b4.txt"));
+            QAbstractItemView* view = ShownView(modal.widget);
+            ASSERT_NE(view, nullptr);
+            view->setFocus(Qt::TabFocusReason);
+            fw::testing::HeldKey held(Qt::Key_B, QStringLiteral("b"), Qt::NoModifier, view);
+            held.Press();
+            held.Repeat(2, how);
+            held.Release();
+            current = view->currentIndex().data().toString();
+            modal.Click(QStringLiteral("Cancel"));
+        });
+        Add();
+        WaitForTheEnd();
+        EXPECT_EQ(current.toStdString(), "b3.txt");
+    }
+}

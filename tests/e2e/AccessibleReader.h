@@ -23,6 +23,7 @@ class AccessibleReader {
 public:
     explicit AccessibleReader(const Desktop& desktop) : mDesktop(desktop) {}
     ~AccessibleReader() {
+        testsupport::StopProcess(mListener);
         QDBusConnection::disconnectFromBus(kConnection);
         // The launcher leaves its bus daemon and the registry behind when it
         // is killed; its process group ends them all.
@@ -57,10 +58,46 @@ public:
                                     QString::fromLocal8Bit(mBus.readAllStandardError());
     }
 
+    // Keeps a reader's listeners on the bus, as a screen reader does while it
+    // runs (accessible_tree.py listen): a program with its accessibility on
+    // then reports every key to the bus and acts on it once the reader has
+    // answered. An empty text once they are there, else what went wrong.
+    QString Listen() {
+        testsupport::DieWithParent(mListener);
+        mListener.setProcessEnvironment(mDesktop.Environment());
+        mListener.start(Python(), {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QStringLiteral("-"),
+                                   QStringLiteral("listen")});
+        const QByteArray line = testsupport::ReadLine(mListener);
+        if (line.trimmed() == "listening") return {};
+        return QStringLiteral("the listener did not start: ") + QString::fromLocal8Bit(line) +
+               QString::fromLocal8Bit(mListener.readAllStandardError());
+    }
+    // The keys the listener heard pressed so far, by their names ("Delete",
+    // "Return"), in order.
+    QStringList KeysHeard() {
+        while (mListener.waitForReadyRead(500)) mHeard += QString::fromUtf8(mListener.readAllStandardOutput());
+        QStringList keys;
+        for (const QString& line : mHeard.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("press "))) keys << line.mid(6);
+        }
+        return keys;
+    }
+
     // What the program is started with to be read.
     static QProcessEnvironment Environment() {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return environment;
+    }
+    // The same for a program started while the listener is on the bus: the
+    // leak checker is told of the keys Qt's bridge leaves unfreed (see
+    // reader-leaks.supp), from stacks the full unwinder takes.
+    static QProcessEnvironment ListenedToEnvironment() {
+        QProcessEnvironment environment = Environment();
+        QString leaks = qEnvironmentVariable("LSAN_OPTIONS");
+        if (!leaks.isEmpty()) leaks += QLatin1Char(':');
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), leaks + QStringLiteral("fast_unwind_on_malloc=0:suppressions=") +
+                                                               QStringLiteral(VEILNEST_E2E_READER_LEAKS));
         return environment;
     }
 
@@ -108,6 +145,8 @@ private:
 
     const Desktop& mDesktop;
     QProcess mBus;
+    QProcess mListener;
+    QString mHeard;
     QString mFailure;
 };
 

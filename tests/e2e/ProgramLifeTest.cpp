@@ -70,6 +70,42 @@ protected:
     }
     void RemoveFromDisk(const QString& name) const { ASSERT_TRUE(QDir(scratch.FilePath(name)).removeRecursively()); }
 
+    // Two wrong passwords in the launch prompt, with a hold of Return each:
+    // one try each, so the third is still to come, and nothing comes up.
+    void HoldReturnOnTwoWrongPasswords(e2e::RunningProgram& program, const QString& prompt) {
+        for (int hold = 1; hold <= 2; ++hold) {
+            SCOPED_TRACE(hold);
+            ASSERT_TRUE(desktop.TypeText(prompt, QStringLiteral("wrong")));
+            ASSERT_TRUE(desktop.HoldKey(prompt, QStringLiteral("Return"), 1500));
+            // A window the program brought up, or its end, would come by now.
+            QThread::msleep(500);
+            ASSERT_TRUE(program.Running()) << "the tries ran out in one hold\n" << program.Output().toStdString();
+            ASSERT_FALSE(desktop.WindowGone(prompt)) << "the tries ran out in one hold";
+            EXPECT_FALSE(desktop.WaitForOtherWindow(program.ProcessId(), prompt, 0)) << "a message came up";
+        }
+    }
+
+    // Opens Preferences, then About from the main window's Help menu, and
+    // holds Ctrl+W on Preferences, which comes to the front again: it closes
+    // Preferences alone, not the windows the window manager hands the
+    // keyboard on to as it goes, and the program runs on.
+    void HoldCtrlWOverPreferencesAndAbout(e2e::RunningProgram& program, const QString& window) {
+        ASSERT_TRUE(desktop.Type(window, {QStringLiteral("ctrl+comma")}));
+        const auto prefs = desktop.WaitForWindow(QStringLiteral("General"), program.ProcessId());
+        ASSERT_TRUE(prefs) << program.Output().toStdString();
+        // Help > About Veilnest, the menu's last item.
+        ASSERT_TRUE(desktop.Type(window, {QStringLiteral("alt+h"), QStringLiteral("Up"), QStringLiteral("Return")}));
+        const auto about = desktop.WaitForWindow(QStringLiteral("About Veilnest"), program.ProcessId());
+        ASSERT_TRUE(about) << program.Output().toStdString();
+        ASSERT_TRUE(desktop.HoldKey(*prefs, QStringLiteral("ctrl+w"), 1500));
+        ASSERT_TRUE(WaitFor([&] { return desktop.WindowGone(*prefs); })) << program.Output().toStdString();
+        // A window closed by a repeat, or the program's end, would come by now.
+        QThread::msleep(500);
+        ASSERT_TRUE(program.Running()) << "the held key quit the program\n" << program.Output().toStdString();
+        EXPECT_TRUE(desktop.Viewable(*about)) << "the held key closed the window behind";
+        EXPECT_TRUE(desktop.Viewable(window));
+    }
+
     e2e::Desktop desktop;
 };
 
@@ -567,16 +603,7 @@ TEST_F(ProgramLifeTest, ReturnHeldInThePasswordPromptIsOneTryPerHold) {
     e2e::RunningProgram program(desktop);
     const auto prompt = Launch(program);
     ASSERT_TRUE(prompt) << program.Output().toStdString();
-    for (int hold = 1; hold <= 2; ++hold) {
-        SCOPED_TRACE(hold);
-        ASSERT_TRUE(desktop.TypeText(*prompt, QStringLiteral("wrong")));
-        ASSERT_TRUE(desktop.HoldKey(*prompt, QStringLiteral("Return"), 1500));
-        // A window the program brought up, or its end, would come by now.
-        QThread::msleep(500);
-        ASSERT_TRUE(program.Running()) << "the tries ran out in one hold\n" << program.Output().toStdString();
-        ASSERT_FALSE(desktop.WindowGone(*prompt)) << "the tries ran out in one hold";
-        EXPECT_FALSE(desktop.WaitForOtherWindow(program.ProcessId(), *prompt, 0)) << "a message came up";
-    }
+    ASSERT_NO_FATAL_FAILURE(HoldReturnOnTwoWrongPasswords(program, *prompt));
     ASSERT_TRUE(desktop.TypeText(*prompt, QStringLiteral("wrong")));
     ASSERT_TRUE(desktop.HoldKey(*prompt, QStringLiteral("Return"), 1500));
     const auto message = desktop.WaitForOtherWindow(program.ProcessId(), *prompt);
@@ -643,25 +670,110 @@ TEST_F(ProgramLifeTest, DeleteAndCtrlWHeldActOncePerHold) {
     // The list has the focus as the window opens, its first row selected.
     ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("Delete"), 1500));
 
-    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("ctrl+comma")}));
-    const auto prefs = desktop.WaitForWindow(QStringLiteral("General"), program.ProcessId());
-    ASSERT_TRUE(prefs) << program.Output().toStdString();
-    // Help > About Veilnest, the menu's last item.
-    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("alt+h"), QStringLiteral("Up"), QStringLiteral("Return")}));
-    const auto about = desktop.WaitForWindow(QStringLiteral("About Veilnest"), program.ProcessId());
-    ASSERT_TRUE(about) << program.Output().toStdString();
-    // The hold brings Preferences to the front again, over About.
-    ASSERT_TRUE(desktop.HoldKey(*prefs, QStringLiteral("ctrl+w"), 1500));
-    ASSERT_TRUE(WaitFor([&] { return desktop.WindowGone(*prefs); })) << program.Output().toStdString();
-    // A window closed by a repeat, or the program's end, would come by now.
-    QThread::msleep(500);
-    ASSERT_TRUE(program.Running()) << "the held key quit the program\n" << program.Output().toStdString();
-    EXPECT_TRUE(desktop.Viewable(*about)) << "the held key closed the window behind";
-    EXPECT_TRUE(desktop.Viewable(*window));
+    ASSERT_NO_FATAL_FAILURE(HoldCtrlWOverPreferencesAndAbout(program, *window));
 
     ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     EXPECT_EQ(testsupport::SavedTitles().join(QLatin1Char(' ')).toStdString(), "Second Third Fourth Fifth");
+}
+
+// A screen reader that runs keeps listeners on the accessibility bus, and
+// the program then reports each key to the bus and acts on it only once the
+// reader has answered, from a copy that has lost the time the X server gave
+// it. Held down, a key acts once all the same, as with no listener (the bus
+// there and the program's accessibility on): Return on a wrong launch
+// password is one try, Delete in the list removes the selected item alone,
+// Return on a row opens it once, Ctrl+W over Preferences and About closes
+// Preferences alone, and the program runs on.
+TEST_F(ProgramLifeTest, KeysHeldActOncePerHoldWhileAScreenReaderListensAsWithout) {
+    const QStringList names{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                            QStringLiteral("Fourth"), QStringLiteral("Fifth")};
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    e2e::AccessibleReader reader(desktop);
+    const QString problem = reader.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "a reader listening" : "no listener");
+        if (listening) {
+            const QString deaf = reader.Listen();
+            ASSERT_TRUE(deaf.isEmpty()) << deaf.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(WriteCatalog(names, QStringLiteral("sesame")));
+        ASSERT_NO_FATAL_FAILURE(WriteNumbers({{QStringLiteral("SelectedItem"), 0}}));
+        const e2e::StandInOpener opener(records.filePath(listening ? QStringLiteral("listening") : QStringLiteral("deaf")));
+        ASSERT_TRUE(opener.Make());
+        QProcessEnvironment environment =
+            listening ? e2e::AccessibleReader::ListenedToEnvironment() : e2e::AccessibleReader::Environment();
+        environment.insert(QStringLiteral("PATH"), opener.Path());
+        e2e::RunningProgram program(desktop);
+        ASSERT_TRUE(program.Start(environment));
+        const auto prompt = desktop.WaitForWindow(kTitle, program.ProcessId());
+        ASSERT_TRUE(prompt) << program.Output().toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(HoldReturnOnTwoWrongPasswords(program, *prompt));
+        ASSERT_TRUE(desktop.TypeText(*prompt, QStringLiteral("sesame")));
+        ASSERT_TRUE(desktop.Type(*prompt, {QStringLiteral("Return")}));
+        ASSERT_TRUE(WaitFor([&] { return desktop.WindowGone(*prompt); })) << program.Output().toStdString();
+        const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+        ASSERT_TRUE(window) << program.Output().toStdString();
+
+        // The list has the focus as the window opens, its first row selected.
+        ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("Delete"), 1500));
+        ASSERT_TRUE(desktop.HoldKey(*window, QStringLiteral("Return"), 1500));
+
+        ASSERT_NO_FATAL_FAILURE(HoldCtrlWOverPreferencesAndAbout(program, *window));
+
+        ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_EQ(testsupport::SavedTitles().join(QLatin1Char(' ')).toStdString(), "Second Third Fourth Fifth");
+        EXPECT_EQ(opener.Opened().size(), 1) << opener.Opened().join(QLatin1Char('\n')).toStdString();
+        if (listening) {
+            // The keys went by way of the reader.
+            const QStringList heard = reader.KeysHeard();
+            EXPECT_TRUE(heard.contains(QStringLiteral("Delete")) && heard.contains(QStringLiteral("Return")))
+                << heard.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
+// While a reader listens, the program acts on each key once the reader has
+// answered, but a key that is a menu's shortcut (Alt and the letter of a
+// menu's title) acts at once. The Alt of Alt+H comes from the reader after
+// the Help menu has opened, and no longer reaches it: the menu opens every
+// time.
+TEST_F(ProgramLifeTest, AltAndALetterOpensItsMenuEveryTimeWhileAScreenReaderListens) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Projects"}));
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    const e2e::StandInOpener opener(records.path());
+    ASSERT_TRUE(opener.Make());
+    e2e::AccessibleReader reader(desktop);
+    QString problem = reader.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    problem = reader.Listen();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    QProcessEnvironment environment = e2e::AccessibleReader::ListenedToEnvironment();
+    environment.insert(QStringLiteral("PATH"), opener.Path());
+    e2e::RunningProgram program(desktop);
+    ASSERT_TRUE(program.Start(environment));
+    const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+    ASSERT_TRUE(window) << program.Output().toStdString();
+    for (int time = 1; time <= 10; ++time) {
+        SCOPED_TRACE(time);
+        // Help > About Veilnest, the menu's last item. Without the menu, Up
+        // and Return would open the list's item.
+        ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("alt+h"), QStringLiteral("Up"), QStringLiteral("Return")}));
+        const auto about = desktop.WaitForWindow(QStringLiteral("About Veilnest"), program.ProcessId(), 10000);
+        if (!about) std::fprintf(stderr, "%s\n", qPrintable(program.Output()));
+        ASSERT_TRUE(about) << "the menu did not open\n";
+        ASSERT_TRUE(desktop.TypeUntilGone(*about, {QStringLiteral("ctrl+w")}));
+    }
+    EXPECT_TRUE(reader.KeysHeard().contains(QStringLiteral("Up"))) << "the keys went by way of the reader";
+    // File > Quit, the menu's last item.
+    ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("alt+f"), QStringLiteral("Up"), QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+    EXPECT_TRUE(opener.Opened().isEmpty()) << opener.Opened().join(QLatin1Char('\n')).toStdString();
 }
 
 // Space held on a control whose press brings up a window with a text field:

@@ -14,6 +14,13 @@ reader does, for the end-to-end tests.
     accessible_tree.py PID read-on
         reads every node of every window over and over, as a reader that
         keeps asking does, until it is stopped; prints a line per pass
+    accessible_tree.py - listen
+        keeps listeners on the accessibility bus, as a screen reader does
+        while it runs: one for focus changes, with which every program with
+        its accessibility on reports each key to the bus and waits for the
+        bus before it acts on it, and one that hears the keys without
+        holding them; prints "listening" once both are there, then
+        "press NAME" for each key pressed, until stopped
 
 It waits up to ten seconds for the program to show a window on the
 accessibility bus. Exit status 0 on success; 1 with a reason on stderr.
@@ -80,9 +87,26 @@ def find(app, role, name):
     sys.exit(f"no {role} named {name!r}")
 
 
+def listen():
+    def heard(event):
+        if event.type == pyatspi.KEY_PRESSED_EVENT:
+            print(f"press {event.event_string}", flush=True)
+        return False  # the key goes on to the program
+
+    pyatspi.Registry.registerEventListener(lambda event: None, "focus:")
+    pyatspi.Registry.registerKeystrokeListener(
+        heard, mask=pyatspi.allModifiers(), kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+        synchronous=False, preemptive=False)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
+    if argv[2] == "listen":
+        listen()
+        return
     app = application(int(argv[1]))
     if argv[2] == "tree":
         for window in app:

@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
 #include "support/FileSystemTestSupport.h"
+#include "support/ReaderTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -343,12 +345,12 @@ TEST_F(MainWindowKeyboardTest, TheRemovalOfAMissingItemAsksWithTheFocusOnCancelA
 }
 
 // A key held down in the list acts once, however the keyboard reports its
-// repeats: Delete and Backspace remove the selected item alone, and the list
-// saved is the rest; Return opens the selected item and Space reveals it
-// once. A key that moves goes on moving the selection, and a letter held
-// while a name is typed repeats in the name, as in a field.
+// repeats and whether or not a screen reader listens: Delete and Backspace
+// remove the selected item alone, and the list saved is the rest; Return
+// opens the selected item and Space reveals it once. A key that moves (Down,
+// Page Down) goes on moving the selection, and a letter held while a name is
+// typed repeats in the name, as in a field.
 TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesAName) {
-    using Repeats = fw::testing::HeldKey::Repeats;
     const QStringList names{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4", "Item 5",
                             "Item 6", "Item 7", "Item 8", "Item 9", "Xa",     "Xxxxx"};
     QStringList requests;
@@ -387,24 +389,31 @@ TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesANam
         {"Return", Qt::Key_Return, QStringLiteral("\r"), 1, 20, asked, "odoc Item 1"},
         {"Space", Qt::Key_Space, QStringLiteral(" "), 1, 20, asked, "slct Item 1"},
         {"Down", Qt::Key_Down, QString(), 0, 4, selected, "Item 7"},
+        {"Page Down", Qt::Key_PageDown, QString(), 0, 4, selected, "Xxxxx"},
         {"a letter of a name", Qt::Key_X, QStringLiteral("x"), 0, 4, selected, "Xxxxx"},
     };
-    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
-        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+    for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
+        SCOPED_TRACE(hold.Describe());
         if (window != nullptr) CloseWindow();
         app->sf.clear();
         for (const QString& name : names) AddItem(name);
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         ASSERT_EQ(Focused().toStdString(), "FoldersList");
+        std::optional<testsupport::ListeningReader> reader;
+        if (hold.listening) reader.emplace();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             FoldersList().SetListIndex(c.row);
             requests.clear();
             fw::testing::HeldKey held(c.key, c.text);
             held.Press();
-            held.Repeat(c.repeats, how);
+            held.Repeat(c.repeats, hold.repeats);
             held.Release();
+            testsupport::ListeningReader::HandOn();
             EXPECT_EQ(c.seen(), c.expected);
+        }
+        if (reader) {
+            EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
         }
     }
 }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #if defined(VEILNEST_TEST_WIDGETS)
-#include <QApplication>
-using TestApp = QApplication;
+#include "framework/ui/WidgetApplication.h"
+using TestApp = fw::WidgetApplication;
 #elif defined(VEILNEST_TEST_GUI)
 #include <QGuiApplication>
 using TestApp = QGuiApplication;

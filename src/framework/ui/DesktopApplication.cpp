@@ -2,10 +2,9 @@
 
 #include "framework/ui/Accessible.h"
 #include "framework/ui/MenuBar.h"
+#include "framework/ui/WidgetApplication.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowList.h"
-
-#include <QApplication>
 
 #include <algorithm>
 
@@ -14,7 +13,7 @@ namespace fw {
 namespace {
 std::unique_ptr<QCoreApplication> CreateIfNone(int& argc, char** argv) {
     if (QCoreApplication::instance() != nullptr) return nullptr;
-    return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<WidgetApplication>(argc, argv);
 }
 }  // namespace
 

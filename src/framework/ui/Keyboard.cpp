@@ -3,16 +3,23 @@
 #include "framework/ui/ListBox.h"
 #include "framework/ui/Testing.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
 #include <QWindow>
+#include <QtCore/private/qcoreapplication_p.h>
 
+#include <algorithm>
+#include <deque>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace fw {
 
@@ -47,9 +54,10 @@ bool Printable(const QKeyEvent& press) {
 
 // Whether the widget types the key itself, so that holding it repeats it: a
 // field its characters, Backspace and Delete, an editor of several lines
-// Return and Enter too; a list that selects rows by a name typed at it the
-// characters of the name, but Space, which presses the selected row's
-// button.
+// Return and Enter too; a list that selects rows by a name typed at it (the
+// item list, a file dialog's lists of files and places) the characters of
+// the name, but Space, which presses the selected row's button or chooses
+// the current file.
 bool Types(const QWidget* widget, const QKeyEvent& press) {
     const int key = press.key();
     const bool edits = Printable(press) || key == Qt::Key_Backspace || key == Qt::Key_Delete;
@@ -61,6 +69,7 @@ bool Types(const QWidget* widget, const QKeyEvent& press) {
     if (const auto* box = qobject_cast<const QAbstractSpinBox*>(widget)) return !box->isReadOnly() && edits;
     if (const ListBox* list = ListBox::OfWidget(widget))
         return list->SelectsByTyping() && Printable(press) && key != Qt::Key_Space;
+    if (qobject_cast<const QAbstractItemView*>(widget) != nullptr) return Printable(press) && key != Qt::Key_Space;
     return false;
 }
 
@@ -90,6 +99,78 @@ QWidget* Focused(QObject* receiver) {
     return Taker(focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget);
 }
 
+// The key on the keyboard where the platform tells it (keypad Enter apart
+// from Return), else the key it gives.
+quint64 Identity(const QKeyEvent& event) {
+    return event.nativeScanCode() != 0 ? (quint64(1) << 32) | event.nativeScanCode() : quint64(event.key());
+}
+
+// The time of each key's last release, as the desktop sent it.
+std::unordered_map<quint64, quint64>& ReleasedAt() {
+    static std::unordered_map<quint64, quint64> released;
+    return released;
+}
+
+bool MenuOpen() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
+
+bool FromTheDesktop(const QObject* receiver, const QEvent& event) {
+    return event.spontaneous() && (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
+           qobject_cast<const QWindow*>(receiver) != nullptr;
+}
+
+// A key event that Qt's accessibility bridge held back while a screen reader
+// listens and hands on now: a copy, posted to the window the desktop sent
+// the key to. Nothing else sends a window, rather than one of its widgets, a
+// key event that is not spontaneous.
+bool HandedOnLate(const QObject* receiver, const QEvent& event) {
+    return !event.spontaneous() && (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
+           qobject_cast<const QWindow*>(receiver) != nullptr;
+}
+
+// The desktop's key event being delivered now, and whether it got past the
+// application's filters (to a widget, or taken as a repeat by ours): one
+// that did not was taken by the bridge, which hands a copy on later.
+struct Delivery {
+    const QEvent* event = nullptr;
+    bool passed = false;
+};
+Delivery& CurrentDelivery() {
+    static Delivery delivery;
+    return delivery;
+}
+
+// The desktop's key events the bridge took, in the order they came, each with
+// whether a menu was open then. A copy it hands on is matched with the first
+// of its kind and key; those before it were kept by the reader, or never
+// taken. Bounded, for events whose copy never comes.
+struct HeldBack {
+    QEvent::Type type;
+    quint64 key;
+    bool menuOpen;
+};
+std::deque<HeldBack>& HeldBackEvents() {
+    static std::deque<HeldBack> events;
+    return events;
+}
+constexpr std::size_t kMostHeldBack = 64;
+
+// Whether a copy the bridge hands on is of a key pressed (or released) before
+// the menu now open was there. The desktop gives an open menu the keys
+// pressed while it shows; one pressed before belongs to the window, and in
+// the menu it would do what it was never meant to: the Alt of the very
+// Alt+letter that opened the menu, whose shortcut acts at once while the
+// bridge holds the Alt back, closes it.
+bool PressedBeforeTheMenuOpened(const QKeyEvent& copy) {
+    std::deque<HeldBack>& held = HeldBackEvents();
+    const auto original = std::find_if(held.begin(), held.end(), [&](const HeldBack& event) {
+        return event.type == copy.type() && event.key == Identity(copy);
+    });
+    if (original == held.end()) return false;
+    const bool before = !original->menuOpen;
+    held.erase(held.begin(), original + 1);
+    return before && MenuOpen();
+}
+
 class HeldKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -105,20 +186,14 @@ protected:
     // the focus since gets none of them, nor does a parent that a field
     // passes an ignored one on to; a repeat's override is taken here, so that
     // no shortcut fires, and the press that follows it is held back too.
-    // Keys that move are no concern of this filter.
+    // Keys that move are no concern of this filter. A repeat is known by its
+    // mark, which the first sight (HeldKeys::Deliver) gives every repeat.
     bool eventFilter(QObject* receiver, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyRelease) {
-            const auto* release = static_cast<const QKeyEvent*>(event);
-            // Marked or not: the press X11 makes with a repeat's release
-            // carries its time, whatever Qt made of either.
-            mReleasedAt[Identity(*release)] = release->timestamp();
-            return false;
-        }
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
         auto* press = static_cast<QKeyEvent*>(event);
         if (Moves(*press)) return false;
-        if (!Repeats(*press)) {
+        if (!press->isAutoRepeat()) {
             mPressedOn[Identity(*press)] = Focused(receiver);
             return false;
         }
@@ -127,27 +202,11 @@ protected:
         const bool whereItWasPressed = target != nullptr && pressed != mPressedOn.end() && pressed->second == target;
         if (whereItWasPressed && Types(target, *press)) return false;
         if (type == QEvent::ShortcutOverride) press->accept();
+        if (CurrentDelivery().event == event) CurrentDelivery().passed = true;
         return true;
     }
 
 private:
-    // Qt's mark, or the time of the key's last release: a repeat that X11
-    // reports as a release and a fresh press gives both one timestamp.
-    bool Repeats(const QKeyEvent& press) const {
-        if (press.isAutoRepeat()) return true;
-        // An event made without a time (by the program itself) is no repeat.
-        if (press.timestamp() == 0) return false;
-        const auto released = mReleasedAt.find(Identity(press));
-        return released != mReleasedAt.end() && released->second == press.timestamp();
-    }
-
-    // The key on the keyboard where the platform tells it (keypad Enter
-    // apart from Return), else the key it gives.
-    static quint64 Identity(const QKeyEvent& event) {
-        return event.nativeScanCode() != 0 ? (quint64(1) << 32) | event.nativeScanCode() : quint64(event.key());
-    }
-
-    std::unordered_map<quint64, quint64> mReleasedAt;
     // Where each key's last press (not a repeat) went; empty once that widget is gone.
     std::unordered_map<quint64, QPointer<QWidget>> mPressedOn;
 };
@@ -164,6 +223,55 @@ void HeldKeys::Install() {
     if (app == nullptr || Filter()) return;
     Filter() = new HeldKeyFilter(app);
     app->installEventFilter(Filter());
+}
+
+bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<bool(QObject*, QEvent*)>& deliver) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return deliver(receiver, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The desktop's event, handed on by its window to a widget.
+    if (CurrentDelivery().event == event && receiver->isWidgetType()) CurrentDelivery().passed = true;
+    if (HandedOnLate(receiver, *event) && PressedBeforeTheMenuOpened(*key)) return true;
+
+    // X11 sometimes reports a repeat as a release and a fresh press of the
+    // key with one timestamp, which Qt leaves unmarked: marked here, it is a
+    // repeat to everyone after, and to the copy the bridge makes of it. An
+    // event made without a time (by the program, or a copy the bridge hands
+    // on) tells nothing of the key's releases; its mark is all.
+    std::optional<QKeyEvent> marked;
+    if (key->timestamp() != 0 && type == QEvent::KeyRelease) {
+        // Marked or not: the press X11 makes with a repeat's release carries
+        // its time, whatever Qt made of either.
+        ReleasedAt()[Identity(*key)] = key->timestamp();
+    } else if (key->timestamp() != 0 && !key->isAutoRepeat()) {
+        const auto released = ReleasedAt().find(Identity(*key));
+        if (released != ReleasedAt().end() && released->second == key->timestamp()) {
+            marked.emplace(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                           key->nativeModifiers(), key->text(), true, key->count(), key->device());
+            marked->setTimestamp(key->timestamp());
+            marked->setAccepted(key->isAccepted());
+            QCoreApplicationPrivate::setEventSpontaneous(&*marked, key->spontaneous());
+        }
+    }
+    QKeyEvent* delivered = marked ? &*marked : key;
+
+    bool handled = false;
+    if (FromTheDesktop(receiver, *event)) {
+        const bool menuOpen = MenuOpen();
+        const Delivery outer = std::exchange(CurrentDelivery(), Delivery{delivered, false});
+        handled = deliver(receiver, delivered);
+        if (!CurrentDelivery().passed) {
+            std::deque<HeldBack>& held = HeldBackEvents();
+            held.push_back({type, Identity(*key), menuOpen});
+            if (held.size() > kMostHeldBack) held.pop_front();
+        }
+        CurrentDelivery() = outer;
+    } else {
+        handled = deliver(receiver, delivered);
+    }
+    if (marked) key->setAccepted(marked->isAccepted());
+    return handled;
 }
 
 bool IsCancelKey(const QKeyEvent& event) {

@@ -3,7 +3,11 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
+class QEvent;
 class QKeyEvent;
+class QObject;
 
 namespace fw {
 
@@ -33,6 +37,16 @@ bool IsCancelKey(const QKeyEvent& event);
 class HeldKeys {
 public:
     static void Install();
+    // The first sight of a key event, which the application object gives
+    // every event before any filter sees it (WidgetApplication): while a
+    // screen reader listens, Qt's accessibility bridge holds each key press
+    // and release back and hands a copy on later, without the time the
+    // desktop gave it. So a repeat that X11 reports as a release and a fresh
+    // press with one timestamp is told here, where the times are still
+    // there, and goes on marked, as Qt marks the others; and a key the bridge
+    // hands on after a menu opened over its window, pressed before the menu
+    // was there, is dropped. Everything else goes to deliver as it is.
+    static bool Deliver(QObject* receiver, QEvent* event, const std::function<bool(QObject*, QEvent*)>& deliver);
 };
 
 // The modifier keys held now, asked of the desktop rather than taken from the

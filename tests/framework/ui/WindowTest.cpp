@@ -12,6 +12,7 @@
 #include "framework/ui/WindowList.h"
 #include "platform/OneLook.h"
 #include "support/KeptAnswerProbe.h"
+#include "support/ReaderTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -126,8 +128,9 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 // press no button. A window that appears while the key is held (the alert
 // the first press brought up) takes nothing from it until it is pressed
 // again. A field focused at the press still types what the key repeats:
-// Space, a letter and Backspace in a text field, Return in an editor of
-// several lines.
+// Space, a letter, Backspace and Delete in a text field, Return in an editor
+// of several lines. The same while a screen reader listens, and the keys
+// come late, from copies without the desktop's time.
 TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothing) {
     using Repeats = fw::testing::HeldKey::Repeats;
     class Held : public ChoiceWindow {
@@ -148,12 +151,15 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
         int cancels = 0;
         int others = 0;
     };
-    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
-        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+    for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
+        SCOPED_TRACE(hold.Describe());
+        const Repeats how = hold.repeats;
         auto window = std::make_shared<Held>();
         window->Show();
         window->Widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+        std::optional<testsupport::ListeningReader> reader;
+        if (hold.listening) reader.emplace();
 
         const struct {
             const char* name;
@@ -178,6 +184,7 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
             held.Press();
             held.Repeat(20, how);
             held.Release();
+            testsupport::ListeningReader::HandOn();
             EXPECT_EQ(*c.count, before + 1);
         }
 
@@ -186,25 +193,30 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
             Qt::Key key;
             const char* text;
             fw::Control* focus;
+            bool fromTheStart;  // else from the end of what the field holds
             std::function<QString()> typed;
             const char* expected;
         } typers[] = {
-            {"Space in a text field", Qt::Key_Space, " ", &window->field, [&] { return window->field.Text(); },
+            {"Space in a text field", Qt::Key_Space, " ", &window->field, false, [&] { return window->field.Text(); },
              "     "},
-            {"a letter in a text field", Qt::Key_X, "x", &window->field, [&] { return window->field.Text(); },
+            {"a letter in a text field", Qt::Key_X, "x", &window->field, false, [&] { return window->field.Text(); },
              "     xxxxx"},
-            {"Backspace in a text field", Qt::Key_Backspace, "\b", &window->field,
+            {"Backspace in a text field", Qt::Key_Backspace, "\b", &window->field, false,
              [&] { return window->field.Text(); }, "     "},
-            {"Return in an editor of several lines", Qt::Key_Return, "\r", &window->area,
+            {"Delete in a text field", Qt::Key_Delete, "\x7f", &window->field, true,
+             [&] { return window->field.Text(); }, ""},
+            {"Return in an editor of several lines", Qt::Key_Return, "\r", &window->area, false,
              [&] { return window->area.Text(); }, "\n\n\n\n\n"},
         };
         for (const auto& t : typers) {
             SCOPED_TRACE(t.name);
             t.focus->SetFocus();
+            if (t.fromTheStart) window->field.Field()->setCursorPosition(0);
             fw::testing::HeldKey held(t.key, QString::fromLatin1(t.text));
             held.Press();
             held.Repeat(4, how);
             held.Release();
+            testsupport::ListeningReader::HandOn();
             EXPECT_EQ(t.typed().toStdString(), t.expected) << "a field types what a held key repeats";
         }
         EXPECT_EQ(window->oks, 2) << "Return in the editor pressed the default button";
@@ -222,15 +234,20 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
             fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
                 held.Repeat(20, how);
                 held.Release();
+                testsupport::ListeningReader::HandOn();
                 openAfterTheHold = modal.widget->isVisible();
                 fw::testing::PressKey(modal.widget, Qt::Key_Return);
             });
             answer = alert.ShowModal(window.get());
         };
         held.Press();
+        testsupport::ListeningReader::HandOn();
         EXPECT_EQ(pushes, 1);
         EXPECT_TRUE(openAfterTheHold) << "the held key dismissed the alert that appeared";
         EXPECT_EQ(answer, fw::MessageDialog::Result::ActionButton) << "a new press does";
+        if (reader) {
+            EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
+        }
         window->Close();
     }
 }
