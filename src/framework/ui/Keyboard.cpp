@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QWindow>
 #include <QtCore/private/qcoreapplication_p.h>
@@ -260,13 +261,13 @@ bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<boo
     if (FromTheDesktop(receiver, *event)) {
         const bool menuOpen = MenuOpen();
         const Delivery outer = std::exchange(CurrentDelivery(), Delivery{delivered, false});
+        const auto restore = qScopeGuard([&] { CurrentDelivery() = outer; });
         handled = deliver(receiver, delivered);
         if (!CurrentDelivery().passed) {
             std::deque<HeldBack>& held = HeldBackEvents();
             held.push_back({type, Identity(*key), menuOpen});
             if (held.size() > kMostHeldBack) held.pop_front();
         }
-        CurrentDelivery() = outer;
     } else {
         handled = deliver(receiver, delivered);
     }
