@@ -254,7 +254,8 @@ TEST_F(AppWindowsKeyboardTest, TheCancelKeyAnswersAnAlertWhoseOnlyButtonIsOkAsRe
          "rows Letters,Secret, .Secret kept, saving no"},
         {"a third wrong password",
          launchPrompt(LaunchPassword::StoredForm(QStringLiteral("Sesame")), {"one", "two", "three"}),
-         QStringLiteral("Sorry, the password you entered is incorrect."), promptOutcome, "prompt closed, launch refused"},
+         QStringLiteral("Sorry, the password you entered is incorrect."), promptOutcome,
+         "prompt closed, launch refused"},
         {"a stored password that can't be read", launchPrompt(unreadable, {"Sesame"}),
          QStringLiteral("The stored password can't be read."), promptOutcome, "prompt closed, launch refused"},
     };
