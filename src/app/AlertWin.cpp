@@ -177,7 +177,9 @@ void AlertWin::ButtonsSetUp(const QString& captions, qint32 defaultButton, qint3
         theButton = i == 1 ? &Button(0) : &NewButton();
         theButton->SetCaption(Field(fields, i));
         theButton->SetDefault(i == defaultButton);
-        theButton->SetCancel(i == cancelButton);
+        // A lone button is the only answer there is: Escape gives it as
+        // Return does, as it closes the message boxes.
+        theButton->SetCancel(i == cancelButton || ButtonCount == 1);
         const int width = std::max(kMinButtonWidth, 30 + GetWidth(g, theButton->Caption(), theButton->TextFont(),
                                                                     theButton->TextSize()));
         int left = 0;

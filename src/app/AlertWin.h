@@ -31,8 +31,9 @@ public:
     // makes the window 40 px higher.
     void AnswerSetUp(const QString& defaultAnswer);
     // Makes the buttons from the ";"-separated captions (at most three;
-    // none at all gives a single "OK") and gives them their roles. Without
-    // an answer field the window opens with the focus, and its ring, on the
+    // none at all gives a single "OK") and gives them their roles; a lone
+    // button is the cancel button too, so Escape answers it. Without an
+    // answer field the window opens with the focus, and its ring, on the
     // default button, else the cancel button, else the first.
     void ButtonsSetUp(const QString& captions, qint32 defaultButton, qint32 cancelButton);
     // A caption's width on one line in that font and size, plus 4.

@@ -1,17 +1,22 @@
 // The program's windows that show no menu bar (About, Credits, the alert, the
 // new-password sheet) answer the application's Close and Quit keys as the
 // main window does: Ctrl+W closes the window in front and no other, Ctrl+Q
-// quits; a shortcut held down acts once. Every step here is a key event.
+// quits; a shortcut held down acts once; the cancel key answers an alert
+// whose only button is OK. Every step here is a key event.
 #include "support/MainWindowFixture.h"
 #include "support/ReaderTestSupport.h"
 
 #include "app/AboutBox.h"
 #include "app/AlertClass.h"
+#include "app/AlertWin.h"
 #include "app/AppStartup.h"
 #include "app/CreditsWindow.h"
 #include "app/EnterPasswordWindow.h"
+#include "app/Passwordwindow.h"
 #include "framework/ui/WindowList.h"
+#include "mainwindow/MainWindowTexts.h"
 #include "model/AEFinder.h"
+#include "model/LaunchPassword.h"
 #include "prefswindow/PrefsWindow.h"
 
 #include <QAction>
@@ -21,6 +26,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -232,6 +238,123 @@ TEST_F(AppWindowsKeyboardTest, AltAndAMenusLetterOpensTheMenuWhetherOrNotAReader
         }
         if (reader) {
             EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
+        }
+    }
+}
+
+// An alert whose only button is OK, the program's refusals and its last word
+// on a password, takes Escape and Ctrl+. as Return: the alert closes on
+// button 1 and what asked goes on as after OK. Return is answered first, and
+// what it left is what each cancel key must leave.
+TEST_F(AppWindowsKeyboardTest, TheCancelKeyAnswersAnAlertWhoseOnlyButtonIsOkAsReturnDoes) {
+    AddItem(QStringLiteral("Letters"));
+    AddItem(QStringLiteral("Secret"), true, true);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const auto listed = [&] {
+        QStringList rows;
+        for (int row = 0; row < FoldersList().ListCount(); ++row) rows << FoldersList().Cell(row, 0);
+        return rows.join(QLatin1Char(','));
+    };
+    // The main window's list, what lies on disk and whether a save was started.
+    const auto listOutcome = [&] {
+        return QStringLiteral("rows %1, .Secret %2, saving %3")
+            .arg(listed(), QFile::exists(scratch.FilePath(QStringLiteral(".Secret"))) ? "kept" : "gone",
+                 Probe::Save(*window) != nullptr ? "yes" : "no")
+            .toStdString();
+    };
+    using Answer = std::function<void(fw::testing::Modal&)>;
+    std::shared_ptr<Passwordwindow> prompt;
+    // Runs the launch's prompt with that stored password; `entries` are typed,
+    // each with Return, and the alert that follows gets the answer.
+    const auto launchPrompt = [&](const QString& stored, const QStringList& entries) {
+        return [&, stored, entries](const Answer& answer) {
+            app->Kill = false;
+            app->Password = stored;
+            prompt = Passwordwindow::Instance();
+            fw::testing::AnswerNextModal([&, entries, answer](fw::testing::Modal& modal) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(modal.widget, 60000));
+                fw::testing::AnswerNextModal(answer);
+                for (const QString& entry : entries) {
+                    fw::testing::TypeText(prompt->PasswordFLD.Widget(), entry);
+                    fw::testing::PressKey(prompt->PasswordFLD.Widget(), Qt::Key_Return);
+                }
+            });
+            prompt->ShowModal();
+        };
+    };
+    const auto promptOutcome = [&] {
+        return QStringLiteral("prompt %1, launch %2")
+            .arg(prompt->IsClosed() ? "closed" : "open", app->Kill ? "refused" : "goes on")
+            .toStdString();
+    };
+    QString unreadable = LaunchPassword::StoredForm(QStringLiteral("Sesame"));
+    unreadable[3] = QLatin1Char('q');
+    const struct {
+        const char* name;
+        std::function<void(const Answer&)> ask;  // brings the alert up, which the answer answers
+        QString message;
+        std::function<std::string()> outcome;
+        std::string afterOk;
+    } cases[] = {
+        {"removing a hidden item",
+         [&](const Answer& answer) {
+             window->Widget()->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget(), 60000));
+             FoldersList().SetFocus();
+             fw::testing::PressKey(nullptr, Qt::Key_End);
+             ASSERT_EQ(FoldersList().ListIndex(), 1);
+             fw::testing::AnswerNextModal(answer);
+             fw::testing::PressKey(nullptr, Qt::Key_Delete);
+         },
+         MainWindowTexts::KRemoveHiddenFolderAlert(), listOutcome, "rows Letters,Secret, .Secret kept, saving no"},
+        {"adding an item listed already",
+         [&](const Answer& answer) {
+             fw::testing::AnswerNextModal(answer);
+             testsupport::Drop(FoldersList().Viewport(), {QUrl::fromLocalFile(scratch.FilePath("Letters"))});
+         },
+         MainWindowTexts::kInListfolderselectederroralertexplanation1(), listOutcome,
+         "rows Letters,Secret, .Secret kept, saving no"},
+        {"a third wrong password",
+         launchPrompt(LaunchPassword::StoredForm(QStringLiteral("Sesame")), {"one", "two", "three"}),
+         QStringLiteral("Sorry, the password you entered is incorrect."), promptOutcome,
+         "prompt closed, launch refused"},
+        {"a stored password that can't be read", launchPrompt(unreadable, {"Sesame"}),
+         QStringLiteral("The stored password can't be read."), promptOutcome, "prompt closed, launch refused"},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                {"Escape", Qt::Key_Escape, Qt::NoModifier},
+                {"Ctrl+.", Qt::Key_Period, Qt::ControlModifier},
+                {"Ctrl+. of the keypad", Qt::Key_Period, Qt::ControlModifier | Qt::KeypadModifier}};
+    for (const auto& c : cases) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(std::string(c.name) + ", " + k.name);
+            QStringList texts;
+            bool closedByKey = false;
+            qint32 chosen = -1;
+            c.ask([&](fw::testing::Modal& modal) {
+                texts = modal.Texts();
+                auto* alert = dynamic_cast<AlertWin*>(modal.window);
+                if (alert == nullptr || alert->TargetObj == nullptr) {
+                    ADD_FAILURE() << "not the program's alert";
+                    modal.widget->close();
+                    return;
+                }
+                EXPECT_EQ(alert->Buttons(), 1);
+                AlertClass* asked = alert->TargetObj;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(modal.widget, 60000));
+                fw::testing::PressKey(modal.widget, k.key, k.modifiers);
+                closedByKey = alert->IsClosed();
+                chosen = asked->ChosenButton;
+                if (!closedByKey) modal.widget->close();  // unanswered, so the case ends
+            });
+            EXPECT_TRUE(texts.contains(c.message)) << texts.join(QLatin1String(" | ")).toStdString();
+            EXPECT_TRUE(closedByKey) << "the alert is still up";
+            EXPECT_EQ(chosen, 1);
+            EXPECT_EQ(c.outcome(), c.afterOk);
         }
     }
 }

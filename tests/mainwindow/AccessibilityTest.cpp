@@ -323,6 +323,50 @@ TEST_F(AccessibilityTest, TheSwitchIsACheckBoxNamedVisibleThatFollowsTheItem) {
     EXPECT_FALSE(toggle->state().checked);
 }
 
+// A reader moves the focus for someone at the keyboard: the switch it
+// focuses shows its ring and takes Space, as after Tab. A click turns the
+// switch and leaves the focus where it was, with no ring.
+TEST_F(AccessibilityTest, TheSwitchAReaderFocusesShowsItsRingAndTakesSpaceAsAfterTab) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    Switch& toggle = SwitchButton();
+    const auto settled = [&] { return QTest::qWaitFor([&] { return !toggle.IsSliding(); }, 60000); };
+    fw::testing::Click(toggle);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(QDir(scratch.FilePath(QStringLiteral(".Projects"))).exists());
+    EXPECT_FALSE(toggle.HasFocus()) << "a click leaves the focus where it was";
+    const QImage clicked = Grab(toggle.Widget());
+
+    Do(Of(toggle), QAccessibleActionInterface::setFocusAction());
+    EXPECT_FALSE(toggle.HasFocus()) << "focused inside the reader's request";
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    ASSERT_TRUE(toggle.HasFocus());
+    const QImage focused = Grab(toggle.Widget());
+    SaveShot(focused, QStringLiteral("switch-reader-focus.png"));
+    EXPECT_GT(PixelsChangedVisibly(clicked, focused), 30) << "no ring round the switch";
+    fw::testing::PressKey(nullptr, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(toggle.Value());
+    EXPECT_TRUE(QDir(scratch.FilePath(QStringLiteral("Projects"))).exists()) << "Space did not show the item";
+}
+
+// A row a reader focuses gives the list the focus as the keyboard does: its
+// ring shows round the frame, as neither the focus the window gives as it
+// opens nor a click on a row shows it.
+TEST_F(AccessibilityTest, ARowAReaderFocusesRingsTheListAsTheKeyboardsFocus) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithItems());
+    const auto ring = [&] { return EdgeHighlightPixels(Grab(FoldersList().Widget()), 2); };
+    const int band = 4 * (FoldersList().Width() + FoldersList().Height());
+    ASSERT_TRUE(FoldersList().HasFocus());
+    EXPECT_EQ(ring(), 0) << "the focus the window gives as it opens";
+    ClickRow(2);
+    EXPECT_EQ(ring(), 0) << "the focus a click gives";
+
+    Do(Row(1), QAccessibleActionInterface::setFocusAction());
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    EXPECT_GT(ring(), band * 9 / 10);
+}
+
 TEST_F(AccessibilityTest, PictureButtonsSayTheirCommandsAndThePreviewAndTheInfoTableTheirText) {
     ASSERT_NO_FATAL_FAILURE(OpenWithItems());
     const struct {

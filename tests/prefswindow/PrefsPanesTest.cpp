@@ -76,9 +76,15 @@ TEST_F(PrefsTest, HideAtQuitIsConfirmedAndCancelLeavesItOff) {
 // preferences window is activated again as the question goes, as the desktop
 // does: the question comes once, and the box and the setting are as
 // answered. Hiding everything at quit is confirmed; clearing the recent
-// items without access to assistive devices is refused with an offer.
+// items without access to assistive devices is refused with an offer. That
+// activation loads nothing: the recent-items box is unticked and its setting
+// off before its question shows, so a load would find every box as it is and
+// show no message, and what it would change is the status line, had a check
+// ended in the background since the last load. The next activation loads it.
 TEST_F(PrefsTest, ABoxThatAsksAsksOnceThoughTheWindowIsActivatedAsTheQuestionGoes) {
     PrefsWindow& prefs = Open();
+    auto other = std::make_shared<fw::Window>();
+    other->SetBounds(400, 400, 200, 100);
     const auto toggle = [](fw::CheckBox& box) {
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(box.Widget());
         ASSERT_NE(node, nullptr);
@@ -112,8 +118,12 @@ TEST_F(PrefsTest, ABoxThatAsksAsksOnceThoughTheWindowIsActivatedAsTheQuestionGoe
          space, "Cancel", false},
     };
     const AssistiveAccess::SettingsOpenerOverride opener([](const QVariantList&) {});
+    int day = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The weekly check ran in the background, which tells no window.
+        const QString status = prefs.CheckStatusInfo.Text();
+        app().lastupdatecheck = fw::Date::FromDateTime(QDateTime(QDate(2024, 3, 9).addDays(++day), QTime(14, 5)));
         std::optional<AssistiveAccess::UIEnabledOverride> access;
         if (!c.access) access.emplace(false);
         fw::CheckBox& box = prefs.*c.box;
@@ -133,10 +143,18 @@ TEST_F(PrefsTest, ABoxThatAsksAsksOnceThoughTheWindowIsActivatedAsTheQuestionGoe
         EXPECT_EQ(fw::testing::ModalCount(), 1) << "the question came again";
         EXPECT_EQ(box.Value(), c.ticked);
         EXPECT_EQ(app().*c.setting, c.ticked);
+        EXPECT_EQ(prefs.CheckStatusInfo.Text().toStdString(), status.toStdString())
+            << "loaded while the question was up";
         // Unticked again for the next case; that asks nothing.
         box.SetValue(false);
         EXPECT_FALSE(app().*c.setting);
+        ASSERT_NO_FATAL_FAILURE(ShowActive(*other));
+        prefs.Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(prefs.Widget(), 60000));
+        EXPECT_NE(prefs.CheckStatusInfo.Text(), status) << "an activation loads the status line";
+        EXPECT_EQ(fw::testing::ModalCount(), 1);
     }
+    other->Close();
 }
 
 TEST_F(PrefsTest, TheWindowOpensWithEveryOptionTickedAndNoQuestion) {

@@ -154,14 +154,20 @@ public:
     }
 
     void doAction(const QString& actionName) override {
-        if (!Facts().actions.contains(actionName)) {
-            QAccessibleWidget::doAction(actionName);
-            return;
-        }
         QPointer<QWidget> target = widget();
-        AccessibleLater(widget(), [target, actionName] {
-            if (Control* control = Control::OfWidget(target)) control->DoAccessibleAction(actionName);
-        });
+        if (Facts().actions.contains(actionName)) {
+            AccessibleLater(widget(), [target, actionName] {
+                if (Control* control = Control::OfWidget(target)) control->DoAccessibleAction(actionName);
+            });
+        } else if (actionName == setFocusAction() && QAccessibleWidget::actionNames().contains(actionName)) {
+            // A reader moves the focus for someone at the keyboard: it comes
+            // as Tab brings it, its ring and its keys with it.
+            AccessibleLater(widget(), [target] {
+                if (Control* control = Control::OfWidget(target)) control->SetKeyboardFocus();
+            });
+        } else {
+            QAccessibleWidget::doAction(actionName);
+        }
     }
 
 private:

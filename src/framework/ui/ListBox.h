@@ -76,7 +76,8 @@ class ListAccessible;
 // and described by its other shown columns, selectable, and holding the
 // button a subclass draws in it (AccessibleRowButton). A row's Press, its
 // default action, does what a double-click on it does (the row selected
-// first, no modifier keys); its SetFocus selects it and focuses the list.
+// first, no modifier keys); its SetFocus selects it and focuses the list as
+// the keyboard does.
 class ListBox : public Control {
     class View;
 

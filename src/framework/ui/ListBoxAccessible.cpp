@@ -105,8 +105,9 @@ public:
 
     // A row's Press, its default action, opens it as a double-click does
     // (with no keys held), and its SetFocus makes it the selected row of the
-    // focused list; a button's Press is its click. None acts while a modal
-    // window blocks the list's window (AccessibleLater).
+    // list, which the focus reaches as by Tab, its ring showing; a button's
+    // Press is its click. None acts while a modal window blocks the list's
+    // window (AccessibleLater).
     QStringList actionNames() const override {
         if (mPart == kRowButton) return {pressAction()};
         return {pressAction(), setFocusAction()};
@@ -126,7 +127,7 @@ public:
             } else if (press) {
                 list->ActivateRow(row, Qt::NoModifier);
             } else {
-                list->SetFocus();
+                list->SetKeyboardFocus();
                 list->SetListIndex(row);
             }
         });
