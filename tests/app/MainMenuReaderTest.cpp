@@ -23,6 +23,25 @@
 
 namespace {
 
+// How often a menu of the current bar has opened since the count began. The
+// menu outlives a case; the count goes with it.
+class MenuOpenings {
+public:
+    explicit MenuOpenings(const char* name) {
+        const fw::MenuItem* menu = fw::MenuBar::Current()->Child(QString::fromLatin1(name));
+        if (menu == nullptr) {
+            ADD_FAILURE() << "no menu " << name;
+            return;
+        }
+        QObject::connect(menu->Menu(), &QMenu::aboutToShow, &mScope, [this] { ++mCount; });
+    }
+    int Count() const { return mCount; }
+
+private:
+    QObject mScope;
+    int mCount = 0;
+};
+
 class MainMenuReaderTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -199,10 +218,7 @@ TEST_F(MainMenuReaderTest, TheCurrentItemsCommandsAreToldAsAClickWouldFindThemWi
     AddItem(QStringLiteral("Alpha"));
     AddItem(QStringLiteral("Beta"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    const fw::MenuItem* fileMenu = fw::MenuBar::Current()->Child(QStringLiteral("UntitledMenu2"));
-    ASSERT_NE(fileMenu, nullptr);
-    int fileMenuOpenings = 0;
-    QObject::connect(fileMenu->Menu(), &QMenu::aboutToShow, fileMenu->Menu(), [&] { ++fileMenuOpenings; });
+    const MenuOpenings fileMenuOpenings("UntitledMenu2");
     // Reveal, Item Info and Update Item Info, as a reader is told them now.
     const auto told = [&] {
         std::string states;
@@ -279,5 +295,5 @@ TEST_F(MainMenuReaderTest, TheCurrentItemsCommandsAreToldAsAClickWouldFindThemWi
         ASSERT_NO_FATAL_FAILURE(RunPosted());
         EXPECT_EQ(told(), change.told);
     }
-    EXPECT_EQ(fileMenuOpenings, 0);
+    EXPECT_EQ(fileMenuOpenings.Count(), 0);
 }
