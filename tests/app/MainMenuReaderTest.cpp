@@ -18,10 +18,30 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace {
+
+// How often a menu of the current bar has opened since the count began. The
+// menu outlives a case; the count goes with it.
+class MenuOpenings {
+public:
+    explicit MenuOpenings(const char* name) {
+        const fw::MenuItem* menu = fw::MenuBar::Current()->Child(QString::fromLatin1(name));
+        if (menu == nullptr) {
+            ADD_FAILURE() << "no menu " << name;
+            return;
+        }
+        QObject::connect(menu->Menu(), &QMenu::aboutToShow, &mScope, [this] { ++mCount; });
+    }
+    int Count() const { return mCount; }
+
+private:
+    QObject mScope;
+    int mCount = 0;
+};
 
 class MainMenuReaderTest : public MainWindowTest {
 protected:
@@ -41,6 +61,18 @@ protected:
     void TearDown() override {
         MainWindowTest::TearDown();
         site.reset();
+    }
+
+    // The items of a menu of the main window's bar as a reader is told them
+    // now, each "on", "off" or "missing".
+    std::string Told(const char* menu, std::initializer_list<const char*> items) const {
+        std::string states;
+        for (const char* name : items) {
+            QAccessibleInterface* item =
+                testsupport::MenuNode(window->Widget(), QString::fromLatin1(menu), QString::fromLatin1(name));
+            states += item == nullptr ? "missing " : item->state().disabled ? "off " : "on ";
+        }
+        return states;
     }
 
     static AboutBox* ShownAbout() {
@@ -199,20 +231,9 @@ TEST_F(MainMenuReaderTest, TheCurrentItemsCommandsAreToldAsAClickWouldFindThemWi
     AddItem(QStringLiteral("Alpha"));
     AddItem(QStringLiteral("Beta"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    const fw::MenuItem* fileMenu = fw::MenuBar::Current()->Child(QStringLiteral("UntitledMenu2"));
-    ASSERT_NE(fileMenu, nullptr);
-    int fileMenuOpenings = 0;
-    QObject::connect(fileMenu->Menu(), &QMenu::aboutToShow, fileMenu->Menu(), [&] { ++fileMenuOpenings; });
+    const MenuOpenings fileMenuOpenings("UntitledMenu2");
     // Reveal, Item Info and Update Item Info, as a reader is told them now.
-    const auto told = [&] {
-        std::string states;
-        for (const char* name : {"Reveal Item in Finder", "Item Info", "Update Item Info"}) {
-            QAccessibleInterface* item =
-                testsupport::MenuNode(window->Widget(), QStringLiteral("File"), QString::fromLatin1(name));
-            states += item == nullptr ? "missing " : item->state().disabled ? "off " : "on ";
-        }
-        return states;
-    };
+    const auto told = [&] { return Told("File", {"Reveal Item in Finder", "Item Info", "Update Item Info"}); };
     const std::string allOn = "on on on ";
     const std::string allOff = "off off off ";
 
@@ -279,5 +300,38 @@ TEST_F(MainMenuReaderTest, TheCurrentItemsCommandsAreToldAsAClickWouldFindThemWi
         ASSERT_NO_FATAL_FAILURE(RunPosted());
         EXPECT_EQ(told(), change.told);
     }
-    EXPECT_EQ(fileMenuOpenings, 0);
+    EXPECT_EQ(fileMenuOpenings.Count(), 0);
+}
+
+// What a reader is told of Copy and Clear follows the focus inside the main
+// window, though nobody opens the Edit menu: on while the list has it with a
+// row selected, off once Tab has taken it on to the item's switch, which
+// serves neither, and on again once Shift+Tab has brought it back.
+TEST_F(MainMenuReaderTest, CopyAndClearAreToldAsTheFocusMovesByTabWithoutTheMenuOpened) {
+    AddItem(QStringLiteral("Alpha"));
+    AddItem(QStringLiteral("Beta"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const MenuOpenings editMenuOpenings("UntitledMenu0");
+    const auto told = [&] { return Told("Edit", {"Copy", "Clear"}); };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        fw::testing::PressKey(nullptr, k, modifiers);
+    };
+    // Tab, or Shift+Tab (Backtab), until the control has the focus.
+    const auto tabTo = [&](const fw::Control& control, Qt::Key tab, Qt::KeyboardModifiers modifiers) {
+        for (int i = 0; i < 12 && window->FocusControl() != &control; ++i) key(tab, modifiers);
+        ASSERT_EQ(window->FocusControl(), &control);
+    };
+
+    ASSERT_EQ(window->FocusControl(), &FoldersList());
+    key(Qt::Key_Home);
+    ASSERT_EQ(FoldersList().ListIndex(), 0);
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(told(), "on on ");
+    ASSERT_NO_FATAL_FAILURE(tabTo(SwitchButton(), Qt::Key_Tab, Qt::NoModifier));
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(told(), "off off ");
+    ASSERT_NO_FATAL_FAILURE(tabTo(FoldersList(), Qt::Key_Backtab, Qt::ShiftModifier));
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(told(), "on on ");
+    EXPECT_EQ(editMenuOpenings.Count(), 0);
 }

@@ -1,14 +1,60 @@
-#include "support/ShellTestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include "app/App.h"
 #include "app/AppStartup.h"
 #include "framework/core/Exceptions.h"
 #include "prefswindow/PrefsWindow.h"
+#include "support/ReaderTestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+#include <map>
+#include <string>
 
 class MainMenuTest : public ShellTest {};
+
+// The menus opened from the keyboard over the program's windows.
+class MainMenuKeyboardTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        _ApplicationAddMenuHandlers(*app);
+    }
+
+    // A key where the keyboard sends it: to the open menu, else to the focus.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* popup = QApplication::activePopupWidget();
+        fw::testing::PressKey(popup != nullptr ? popup : QApplication::focusWidget(), key, modifiers);
+    }
+
+    // Escape out of the open menu, and out of the bar's keyboard navigation
+    // when the menu leaves the bar in it.
+    static void CloseMenu(QMenu* menu) {
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 60000));
+        if (qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr) Key(Qt::Key_Escape);
+    }
+
+    // Each item of the open menu as its menu shows it ("on" or "off"), and
+    // what a reader is told where that differs.
+    static std::string Offered(const fw::Window& front, const QString& title, const QMenu& menu) {
+        std::string offered;
+        for (QAction* action : menu.actions()) {
+            const fw::MenuItem* item = fw::MenuItem::OfAction(action);
+            if (action->isSeparator() || !action->isVisible() || item == nullptr) continue;
+            QAccessibleInterface* node = testsupport::MenuNode(front.Widget(), title, item->Text());
+            const bool told = node != nullptr && !node->state().disabled;
+            offered += item->Text().toStdString() + (action->isEnabled() ? " on" : " off");
+            if (told != action->isEnabled()) offered += told ? " (told on)" : " (told off)";
+            offered += "; ";
+        }
+        return offered;
+    }
+};
 
 TEST_F(MainMenuTest, TheBarHoldsEveryItemWithItsTextAndShortcut) {
     const MainMenu& bar = theMainMenu();
@@ -168,4 +214,159 @@ TEST_F(MainMenuTest, CtrlCommaOpensThePreferences) {
     EXPECT_FALSE(window->IsClosed());
     prefs->Close();
     EXPECT_EQ(theApp().PrefsWin(), nullptr);
+}
+
+// With the list focused and a row selected, Alt+E offers what a click on
+// Edit finds, though the menu bar holds the keyboard while the menu is open:
+// Copy and Clear are available, shown and told so, Down goes from Copy to
+// Clear past Paste, and Return there removes the selected row and no other.
+// A reader's Press on Clear while the menu is open so removes the row then
+// selected.
+TEST_F(MainMenuKeyboardTest, AltEOffersCopyAndClearAndReturnOnClearRemovesTheSelectedRow) {
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) AddItem(QString::fromLatin1(name));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_EQ(window->FocusControl(), &FoldersList());
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(FoldersList().ListIndex(), 1);
+    QMenu* edit = theMainMenu().Child(QStringLiteral("UntitledMenu0"))->Menu();
+    const auto told = [&](const char* name) {
+        QAccessibleInterface* node = testsupport::MenuNode(window->Widget(), QStringLiteral("Edit"),
+                                                           QString::fromLatin1(name));
+        return node == nullptr ? "missing" : node->state().disabled ? "off" : "on";
+    };
+    const auto rows = [&] {
+        QStringList names;
+        for (int row = 0; row < FoldersList().ListCount(); ++row) names << FoldersList().Cell(row, 0);
+        QStringList items;
+        for (const auto& item : app->sf) items << item->FolderTitle();
+        return (names.join(' ') + " | " + items.join(' ')).toStdString();
+    };
+    const auto openEdit = [&] {
+        Key(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 60000));
+        ASSERT_NE(qobject_cast<QMenuBar*>(window->Widget()->focusWidget()), nullptr) << "the bar holds the keyboard";
+        ASSERT_NO_FATAL_FAILURE(RunPosted());  // the pass the focus's move asks for
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openEdit());
+    EXPECT_STREQ(told("Copy"), "on");
+    EXPECT_STREQ(told("Clear"), "on");
+    const QAction* clear = theMainMenu().Find(QStringLiteral("EditClear"))->QtAction();
+    EXPECT_TRUE(clear->isEnabled());
+    ASSERT_NE(edit->activeAction(), nullptr);
+    EXPECT_EQ(edit->activeAction()->text(), QStringLiteral("Copy"));
+    Key(Qt::Key_Down);
+    ASSERT_NE(edit->activeAction(), nullptr);
+    EXPECT_EQ(edit->activeAction(), clear) << edit->activeAction()->text().toStdString();
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(rows(), "Alpha Gamma Delta | Alpha Gamma Delta");
+    EXPECT_EQ(window->FocusControl(), &FoldersList());
+
+    const int selected = FoldersList().ListIndex();
+    ASSERT_GE(selected, 0);
+    const QString next = FoldersList().Cell(selected, 0);
+    ASSERT_NO_FATAL_FAILURE(openEdit());
+    QAccessibleInterface* clearNode = testsupport::MenuNode(window->Widget(), QStringLiteral("Edit"),
+                                                            QStringLiteral("Clear"));
+    ASSERT_NE(clearNode, nullptr);
+    clearNode->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    QStringList left{"Alpha", "Gamma", "Delta"};
+    left.removeOne(next);
+    EXPECT_EQ(rows(), (left.join(' ') + " | " + left.join(' ')).toStdString());
+    if (edit->isVisible()) {  // a reader's Press leaves the menu to the user
+        ASSERT_NO_FATAL_FAILURE(CloseMenu(edit));
+    }
+}
+
+// Each menu offers the same items however it is opened: by a click on its
+// title, by Alt and its letter, which hand the keyboard to the menu bar, or
+// by a reader's ShowMenu; over the main window with the list focused and a
+// row selected, and over the preferences. What a menu shows of each item is
+// what a reader is told of it.
+TEST_F(MainMenuKeyboardTest, EachMenuOffersTheSameItemsHoweverItIsOpened) {
+    AddItem(QStringLiteral("Alpha"));
+    AddItem(QStringLiteral("Beta"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Key(Qt::Key_Home);
+    ASSERT_EQ(FoldersList().ListIndex(), 0);
+
+    const struct Menu {
+        const char* name;
+        const char* title;
+        Qt::Key key;
+    } menus[] = {{"UntitledMenu2", "File", Qt::Key_F},
+                 {"UntitledMenu0", "Edit", Qt::Key_E},
+                 {"WindowMenu", "Window", Qt::Key_W},
+                 {"HelpMenu", "Help", Qt::Key_H}};
+    const struct Way {
+        const char* name;
+        std::function<void(fw::Window& front, const Menu& menu)> open;
+    } ways[] = {
+        {"a click on its title",
+         [](fw::Window& front, const Menu& m) {
+             auto* shown = front.Widget()->findChild<QMenuBar*>();
+             ASSERT_NE(shown, nullptr);
+             QAction* title = theMainMenu().Child(QString::fromLatin1(m.name))->QtAction();
+             QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, shown->actionGeometry(title).center());
+         }},
+        {"Alt and its letter", [](fw::Window&, const Menu& m) { Key(m.key, Qt::AltModifier); }},
+        {"a reader's ShowMenu",
+         [](fw::Window& front, const Menu& m) {
+             QAccessibleInterface* title = testsupport::MenuNode(front.Widget(), QString::fromLatin1(m.title));
+             ASSERT_NE(title, nullptr);
+             title->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+         }},
+    };
+    const struct {
+        const char* name;
+        std::function<fw::Window*()> front;
+        // The Edit menu as a click finds it there.
+        std::string edit;
+    } windows[] = {
+        {"the main window",
+         [&]() -> fw::Window* {
+             EXPECT_NO_FATAL_FAILURE(ShowActive(*window));
+             return window.get();
+         },
+         "Cut off; Copy on; Paste off; Clear on; Preferences... on; "},
+        {"the preferences",
+         [&]() -> fw::Window* {
+             app->ShowPrefs(0);
+             if (app->PrefsWin() != nullptr) {
+                 EXPECT_NO_FATAL_FAILURE(ShowActive(*app->PrefsWin()));
+             }
+             return app->PrefsWin().get();
+         },
+         "Cut off; Copy off; Paste off; Clear off; Preferences... on; "},
+    };
+    for (const auto& w : windows) {
+        fw::Window* front = w.front();
+        ASSERT_NE(front, nullptr);
+        const fw::Control* focused = front->FocusControl();
+        ASSERT_NE(focused, nullptr) << w.name;
+        for (const Menu& m : menus) {
+            QMenu* menu = theMainMenu().Child(QString::fromLatin1(m.name))->Menu();
+            std::map<std::string, std::string> offered;
+            for (const Way& way : ways) {
+                SCOPED_TRACE(std::string(w.name) + ", " + m.title + ", " + way.name);
+                ASSERT_NO_FATAL_FAILURE(way.open(*front, m));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 60000));
+                ASSERT_NO_FATAL_FAILURE(RunPosted());  // what the opening asked for
+                offered[way.name] = Offered(*front, QString::fromLatin1(m.title), *menu);
+                ASSERT_NO_FATAL_FAILURE(CloseMenu(menu));
+                ASSERT_EQ(front->FocusControl(), focused) << "the focus back where it was";
+            }
+            SCOPED_TRACE(std::string(w.name) + ", " + m.title);
+            const std::string& clicked = offered[ways[0].name];
+            EXPECT_FALSE(clicked.empty());
+            if (std::string(m.title) == "Edit") {
+                EXPECT_EQ(clicked, w.edit);
+            }
+            for (const Way& way : ways) EXPECT_EQ(offered[way.name], clicked) << way.name;
+        }
+    }
+    app->PrefsWin()->Close();
 }

@@ -9,7 +9,9 @@
 #include "framework/ui/WindowList.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QWidget>
+#include <QtWidgets/private/qmenubar_p.h>
 
 #include <functional>
 
@@ -25,9 +27,20 @@ void Report(const std::function<void()>& step) {
     }
 }
 
+// The control the menus serve: the one with the window's focus. Alt, or a
+// menu opened by its letter, moves the focus to the window's menu bar for as
+// long as the bar holds the keyboard; the control it came from, which the bar
+// gives it back to, is still the one the user works in, and a menu opened so
+// must offer what a click on its title finds.
 Control* FocusedControl(Window* front) {
     if (front == nullptr) return nullptr;
-    return front->FocusControl();
+    QWidget* focus = front->Widget()->focusWidget();
+    if (auto* bar = qobject_cast<QMenuBar*>(focus)) {
+        const auto* state = static_cast<const QMenuBarPrivate*>(QWidgetPrivate::get(bar));
+        focus = state->keyboardState ? state->keyboardFocusWidget.data() : nullptr;
+    }
+    Control* control = Control::FromWidget(focus);
+    return control != nullptr && &control->ParentWindow() == front ? control : nullptr;
 }
 
 template <typename Visit>

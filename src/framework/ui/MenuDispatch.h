@@ -10,6 +10,10 @@ class Window;
 // item's EnableMenu runs, then EnableMenuItems of the focused control, the
 // front window and the application. Exceptions of one step are reported and
 // the pass goes on.
+//
+// The focused control, here and for PerformMenuCommand, is the front
+// window's; while the window's menu bar holds the keyboard, it is the
+// control the bar gives the focus back to.
 void RunEnablingPass(MenuItem& root);
 
 // Runs a chosen item's command: its own Action, then the handlers of its

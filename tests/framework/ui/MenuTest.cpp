@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -160,6 +161,50 @@ TEST_F(MenuTest, CommandGoesToFocusedControlThenWindowThenApplication) {
     window->field.SetFocus();
     EXPECT_TRUE(copy->Choose());
     EXPECT_EQ(handled, QStringList({"app", "window", "control", "window"}));
+}
+
+// Alt and a menu's letter hand the keyboard to the window's menu bar while
+// the menu is open, yet the control the focus came from is still the one the
+// menus serve: the enabling pass asks it for its items, as it does for a
+// click on the menu's title, and a command chosen then, by a reader's Press
+// or by Return, goes to it.
+TEST_F(MenuTest, WhileTheBarHoldsTheKeyboardTheMenusServeTheControlItTookTheFocusFrom) {
+    bar->Child("EditMenu")->SetTextWithAccessKey("&Edit");
+    MenuItem* copy = bar->Find("EditCopy");
+    copy->SetAutoEnable(false);
+    QMenu* edit = bar->Child("EditMenu")->Menu();
+    auto window = std::make_shared<MenuWindow>();
+    ASSERT_NO_FATAL_FAILURE(ShowActive(*window));
+    std::string handled;
+    window->field.OnEnableMenuItems = [copy] { copy->Enable(); };
+    window->field.AddMenuHandler("EditCopy", [&] {
+        handled += "control ";
+        return true;
+    });
+    window->AddMenuHandler("EditCopy", [&] {
+        handled += "window ";
+        return true;
+    });
+    window->field.SetFocus();
+    QAccessibleInterface* told = testsupport::MenuNode(window->Widget(), "Edit", "Copy");
+    ASSERT_NE(told, nullptr);
+
+    QTest::keyClick(window->field.Widget(), Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 60000));
+    ASSERT_NE(qobject_cast<QMenuBar*>(window->Widget()->focusWidget()), nullptr) << "the bar holds the keyboard";
+    ASSERT_NO_FATAL_FAILURE(RunPosted());  // the pass the focus's move asks for
+    EXPECT_TRUE(copy->QtAction()->isEnabled());
+    EXPECT_FALSE(told->state().disabled);
+    EXPECT_EQ(edit->activeAction(), copy->QtAction());
+
+    told->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NO_FATAL_FAILURE(RunPosted());
+    EXPECT_EQ(handled, "control ");
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(handled, "control control ");
+    EXPECT_EQ(window->FocusControl(), &window->field) << "the bar gave the focus back";
 }
 
 TEST_F(MenuTest, HandlerOfTheSameNameInOtherCaseReplacesTheFirst) {
