@@ -156,11 +156,11 @@ std::deque<HeldBack>& HeldBackEvents() {
 constexpr std::size_t kMostHeldBack = 64;
 
 // Whether a copy the bridge hands on is of a key pressed (or released) before
-// the menu now open was there. The desktop gives an open menu the keys
-// pressed while it shows; one pressed before belongs to the window, and in
-// the menu it would do what it was never meant to: the Alt of the very
-// Alt+letter that opened the menu, whose shortcut acts at once while the
-// bridge holds the Alt back, closes it.
+// the menu now open was there. Qt gives an open menu every key its window
+// gets, and a copy handed on late too; one pressed before the menu belongs
+// to the window, and in the menu it would do what it was never meant to: the
+// Alt of the very Alt+letter that opened the menu, whose shortcut acts at
+// once while the bridge holds the Alt back, closes it.
 bool PressedBeforeTheMenuOpened(const QKeyEvent& copy) {
     std::deque<HeldBack>& held = HeldBackEvents();
     const auto original = std::find_if(held.begin(), held.end(), [&](const HeldBack& event) {
