@@ -764,9 +764,8 @@ TEST_F(ProgramLifeTest, AltAndALetterOpensItsMenuEveryTimeWhileAScreenReaderList
         // Help > About Veilnest, the menu's last item. Without the menu, Up
         // and Return would open the list's item.
         ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("alt+h"), QStringLiteral("Up"), QStringLiteral("Return")}));
-        const auto about = desktop.WaitForWindow(QStringLiteral("About Veilnest"), program.ProcessId(), 10000);
-        if (!about) std::fprintf(stderr, "%s\n", qPrintable(program.Output()));
-        ASSERT_TRUE(about) << "the menu did not open\n";
+        const auto about = desktop.WaitForWindow(QStringLiteral("About Veilnest"), program.ProcessId());
+        ASSERT_TRUE(about) << "the menu did not open\n" << program.Output().toStdString();
         ASSERT_TRUE(desktop.TypeUntilGone(*about, {QStringLiteral("ctrl+w")}));
     }
     EXPECT_TRUE(reader.KeysHeard().contains(QStringLiteral("Up"))) << "the keys went by way of the reader";
