@@ -68,9 +68,8 @@ protected:
     std::string Told(const char* menu, std::initializer_list<const char*> items) const {
         std::string states;
         for (const char* name : items) {
-            QAccessibleInterface* item =
-                testsupport::MenuNode(window->Widget(), QString::fromLatin1(menu), QString::fromLatin1(name));
-            states += item == nullptr ? "missing " : item->state().disabled ? "off " : "on ";
+            states += testsupport::MenuItemTold(window->Widget(), QString::fromLatin1(menu), QString::fromLatin1(name));
+            states += ' ';
         }
         return states;
     }

@@ -231,9 +231,7 @@ TEST_F(MainMenuKeyboardTest, AltEOffersCopyAndClearAndReturnOnClearRemovesTheSel
     ASSERT_EQ(FoldersList().ListIndex(), 1);
     QMenu* edit = theMainMenu().Child(QStringLiteral("UntitledMenu0"))->Menu();
     const auto told = [&](const char* name) {
-        QAccessibleInterface* node = testsupport::MenuNode(window->Widget(), QStringLiteral("Edit"),
-                                                           QString::fromLatin1(name));
-        return node == nullptr ? "missing" : node->state().disabled ? "off" : "on";
+        return testsupport::MenuItemTold(window->Widget(), QStringLiteral("Edit"), QString::fromLatin1(name));
     };
     const auto rows = [&] {
         QStringList names;

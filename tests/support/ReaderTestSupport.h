@@ -43,6 +43,13 @@ inline QAccessibleInterface* MenuNode(QWidget* window, const QString& menu, cons
     return FindNode(title, QAccessible::MenuItem, item);
 }
 
+// What a reader is told of an item of a menu of the window's bar now: "on",
+// "off", or "missing" where there is no such item.
+inline const char* MenuItemTold(QWidget* window, const QString& menu, const QString& item) {
+    QAccessibleInterface* node = MenuNode(window, menu, item);
+    return node == nullptr ? "missing" : node->state().disabled ? "off" : "on";
+}
+
 // A screen reader listening on the accessibility bus, as Qt's bridge to it
 // treats the keys meanwhile: each key press and release from the keyboard
 // (sent by the desktop, or by a test with the time the desktop gives it) is

@@ -114,17 +114,12 @@ std::unordered_map<quint64, quint64>& ReleasedAt() {
 
 bool MenuOpen() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
 
-bool FromTheDesktop(const QObject* receiver, const QEvent& event) {
-    return event.spontaneous() && (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
-           qobject_cast<const QWindow*>(receiver) != nullptr;
-}
-
-// A key event that Qt's accessibility bridge held back while a screen reader
-// listens and hands on now: a copy, posted to the window the desktop sent
-// the key to. Nothing else sends a window, rather than one of its widgets, a
-// key event that is not spontaneous.
-bool HandedOnLate(const QObject* receiver, const QEvent& event) {
-    return !event.spontaneous() && (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
+// A key press or release sent to a window rather than to one of its widgets:
+// spontaneous, the desktop's; else a copy of one that Qt's accessibility
+// bridge held back while a screen reader listens and hands on now, posted to
+// the window the desktop sent the key to. Nothing else sends a window a key.
+bool KeyToAWindow(const QObject* receiver, const QEvent& event) {
+    return (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
            qobject_cast<const QWindow*>(receiver) != nullptr;
 }
 
@@ -233,7 +228,8 @@ bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<boo
     auto* key = static_cast<QKeyEvent*>(event);
     // The desktop's event, handed on by its window to a widget.
     if (CurrentDelivery().event == event && receiver->isWidgetType()) CurrentDelivery().passed = true;
-    if (HandedOnLate(receiver, *event) && PressedBeforeTheMenuOpened(*key)) return true;
+    const bool toAWindow = KeyToAWindow(receiver, *event);
+    if (toAWindow && !event->spontaneous() && PressedBeforeTheMenuOpened(*key)) return true;
 
     // X11 sometimes reports a repeat as a release and a fresh press of the
     // key with one timestamp, which Qt leaves unmarked: marked here, it is a
@@ -258,7 +254,7 @@ bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<boo
     QKeyEvent* delivered = marked ? &*marked : key;
 
     bool handled = false;
-    if (FromTheDesktop(receiver, *event)) {
+    if (toAWindow && event->spontaneous()) {
         const bool menuOpen = MenuOpen();
         const Delivery outer = std::exchange(CurrentDelivery(), Delivery{delivered, false});
         const auto restore = qScopeGuard([&] { CurrentDelivery() = outer; });
