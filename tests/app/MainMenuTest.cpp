@@ -368,3 +368,37 @@ TEST_F(MainMenuKeyboardTest, EachMenuOffersTheSameItemsHoweverItIsOpened) {
     }
     app->PrefsWin()->Close();
 }
+
+// A menu opened from the keyboard takes the focus and gives it back as it
+// came: the list that Tab brought the focus to shows its ring again once the
+// menu is left, by Escape or by choosing an item.
+TEST_F(MainMenuKeyboardTest, AMenuLeftGivesTheFocusBackWithItsRing) {
+    AddItem(QStringLiteral("Alpha"));
+    AddItem(QStringLiteral("Beta"));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const auto ring = [&] { return EdgeHighlightPixels(Grab(FoldersList().Widget()), 2); };
+    const int band = 4 * (FoldersList().Width() + FoldersList().Height());
+    // Tab on and back again brings the focus to the list by the keyboard.
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(window->FocusControl(), &FoldersList());
+    ASSERT_GT(ring(), band * 9 / 10);
+    QMenu* edit = theMainMenu().Child(QStringLiteral("UntitledMenu0"))->Menu();
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape", [&] { ASSERT_NO_FATAL_FAILURE(CloseMenu(edit)); }},
+        {"Copy chosen", [&] { Key(Qt::Key_Return); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Key(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 60000));
+        ASSERT_NO_FATAL_FAILURE(way.leave());
+        ASSERT_FALSE(edit->isVisible());
+        ASSERT_EQ(window->FocusControl(), &FoldersList());
+        EXPECT_TRUE(FoldersList().KeyboardFocused());
+        EXPECT_GT(ring(), band * 9 / 10) << "the list's ring went with the menu";
+    }
+}

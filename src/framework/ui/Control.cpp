@@ -70,11 +70,15 @@ public:
 private:
     // Whether the user moved the focus (a key, a click, the program on their
     // behalf). The focus comes and goes with the window's activation and a
-    // menu's, and moves on while the window is in the background when the
-    // control that had it is disabled; none of that changes how it came.
+    // menu's (a popup's, and the menu bar's while Alt or a menu's letter
+    // gives it the keyboard), and moves on while the window is in the
+    // background when the control that had it is disabled; none of that
+    // changes how it came.
     bool ByTheUser(const QFocusEvent& event) const {
         const Qt::FocusReason reason = event.reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            return false;
         return mControl.Widget()->isActiveWindow();
     }
 
