@@ -3,6 +3,7 @@
 // main window does: Ctrl+W closes the window in front and no other, Ctrl+Q
 // quits; a shortcut held down acts once; the cancel key answers an alert
 // whose only button is OK. Every step here is a key event.
+#include "support/DesktopKeys.h"
 #include "support/MainWindowFixture.h"
 #include "support/ReaderTestSupport.h"
 
@@ -114,7 +115,7 @@ TEST_F(AppWindowsKeyboardTest, CtrlWClosesTheWindowInFrontAloneAndCtrlQQuitsFrom
 // in front as each goes; in the main window Ctrl+R reveals the item, Ctrl+I
 // opens or closes its info and Ctrl+? opens the help page, each once.
 TEST_F(AppWindowsKeyboardTest, AShortcutHeldDownActsOnce) {
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     AddItem(QStringLiteral("Letters"));
     int revealed = 0;
     const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
@@ -139,7 +140,7 @@ TEST_F(AppWindowsKeyboardTest, AShortcutHeldDownActsOnce) {
 
     // Each repeat goes to the window in front, as the desktop gives it the keyboard.
     const auto hold = [&](Qt::Key key, Repeats how) {
-        fw::testing::HeldKey held(key, QString(), Qt::ControlModifier);
+        testsupport::HeldKey held(key, QString(), Qt::ControlModifier);
         held.Press();
         for (int i = 0; i < 21; ++i) {
             fw::Window* front = fw::WindowList::FrontWindow();
@@ -155,6 +156,7 @@ TEST_F(AppWindowsKeyboardTest, AShortcutHeldDownActsOnce) {
     };
     for (const testsupport::Hold& each : testsupport::HoldsWithAndWithoutAReader()) {
         SCOPED_TRACE(each.Describe());
+        fw::testing::ForgetKeys();  // each way starts as a program just started
         const Repeats how = each.repeats;
         std::optional<testsupport::ListeningReader> reader;
         if (each.listening) reader.emplace();

@@ -1,3 +1,4 @@
+#include "support/DesktopKeys.h"
 #include "support/DialogTestSupport.h"
 #include "support/ReaderTestSupport.h"
 
@@ -233,6 +234,7 @@ TEST_F(PasswordwindowTest, TheThirdWrongEntryShowsTheMessageAndRefusesTheLaunch)
 TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPressedAgain) {
     for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
         SCOPED_TRACE(hold.Describe());
+        fw::testing::ForgetKeys();  // each way starts as a program just started
         app().Kill = false;
         fw::testing::ResetModalCount();
         std::optional<testsupport::ListeningReader> reader;
@@ -243,7 +245,7 @@ TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPres
         std::shared_ptr<Passwordwindow> prompt = RunPrompt([&](Passwordwindow& p) {
             const auto holdReturn = [&](const QString& entry) {
                 fw::testing::TypeText(p.PasswordFLD.Widget(), entry);
-                fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
+                testsupport::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
                 held.Press();
                 held.Repeat(45, hold.repeats);
                 held.Release();
@@ -253,7 +255,7 @@ TEST_F(PasswordwindowTest, AReturnHeldDownIsOneTryAndLeavesTheMessageUpUntilPres
             triesAfterTheFirstHold = p.attempt;
             holdReturn(QStringLiteral("two"));
             fw::testing::TypeText(p.PasswordFLD.Widget(), QStringLiteral("three"));
-            fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
+            testsupport::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
             fw::testing::AnswerNextModal([&](fw::testing::Modal& alert) {
                 held.Repeat(45, hold.repeats);
                 held.Release();

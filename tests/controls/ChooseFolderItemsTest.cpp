@@ -1,4 +1,5 @@
 #include "support/ControlsTestSupport.h"
+#include "support/DesktopKeys.h"
 
 #include "controls/ChooseFolderItems.h"
 #include "framework/core/Application.h"
@@ -84,16 +85,17 @@ protected:
         window.Show();
     }
 
-    // Opens the dialog as the main window's add command does.
-    std::weak_ptr<ChooseFolderItems> Add() { return Add(window); }
-    std::weak_ptr<ChooseFolderItems> Add(AddingWindow& to) {
+    // Opens the dialog as the main window's add command does, in the scratch
+    // folder or the one given.
+    std::weak_ptr<ChooseFolderItems> Add(const QString& start = QString()) { return Add(window, start); }
+    std::weak_ptr<ChooseFolderItems> Add(AddingWindow& to, const QString& start = QString()) {
         auto chooser = std::make_shared<ChooseFolderItems>();
         to.cfm = chooser;
         chooser->DontResolveAlias = true;
         chooser->Multiple = true;
         chooser->AllowHiddenItems = fw::Keyboard::AsyncOptionKey();
         chooser->Message = QStringLiteral("Pick an item");
-        chooser->StartLocation = fw::FolderItem::FromPath(scratch.Path());
+        chooser->StartLocation = fw::FolderItem::FromPath(start.isEmpty() ? scratch.Path() : start);
         chooser->Parent = &to;
         chooser->Show();
         return chooser;
@@ -327,7 +329,7 @@ TEST_F(ChooseFolderItemsTest, ALetterHeldInTheListOfFilesGoesOnThroughTheNamesTh
         QFile file(QDir(scratch.Path()).filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
         SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
         window.calls = 0;
@@ -337,7 +339,7 @@ TEST_F(ChooseFolderItemsTest, ALetterHeldInTheListOfFilesGoesOnThroughTheNamesTh
             QAbstractItemView* view = ShownView(modal.widget);
             ASSERT_NE(view, nullptr);
             view->setFocus(Qt::TabFocusReason);
-            fw::testing::HeldKey held(Qt::Key_B, QStringLiteral("b"), Qt::NoModifier, view);
+            testsupport::HeldKey held(Qt::Key_B, QStringLiteral("b"), Qt::NoModifier, view);
             held.Press();
             held.Repeat(2, how);
             held.Release();
@@ -347,5 +349,35 @@ TEST_F(ChooseFolderItemsTest, ALetterHeldInTheListOfFilesGoesOnThroughTheNamesTh
         Add();
         WaitForTheEnd();
         EXPECT_EQ(current.toStdString(), "b3.txt");
+    }
+}
+
+// Backspace held in the dialog's list of files goes up one folder, however
+// the keyboard reports the repeats: the list types a name's characters, not
+// Backspace, which takes the user up a folder at each repeat.
+TEST_F(ChooseFolderItemsTest, BackspaceHeldInTheListOfFilesGoesUpOneFolder) {
+    const QDir folder(scratch.Path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("one/two/three")));
+    using Repeats = testsupport::HeldKey::Repeats;
+    for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
+        SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
+        window.calls = 0;
+        QString shown;
+        fw::testing::AnswerNextModal([&](fw::testing::Modal& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal.widget);
+            ASSERT_NE(dialog, nullptr);
+            QAbstractItemView* view = ShownView(dialog);
+            ASSERT_NE(view, nullptr);
+            view->setFocus(Qt::TabFocusReason);
+            testsupport::HeldKey held(Qt::Key_Backspace, QStringLiteral("\b"), Qt::NoModifier, view);
+            held.Press();
+            held.Repeat(3, how);
+            held.Release();
+            shown = dialog->directory().absolutePath();
+            modal.Click(QStringLiteral("Cancel"));
+        });
+        Add(folder.filePath(QStringLiteral("one/two/three")));
+        WaitForTheEnd();
+        EXPECT_EQ(shown.toStdString(), folder.filePath(QStringLiteral("one/two")).toStdString());
     }
 }

@@ -61,12 +61,16 @@ public:
     // Keeps a reader's listeners on the bus, as a screen reader does while it
     // runs (accessible_tree.py listen): a program with its accessibility on
     // then reports every key to the bus and acts on it once the reader has
-    // answered. An empty text once they are there, else what went wrong.
-    QString Listen() {
+    // answered. With answerMs, a busy reader's, which the bus waits for and
+    // which answers each key press and release that late. An empty text once
+    // they are there, else what went wrong.
+    QString Listen(std::optional<int> answerMs = std::nullopt) {
         testsupport::DieWithParent(mListener);
         mListener.setProcessEnvironment(mDesktop.Environment());
-        mListener.start(Python(), {QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QStringLiteral("-"),
-                                   QStringLiteral("listen")});
+        QStringList arguments{QStringLiteral(VEILNEST_ACCESSIBLE_TREE_SCRIPT), QStringLiteral("-"),
+                              QStringLiteral("listen")};
+        if (answerMs) arguments << QString::number(*answerMs);
+        mListener.start(Python(), arguments);
         const QByteArray line = testsupport::ReadLine(mListener);
         if (line.trimmed() == "listening") return {};
         return QStringLiteral("the listener did not start: ") + QString::fromLocal8Bit(line) +

@@ -4,6 +4,7 @@
 // it leaves.
 #include "AccessibleReader.h"
 #include "ProgramFixture.h"
+#include "app/MakerSite.h"
 
 #include "support/FileSystemTestSupport.h"
 #include "support/SavedCatalog.h"
@@ -37,11 +38,12 @@ protected:
     }
 
     // Launches the program and waits for its first window; with an opener,
-    // the program hands what it opens to that stand-in.
-    std::optional<QString> Launch(e2e::RunningProgram& program, const e2e::StandInOpener* opener = nullptr) {
-        QProcessEnvironment path;
-        if (opener != nullptr) path.insert(QStringLiteral("PATH"), opener->Path());
-        if (!program.Start(path)) return std::nullopt;
+    // the program hands what it opens to that stand-in. `environment` adds
+    // to the desktop's.
+    std::optional<QString> Launch(e2e::RunningProgram& program, const e2e::StandInOpener* opener = nullptr,
+                                  QProcessEnvironment environment = {}) {
+        if (opener != nullptr) environment.insert(QStringLiteral("PATH"), opener->Path());
+        if (!program.Start(environment)) return std::nullopt;
         return desktop.WaitForWindow(kTitle, program.ProcessId());
     }
 
@@ -753,11 +755,8 @@ TEST_F(ProgramLifeTest, AltAndALetterOpensItsMenuEveryTimeWhileAScreenReaderList
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     problem = reader.Listen();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    QProcessEnvironment environment = e2e::AccessibleReader::ListenedToEnvironment();
-    environment.insert(QStringLiteral("PATH"), opener.Path());
     e2e::RunningProgram program(desktop);
-    ASSERT_TRUE(program.Start(environment));
-    const auto window = desktop.WaitForWindow(kTitle, program.ProcessId());
+    const auto window = Launch(program, &opener, e2e::AccessibleReader::ListenedToEnvironment());
     ASSERT_TRUE(window) << program.Output().toStdString();
     for (int time = 1; time <= 10; ++time) {
         SCOPED_TRACE(time);
@@ -773,6 +772,54 @@ TEST_F(ProgramLifeTest, AltAndALetterOpensItsMenuEveryTimeWhileAScreenReaderList
     ASSERT_TRUE(desktop.Type(*window, {QStringLiteral("alt+f"), QStringLiteral("Up"), QStringLiteral("Return")}));
     ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
     EXPECT_TRUE(opener.Opened().isEmpty()) << opener.Opened().join(QLatin1Char('\n')).toStdString();
+}
+
+// Keys typed faster than a busy screen reader answers reach what they were
+// typed for: the reader answers each key press and release 40 ms after it
+// has it, one at a time, the keys come 60 ms apart (xdotool's delay; the
+// reader falls behind), and the program acts on each once the reader has
+// answered, but the letter of Alt+H acts at once. Each run ends with Return,
+// which opens what it lands on: the Help menu's second item, the maker's
+// site; the list's second row, its folder.
+TEST_F(ProgramLifeTest, KeysTypedFasterThanABusyReaderAnswersReachWhatTheyWereTypedFor) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha", "Bravo"}));
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    e2e::AccessibleReader reader(desktop);
+    QString problem = reader.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    problem = reader.Listen(40);
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const struct {
+        const char* name;
+        QStringList keys;
+        int apartMs;
+        QString opens;  // the address Return hands the desktop's opener
+    } runs[] = {
+        {"Alt+H, Escape, Down, Down, 60 ms apart", {"alt+h", "Escape", "Down", "Down"}, 60, MakerSite::HomePage()},
+        {"Alt+H, Escape, Down, Down, 90 ms apart", {"alt+h", "Escape", "Down", "Down"}, 90, MakerSite::HomePage()},
+        {"Alt+H, Escape, Escape, Down, 60 ms apart",
+         {"alt+h", "Escape", "Escape", "Down"},
+         60,
+         QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Bravo"))).toString(QUrl::FullyEncoded)},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        ASSERT_NO_FATAL_FAILURE(WriteNumbers({{QStringLiteral("SelectedItem"), 0}}));
+        const e2e::StandInOpener opener(records.filePath(QString::number(&run - runs)));
+        ASSERT_TRUE(opener.Make());
+        e2e::RunningProgram program(desktop);
+        const auto window = Launch(program, &opener, e2e::AccessibleReader::ListenedToEnvironment());
+        ASSERT_TRUE(window) << program.Output().toStdString();
+        // The list has the focus as the window opens, its first row selected.
+        ASSERT_TRUE(desktop.Type(*window, run.keys + QStringList{QStringLiteral("Return")}, run.apartMs));
+        ASSERT_TRUE(WaitFor([&] { return !opener.Opened().isEmpty(); })) << program.Output().toStdString();
+        EXPECT_EQ(opener.Opened().constFirst().split(QLatin1Char(' ')).constFirst().toStdString(), run.opens.toStdString());
+        ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
+        EXPECT_EQ(opener.Opened().size(), 1) << opener.Opened().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(reader.KeysHeard().contains(QStringLiteral("Escape"))) << "the keys went by way of the reader";
 }
 
 // Space held on a control whose press brings up a window with a text field:

@@ -14,13 +14,15 @@ reader does, for the end-to-end tests.
     accessible_tree.py PID read-on
         reads every node of every window over and over, as a reader that
         keeps asking does, until it is stopped; prints a line per pass
-    accessible_tree.py - listen
+    accessible_tree.py - listen [ANSWER_MS]
         keeps listeners on the accessibility bus, as a screen reader does
         while it runs: one for focus changes, with which every program with
         its accessibility on reports each key to the bus and waits for the
-        bus before it acts on it, and one that hears the keys without
-        holding them; prints "listening" once both are there, then
-        "press NAME" for each key pressed, until stopped
+        bus before it acts on it, and one that hears the keys; prints
+        "listening" once both are there, then "press NAME" for each key
+        pressed, until stopped. With ANSWER_MS, the one that hears the keys
+        is a busy reader's: the bus waits for its answer to each key press
+        and release, which it gives ANSWER_MS later (it keeps none)
 
 It waits up to ten seconds for the program to show a window on the
 accessibility bus. Exit status 0 on success; 1 with a reason on stderr.
@@ -87,16 +89,18 @@ def find(app, role, name):
     sys.exit(f"no {role} named {name!r}")
 
 
-def listen():
+def listen(answer_ms=None):
     def heard(event):
         if event.type == pyatspi.KEY_PRESSED_EVENT:
             print(f"press {event.event_string}", flush=True)
+        if answer_ms is not None:
+            time.sleep(answer_ms / 1000)
         return False  # the key goes on to the program
 
     pyatspi.Registry.registerEventListener(lambda event: None, "focus:")
     pyatspi.Registry.registerKeystrokeListener(
         heard, mask=pyatspi.allModifiers(), kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
-        synchronous=False, preemptive=False)
+        synchronous=answer_ms is not None, preemptive=answer_ms is not None)
     print("listening", flush=True)
     pyatspi.Registry.start()
 
@@ -105,7 +109,7 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     if argv[2] == "listen":
-        listen()
+        listen(int(argv[3]) if len(argv) > 3 else None)
         return
     app = application(int(argv[1]))
     if argv[2] == "tree":

@@ -2,6 +2,7 @@
 // they stand, each showing a focus ring; Space, Return or Enter press them;
 // the list takes Delete as Backspace and Space for its rows' buttons. Every
 // step here is a key event.
+#include "support/DesktopKeys.h"
 #include "support/MainWindowFixture.h"
 
 #include "mainwindow/MainWindowTexts.h"
@@ -163,7 +164,7 @@ TEST_F(MainWindowKeyboardTest, TheListShowsAFocusRingWhenTheKeyboardBringsItTheF
 // once, not hidden, shown and hidden again with each repeat of the key,
 // however the keyboard reports the repeats; the next hold shows it once.
 TEST_F(MainWindowKeyboardTest, SpaceHeldOnTheSwitchHidesTheItemOnce) {
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     AddItem(QStringLiteral("Letters"));
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(SwitchButton().Value());
@@ -180,7 +181,7 @@ TEST_F(MainWindowKeyboardTest, SpaceHeldOnTheSwitchHidesTheItemOnce) {
                  {Repeats::AsFreshPresses, true, "Letters"}};
     for (const auto& hold : holds) {
         SCOPED_TRACE(hold.renamed);
-        fw::testing::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
+        testsupport::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
         space.Press();
         space.Repeat(30, hold.how);
         space.Release();
@@ -394,6 +395,7 @@ TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesANam
     };
     for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
         SCOPED_TRACE(hold.Describe());
+        fw::testing::ForgetKeys();  // each way starts as a program just started
         if (window != nullptr) CloseWindow();
         app->sf.clear();
         for (const QString& name : names) AddItem(name);
@@ -405,7 +407,7 @@ TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesANam
             SCOPED_TRACE(c.name);
             FoldersList().SetListIndex(c.row);
             requests.clear();
-            fw::testing::HeldKey held(c.key, c.text);
+            testsupport::HeldKey held(c.key, c.text);
             held.Press();
             held.Repeat(c.repeats, hold.repeats);
             held.Release();

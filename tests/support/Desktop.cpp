@@ -162,9 +162,10 @@ std::optional<QString> Desktop::WaitForOtherWindow(qint64 pid, const QString& ex
 
 bool Desktop::WindowGone(const QString& id) const { return !Viewable(id); }
 
-bool Desktop::Type(const QString& window, const QStringList& keys) const {
+bool Desktop::Type(const QString& window, const QStringList& keys, int apartMs) const {
     if (!X(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})) return false;
-    return X(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys)
+    return X(QStringLiteral("xdotool"),
+             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(apartMs)} + keys)
         .has_value();
 }
 

@@ -56,8 +56,9 @@ public:
     bool WindowGone(const QString& id) const;
     // A visible window of the process other than `except`, waiting up to ms.
     std::optional<QString> WaitForOtherWindow(qint64 pid, const QString& except, int ms = kStepMs) const;
-    // Brings the window to the front, gives it the focus, and types keys at it.
-    bool Type(const QString& window, const QStringList& keys) const;
+    // Brings the window to the front, gives it the focus, and types keys at
+    // it, `apartMs` apart (xdotool's delay between keys).
+    bool Type(const QString& window, const QStringList& keys, int apartMs = 50) const;
     bool TypeText(const QString& window, const QString& text) const;
     // Holds a key down for ms at the window, as a finger does: the X server
     // repeats it meanwhile, as it repeats a key of a real keyboard. What

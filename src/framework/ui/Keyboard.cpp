@@ -1,5 +1,6 @@
 #include "framework/ui/Keyboard.h"
 
+#include "framework/core/Clock.h"
 #include "framework/ui/ListBox.h"
 #include "framework/ui/Testing.h"
 
@@ -8,13 +9,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTextEdit>
 #include <QWindow>
-#include <QtCore/private/qcoreapplication_p.h>
 
 #include <algorithm>
 #include <deque>
@@ -106,70 +105,131 @@ quint64 Identity(const QKeyEvent& event) {
     return event.nativeScanCode() != 0 ? (quint64(1) << 32) | event.nativeScanCode() : quint64(event.key());
 }
 
-// The time of each key's last release, as the desktop sent it.
-std::unordered_map<quint64, quint64>& ReleasedAt() {
-    static std::unordered_map<quint64, quint64> released;
-    return released;
+// A menu, or a list that opens over a window (a field's completion list, a
+// combo box's), takes the keyboard while it shows: Qt gives it every key its
+// window gets.
+bool PopupOpen() { return QApplication::activePopupWidget() != nullptr; }
+
+// A modifier key alone, whose part is played in the keys it comes with.
+bool ModifierAlone(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool MenuOpen() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
-
-// A key press or release sent to a window rather than to one of its widgets:
-// spontaneous, the desktop's; else a copy of one that Qt's accessibility
-// bridge held back while a screen reader listens and hands on now, posted to
-// the window the desktop sent the key to. Nothing else sends a window a key.
-bool KeyToAWindow(const QObject* receiver, const QEvent& event) {
-    return (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) &&
-           qobject_cast<const QWindow*>(receiver) != nullptr;
-}
-
-// The desktop's key event being delivered now, and whether it got past the
-// application's filters (to a widget, or taken as a repeat by ours): one
-// that did not was taken by the bridge, which hands a copy on later.
-struct Delivery {
-    const QEvent* event = nullptr;
-    bool passed = false;
+// The desktop's key event as a repeat: everything else as the desktop sent
+// it, its time and its being the desktop's among it, so that Qt's bridge to
+// a screen reader holds it back in its turn, as it holds the rest.
+class MarkedRepeat : public QKeyEvent {
+public:
+    explicit MarkedRepeat(const QKeyEvent& original) : QKeyEvent(original) { m_autoRepeat = 1; }
 };
-Delivery& CurrentDelivery() {
-    static Delivery delivery;
-    return delivery;
-}
 
-// The desktop's key events the bridge took, in the order they came, each with
-// whether a menu was open then. A copy it hands on is matched with the first
-// of its kind and key; those before it were kept by the reader, or never
-// taken. Bounded, for events whose copy never comes.
-struct HeldBack {
+// A key press or release the desktop sent a window, which Qt's
+// accessibility bridge may have taken, to hand a copy on once the reader has
+// answered: what only its first sight tells.
+struct Taken {
     QEvent::Type type;
     quint64 key;
-    bool menuOpen;
+    quint64 order;              // its place among the desktop's key events
+    QPointer<QWidget> typedAt;  // the widget that had the keyboard
+    std::int64_t at;            // on the program's clock
 };
-std::deque<HeldBack>& HeldBackEvents() {
-    static std::deque<HeldBack> events;
-    return events;
-}
-constexpr std::size_t kMostHeldBack = 64;
 
-// Whether a copy the bridge hands on is of a key pressed (or released) before
-// the menu now open was there. Qt gives an open menu every key its window
-// gets, and a copy handed on late too; one pressed before the menu belongs
-// to the window, and in the menu it would do what it was never meant to: the
-// Alt of the very Alt+letter that opened the menu, whose shortcut acts at
-// once while the bridge holds the Alt back, closes it.
-bool PressedBeforeTheMenuOpened(const QKeyEvent& copy) {
-    std::deque<HeldBack>& held = HeldBackEvents();
-    const auto original = std::find_if(held.begin(), held.end(), [&](const HeldBack& event) {
-        return event.type == copy.type() && event.key == Identity(copy);
+// The bridge asks the reader with a time limit of 100 ms and hands the key
+// on when the limit passes: a copy that has not come well after that never
+// will (the reader kept the key for itself, or the window has gone).
+constexpr std::int64_t kCopyComesWithinMs = 500;
+constexpr std::size_t kMostTaken = 64;
+
+struct FirstSight {
+    // The time of each key's last release, as the desktop sent it.
+    std::unordered_map<quint64, quint64> releasedAt;
+    // The order of the newest of the desktop's key events, and of the one
+    // being delivered now, the desktop's or a copy's (its original's).
+    quint64 lastOrder = 0;
+    std::optional<quint64> inDelivery;
+    // The desktop's key events whose copies may still come, oldest first:
+    // the bridge hands them on in that order, but those the reader keeps.
+    // It takes every one while a reader listens; when none does, the copies
+    // never come and the events are soon forgotten.
+    std::deque<Taken> taken;
+    // The newest of the desktop's key events that came before the menu or
+    // list open now appeared.
+    quint64 popupOpenedAfter = 0;
+};
+FirstSight& Sight() {
+    static FirstSight sight;
+    return sight;
+}
+
+void ForgetCopiesThatNoLongerCome(FirstSight& sight) {
+    const std::int64_t now = clock::Milliseconds();
+    while (!sight.taken.empty() && now - sight.taken.front().at > kCopyComesWithinMs) sight.taken.pop_front();
+}
+
+// The desktop's key press or release to a window, numbered in the order the
+// desktop sent them and kept in that order.
+bool DeliverTheDesktops(QObject* window, QKeyEvent* event, const HeldKeys::Deliverer& deliver) {
+    FirstSight& sight = Sight();
+    const quint64 order = ++sight.lastOrder;
+    ForgetCopiesThatNoLongerCome(sight);
+    sight.taken.push_back({event->type(), Identity(*event), order, Receiving(window), clock::Milliseconds()});
+    if (sight.taken.size() > kMostTaken) sight.taken.pop_front();
+    const auto outerOrder = std::exchange(sight.inDelivery, order);
+    const auto restore = qScopeGuard([&] { sight.inDelivery = outerOrder; });
+    return deliver(window, event);
+}
+
+// A copy the bridge hands on to the window the desktop sent its original to,
+// matched with the first of the kind and key it took: those before it the
+// reader kept. It goes where the key would have gone without the reader, in
+// the order the keys were typed. A window that no longer shows takes no key:
+// a menu that a key typed before this one closed (Escape) took the keyboard
+// when this one was typed, and this one goes to the window that has it now.
+// A menu or a list open over the window takes every key the window gets; a
+// key typed before it appeared is none of its business: the Alt of the very
+// Alt+letter that opened a menu, whose letter acts at once while the bridge
+// holds the Alt back, would close it, and a letter typed in a field just
+// before would be taken for a menu's. That goes where it was typed; a
+// modifier alone has played its part.
+bool DeliverACopy(QObject* window, QKeyEvent* copy, const HeldKeys::Deliverer& deliver) {
+    FirstSight& sight = Sight();
+    ForgetCopiesThatNoLongerCome(sight);
+    const auto original = std::find_if(sight.taken.begin(), sight.taken.end(), [&](const Taken& taken) {
+        return taken.type == copy->type() && taken.key == Identity(*copy);
     });
-    if (original == held.end()) return false;
-    const bool before = !original->menuOpen;
-    held.erase(held.begin(), original + 1);
-    return before && MenuOpen();
+    if (original == sight.taken.end()) return deliver(window, copy);
+    const Taken taken = *original;
+    sight.taken.erase(sight.taken.begin(), original + 1);
+    const auto outerOrder = std::exchange(sight.inDelivery, taken.order);
+    const auto restore = qScopeGuard([&] { sight.inDelivery = outerOrder; });
+    if (PopupOpen() && taken.order <= sight.popupOpenedAfter) {
+        if (ModifierAlone(*copy) || !taken.typedAt) return true;
+        return deliver(taken.typedAt, copy);
+    }
+    if (auto* shown = qobject_cast<QWindow*>(window); shown != nullptr && !shown->isVisible()) {
+        QWidget* active = QApplication::activeWindow();
+        QObject* now = active != nullptr ? active->windowHandle() : QGuiApplication::focusWindow();
+        return now != nullptr ? deliver(now, copy) : true;
+    }
+    return deliver(window, copy);
 }
 
 class HeldKeyFilter : public QObject {
 public:
     using QObject::QObject;
+
+    void Forget() { mPressedOn.clear(); }
 
 protected:
     // Sees every delivery of a key event: to its window, then to the widget
@@ -198,7 +258,6 @@ protected:
         const bool whereItWasPressed = target != nullptr && pressed != mPressedOn.end() && pressed->second == target;
         if (whereItWasPressed && Types(target, *press)) return false;
         if (type == QEvent::ShortcutOverride) press->accept();
-        if (CurrentDelivery().event == event) CurrentDelivery().passed = true;
         return true;
     }
 
@@ -221,55 +280,52 @@ void HeldKeys::Install() {
     app->installEventFilter(Filter());
 }
 
-bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<bool(QObject*, QEvent*)>& deliver) {
+bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const Deliverer& deliver) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return deliver(receiver, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // The desktop's event, handed on by its window to a widget.
-    if (CurrentDelivery().event == event && receiver->isWidgetType()) CurrentDelivery().passed = true;
-    const bool toAWindow = KeyToAWindow(receiver, *event);
-    if (toAWindow && !event->spontaneous() && PressedBeforeTheMenuOpened(*key)) return true;
+    FirstSight& sight = Sight();
+    // Nothing but the bridge sends a window a key the desktop didn't.
+    const bool toAWindow = type != QEvent::ShortcutOverride && qobject_cast<QWindow*>(receiver) != nullptr;
+    if (toAWindow && !event->spontaneous()) return DeliverACopy(receiver, key, deliver);
 
     // X11 sometimes reports a repeat as a release and a fresh press of the
     // key with one timestamp, which Qt leaves unmarked: marked here, it is a
     // repeat to everyone after, and to the copy the bridge makes of it. An
     // event made without a time (by the program, or a copy the bridge hands
     // on) tells nothing of the key's releases; its mark is all.
-    std::optional<QKeyEvent> marked;
+    std::optional<MarkedRepeat> marked;
     if (key->timestamp() != 0 && type == QEvent::KeyRelease) {
         // Marked or not: the press X11 makes with a repeat's release carries
         // its time, whatever Qt made of either.
-        ReleasedAt()[Identity(*key)] = key->timestamp();
+        sight.releasedAt[Identity(*key)] = key->timestamp();
     } else if (key->timestamp() != 0 && !key->isAutoRepeat()) {
-        const auto released = ReleasedAt().find(Identity(*key));
-        if (released != ReleasedAt().end() && released->second == key->timestamp()) {
-            marked.emplace(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                           key->nativeModifiers(), key->text(), true, key->count(), key->device());
-            marked->setTimestamp(key->timestamp());
-            marked->setAccepted(key->isAccepted());
-            QCoreApplicationPrivate::setEventSpontaneous(&*marked, key->spontaneous());
-        }
+        const auto released = sight.releasedAt.find(Identity(*key));
+        if (released != sight.releasedAt.end() && released->second == key->timestamp()) marked.emplace(*key);
     }
     QKeyEvent* delivered = marked ? &*marked : key;
-
-    bool handled = false;
-    if (toAWindow && event->spontaneous()) {
-        const bool menuOpen = MenuOpen();
-        const Delivery outer = std::exchange(CurrentDelivery(), Delivery{delivered, false});
-        const auto restore = qScopeGuard([&] { CurrentDelivery() = outer; });
-        handled = deliver(receiver, delivered);
-        if (!CurrentDelivery().passed) {
-            std::deque<HeldBack>& held = HeldBackEvents();
-            held.push_back({type, Identity(*key), menuOpen});
-            if (held.size() > kMostHeldBack) held.pop_front();
-        }
-    } else {
-        handled = deliver(receiver, delivered);
-    }
+    const bool handled = toAWindow ? DeliverTheDesktops(receiver, delivered, deliver) : deliver(receiver, delivered);
+    // The answer to a shortcut override goes back to whoever asked.
     if (marked) key->setAccepted(marked->isAccepted());
     return handled;
 }
+
+void HeldKeys::Shown(QObject* widget) {
+    const auto* shown = qobject_cast<QWidget*>(widget);
+    if (shown == nullptr || shown->windowType() != Qt::Popup) return;
+    FirstSight& sight = Sight();
+    sight.popupOpenedAfter = sight.inDelivery.value_or(sight.lastOrder);
+}
+
+namespace testing {
+
+void ForgetKeys() {
+    Sight() = FirstSight{};
+    if (Filter()) Filter()->Forget();
+}
+
+}  // namespace testing
 
 bool IsCancelKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;

@@ -36,19 +36,27 @@ bool IsCancelKey(const QKeyEvent& event);
 // timestamp, which is a repeat too. Every window installs it.
 class HeldKeys {
 public:
+    using Deliverer = std::function<bool(QObject*, QEvent*)>;
+
     static void Install();
     // The first sight of a key event, which the application object gives
     // every event before any filter sees it (WidgetApplication): while a
     // screen reader listens, Qt's accessibility bridge holds each key press
-    // and release back and hands a copy on later, without the time the
-    // desktop gave it. So a repeat that X11 reports as a release and a fresh
-    // press with one timestamp is told here, where the times are still
-    // there, and goes on marked, as Qt marks the others; and a key the bridge
-    // hands on after a menu opened over its window, pressed before the menu
-    // was there, is dropped. Everything else goes to deliver as it is.
-    static bool Deliver(QObject* receiver, QEvent* event, const std::function<bool(QObject*, QEvent*)>& deliver);
+    // and release the desktop sends a window back and hands a copy on once
+    // the reader has answered, without the time the desktop gave it. So a
+    // repeat that X11 reports as a release and a fresh press with one
+    // timestamp is told here, where the times are still there, and goes on
+    // marked, as Qt marks the others; and a copy is matched with the key
+    // event it stands for, whose place among the desktop's keys tells where
+    // it goes: a key typed before the menu now open appeared goes where it
+    // was typed, not to the menu, and one typed at a menu that has closed
+    // since goes to the window that has the keyboard now. Everything else
+    // goes to deliver as it is.
+    static bool Deliver(QObject* receiver, QEvent* event, const Deliverer& deliver);
+    // The application object tells it of every widget shown: a menu or a
+    // list opening over a window is noted against the keys typed so far.
+    static void Shown(QObject* widget);
 };
-
 // The modifier keys held now, asked of the desktop rather than taken from the
 // last event. Command is Ctrl, Option is Alt and Control is Meta.
 // Tests set the state with fw::testing::KeyboardScope.

@@ -196,44 +196,6 @@ void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-HeldKey::HeldKey(Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers, QWidget* widget)
-    : mKey(key), mText(text), mModifiers(modifiers), mWidget(widget) {
-    // The X server's times go on from one hold to the next.
-    static quint64 next = 100000;
-    mTime = next;
-    next += 100000;
-}
-
-void HeldKey::Press() { Send(QEvent::KeyPress, false); }
-
-void HeldKey::Repeat(int times, Repeats how) {
-    for (int i = 0; i < times; ++i) {
-        mTime += 33;
-        Send(QEvent::KeyRelease, how == Repeats::Marked);
-        Send(QEvent::KeyPress, how == Repeats::Marked);
-    }
-}
-
-void HeldKey::Release() {
-    mTime += 33;
-    Send(QEvent::KeyRelease, false);
-}
-
-void HeldKey::Send(QEvent::Type type, bool marked) {
-    // A popup (a menu, a field's completion list) or a modal window takes
-    // the keyboard as it appears, as on a desktop.
-    QWidget* target = QApplication::activePopupWidget();
-    if (target == nullptr) target = QApplication::activeModalWidget();
-    if (target != nullptr && target->focusWidget() != nullptr) target = target->focusWidget();
-    if (target == nullptr) target = mWidget;
-    if (target == nullptr) target = QApplication::focusWidget();
-    if (target == nullptr) target = QApplication::activeWindow();
-    if (target == nullptr) return;
-    QKeyEvent event(type, mKey, mModifiers, mText, marked);
-    event.setTimestamp(mTime);
-    QApplication::sendEvent(target, &event);
-}
-
 namespace detail {
 
 bool ModalOpened(const Modal& modal, std::function<void()> forceClose) {

@@ -121,31 +121,9 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 // Types the text key by key into the widget (or the focus widget).
 void TypeText(QWidget* widget, const QString& text);
 
-// A key held down as a keyboard holds it: a press, repeats, the release.
-// Each goes to the popup (a menu, a completion list) or the modal window in
-// front, if one is, as on a desktop, so a window that appears meanwhile gets
-// what follows; else to the widget given,
-// or the one that has the focus as it comes. Repeats come as Qt marks them, or as
-// X11 sometimes reports them: a release and a fresh press of the key, both
-// with one timestamp.
-class HeldKey {
-public:
-    enum class Repeats { Marked, AsFreshPresses };
-    explicit HeldKey(Qt::Key key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                     QWidget* widget = nullptr);
-    void Press();
-    void Repeat(int times, Repeats how);
-    void Release();
-
-private:
-    void Send(QEvent::Type type, bool marked);
-
-    Qt::Key mKey;
-    QString mText;
-    Qt::KeyboardModifiers mModifiers;
-    QPointer<QWidget> mWidget;
-    quint64 mTime;
-};
+// The first sight of key events (fw::HeldKeys) and the held-key filter
+// forget what they learnt, as in a program just started.
+void ForgetKeys();
 
 namespace detail {
 // The window layer reports every modal it shows; the next queued answer is

@@ -15,6 +15,9 @@ bool WidgetApplication::notify(QObject* receiver, QEvent* event) {
     case QEvent::ShortcutOverride:
         return HeldKeys::Deliver(receiver, event,
                                  [this](QObject* to, QEvent* what) { return QApplication::notify(to, what); });
+    case QEvent::Show:
+        HeldKeys::Shown(receiver);
+        return QApplication::notify(receiver, event);
     default:
         return QApplication::notify(receiver, event);
     }

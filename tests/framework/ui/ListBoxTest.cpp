@@ -1,3 +1,4 @@
+#include "support/DesktopKeys.h"
 #include "support/UiTestSupport.h"
 
 #include "framework/core/Exceptions.h"
@@ -274,10 +275,10 @@ TEST_F(ListBoxTest, ReturnAndEnterDoWhatADoubleClickOnTheSelectedRowDoes) {
     QTest::keyClick(list->Widget(), Qt::Key_Enter, Qt::KeypadModifier);
     // Held down: the first press opens, its repeats don't, however the
     // keyboard reports them.
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-            fw::testing::HeldKey held(key, QStringLiteral("\r"), Qt::NoModifier, list->Widget());
+            testsupport::HeldKey held(key, QStringLiteral("\r"), Qt::NoModifier, list->Widget());
             held.Press();
             held.Repeat(30, how);
             held.Release();

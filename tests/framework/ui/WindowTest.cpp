@@ -1,3 +1,4 @@
+#include "support/DesktopKeys.h"
 #include "support/UiTestSupport.h"
 
 #include "framework/core/Application.h"
@@ -132,7 +133,7 @@ TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 // of several lines. The same while a screen reader listens, and the keys
 // come late, from copies without the desktop's time.
 TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothing) {
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     class Held : public ChoiceWindow {
     public:
         Held() : other(*this, "Other"), field(*this), area(*this) {
@@ -153,6 +154,7 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
     };
     for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
         SCOPED_TRACE(hold.Describe());
+        fw::testing::ForgetKeys();  // each way starts as a program just started
         const Repeats how = hold.repeats;
         auto window = std::make_shared<Held>();
         window->Show();
@@ -180,7 +182,7 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
             window->other.SetFocus();
             if (c.focus != nullptr) c.focus->SetFocus();
             const int before = *c.count;
-            fw::testing::HeldKey held(c.key, QString::fromLatin1(c.text), c.modifiers);
+            testsupport::HeldKey held(c.key, QString::fromLatin1(c.text), c.modifiers);
             held.Press();
             held.Repeat(20, how);
             held.Release();
@@ -212,7 +214,7 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
             SCOPED_TRACE(t.name);
             t.focus->SetFocus();
             if (t.fromTheStart) window->field.Field()->setCursorPosition(0);
-            fw::testing::HeldKey held(t.key, QString::fromLatin1(t.text));
+            testsupport::HeldKey held(t.key, QString::fromLatin1(t.text));
             held.Press();
             held.Repeat(4, how);
             held.Release();
@@ -223,7 +225,7 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
 
         // The first Return brings up an alert; the rest of the hold goes to it.
         window->other.SetFocus();
-        fw::testing::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
+        testsupport::HeldKey held(Qt::Key_Return, QStringLiteral("\r"));
         fw::MessageDialog::Result answer = fw::MessageDialog::Result::None;
         bool openAfterTheHold = false;
         int pushes = 0;
@@ -261,7 +263,7 @@ TEST_F(WindowTest, AKeyHeldDownActsOnceAndAWindowThatAppearsMeanwhileTakesNothin
 // acts once where it was pressed: on a control that acts on the press, the
 // default button, the cancel button.
 TEST_F(WindowTest, AWindowThatTakesTheFocusWhileAKeyIsHeldGetsNoneOfItsRepeats) {
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     // Brings up the other window from Space on its pad, Return or Enter
     // (its default button), Escape or Ctrl+. (its cancel button).
     class Launcher : public ChoiceWindow {
@@ -342,7 +344,7 @@ TEST_F(WindowTest, AWindowThatTakesTheFocusWhileAKeyIsHeldGetsNoneOfItsRepeats) 
 
                 const auto taker = std::make_shared<Taker>(modal ? Window::Kind::MovableModal : Window::Kind::Document);
                 const QString text = QString::fromLatin1(c.text);
-                fw::testing::HeldKey held(c.key, text, c.modifiers);
+                testsupport::HeldKey held(c.key, text, c.modifiers);
                 std::string afterTheHold;
                 bool upAfterTheHold = false;
                 std::string afterANewPress;
@@ -351,7 +353,7 @@ TEST_F(WindowTest, AWindowThatTakesTheFocusWhileAKeyIsHeldGetsNoneOfItsRepeats) 
                     held.Release();
                     afterTheHold = taker->State();
                     upAfterTheHold = taker->Visible();
-                    fw::testing::HeldKey again(c.key, text, c.modifiers);
+                    testsupport::HeldKey again(c.key, text, c.modifiers);
                     again.Press();
                     again.Release();
                     afterANewPress = taker->State();
@@ -389,7 +391,7 @@ TEST_F(WindowTest, AWindowThatTakesTheFocusWhileAKeyIsHeldGetsNoneOfItsRepeats) 
 // them to the field: Space held there types its repeats into the field, as
 // in the field alone, however the keyboard reports them.
 TEST_F(WindowTest, AFieldTypesTheRepeatsOfAKeyHeldWhileItsCompletionListIsOpen) {
-    using Repeats = fw::testing::HeldKey::Repeats;
+    using Repeats = testsupport::HeldKey::Repeats;
     for (const Repeats how : {Repeats::Marked, Repeats::AsFreshPresses}) {
         SCOPED_TRACE(how == Repeats::Marked ? "repeats marked" : "repeats as fresh presses");
         auto window = std::make_shared<ChoiceWindow>();
@@ -406,7 +408,7 @@ TEST_F(WindowTest, AFieldTypesTheRepeatsOfAKeyHeldWhileItsCompletionListIsOpen) 
         fw::testing::TypeText(field.Field(), QStringLiteral("Notes"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 60000));
 
-        fw::testing::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
+        testsupport::HeldKey space(Qt::Key_Space, QStringLiteral(" "));
         space.Press();
         space.Repeat(4, how);
         space.Release();
