@@ -407,7 +407,7 @@ quint32 DranulPrefs::appendBytes(QByteArrayView bytes) {
 
 // Text as Mac OS Roman; ASCII, the same in both, goes in without a copy between.
 quint32 DranulPrefs::appendText(const QString& text) {
-    if (!QtPrivate::isAscii(QStringView(text))) return appendBytes(fw::Encoding::ToMacRoman(text));
+    if (!fw::Encoding::IsAscii(text)) return appendBytes(fw::Encoding::ToMacRoman(text));
     quint32 at;
     char* to = reserveBytes(text.size(), at);
     const QChar* from = text.constData();

@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 
 namespace fw {
@@ -87,9 +88,17 @@ QString WithoutAccessKey(const QString& text) {
 
 namespace Encoding {
 
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 QByteArray ToMacRoman(const QString& text) {
     // ASCII is the same in both, and most texts are nothing else.
-    if (QtPrivate::isAscii(QStringView(text))) return text.toLatin1();
+    if (IsAscii(text)) return text.toLatin1();
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -105,7 +114,7 @@ QByteArray ToMacRoman(const QString& text) {
 }
 
 QString FromMacRoman(const QByteArray& bytes) {
-    if (QtPrivate::isAscii(QLatin1StringView(bytes))) return QString::fromLatin1(bytes);
+    if (IsAscii(bytes)) return QString::fromLatin1(bytes);
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* to = out.data();
     for (char b : bytes) {

@@ -19,6 +19,10 @@ QString WithoutAccessKey(const QString& text);
 
 namespace Encoding {
 
+// Whether every character is ASCII (below 128).
+bool IsAscii(QStringView text);
+bool IsAscii(QByteArrayView bytes);
+
 // Mac OS Roman, from our own table (Qt has no codec for it). Characters that
 // Mac OS Roman cannot hold become '?'.
 QByteArray ToMacRoman(const QString& text);

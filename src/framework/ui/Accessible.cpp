@@ -5,12 +5,12 @@
 #include "framework/ui/Control.h"
 #include "framework/ui/ListBox.h"
 #include "framework/ui/MenuItem.h"
+#include "framework/ui/WidgetApplication.h"
 #include "framework/ui/Window.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QWidget>
-#include <QtWidgets/private/qapplication_p.h>
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ bool ClickCouldReach(const QWidget* widget) {
     // Shown means its window and every widget up to it too: a control on a
     // page of a panel that another page covers is hidden with its page.
     return widget != nullptr && widget->isVisible() && widget->isEnabled() &&
-           !QApplicationPrivate::isBlockedByModal(const_cast<QWidget*>(widget));
+           !WidgetApplication::BlockedByModal(widget);
 }
 
 // Whether it may act is asked when the action runs: a modal window may have

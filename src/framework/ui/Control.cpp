@@ -6,6 +6,7 @@
 #include "framework/ui/Accessible.h"
 #include "framework/ui/Keyboard.h"
 #include "framework/ui/PagePanel.h"
+#include "framework/ui/WidgetApplication.h"
 #include "framework/ui/Window.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
-#include <QtWidgets/private/qapplication_p.h>
 
 #include <algorithm>
 
@@ -201,7 +201,7 @@ void Control::SetVisible(bool visible) {
     }
 }
 
-bool Control::BlockedByModal() const { return mWidget && QApplicationPrivate::isBlockedByModal(mWidget); }
+bool Control::BlockedByModal() const { return WidgetApplication::BlockedByModal(mWidget); }
 
 bool Control::IsShowing() const {
     if (!mVisible) return false;

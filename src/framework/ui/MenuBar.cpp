@@ -4,6 +4,7 @@
 #include "framework/ui/MenuDispatch.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -39,6 +40,18 @@ bool IsShortcutOf(const MenuItem& root, const QKeySequence& pressed) {
     });
 }
 
+// The bar that last took the keyboard and the widget it took it from. Qt's
+// bar takes the focus from that widget with the menu bar's focus reason as it
+// takes the keyboard, and gives it back to it with the same reason.
+struct KeyboardTaking {
+    QPointer<QMenuBar> bar;
+    QPointer<QWidget> from;
+};
+KeyboardTaking& LastTaking() {
+    static KeyboardTaking taking;
+    return taking;
+}
+
 // Keeps the items' enabled states as a click would find them. Qt looks at an
 // action's enabled state before it fires its shortcut, so the enabling pass
 // has to run before Qt asks: at the shortcut override, which comes before the
@@ -46,7 +59,8 @@ bool IsShortcutOf(const MenuItem& root, const QKeySequence& pressed) {
 // its menu, so the pass also runs whenever the front window or its focused
 // control changes, and when a window asks (UpdateEnablingLater): from the
 // event loop, once per turn, as a reader's question never waits on what the
-// handlers ask of the disk.
+// handlers ask of the disk. The control the pass asks while a bar holds the
+// keyboard is the one the bar took it from, which it notes too.
 class Enabler : public QObject {
 public:
     explicit Enabler(QApplication* app) : QObject(app) {
@@ -56,6 +70,17 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
+            // The focus has gone on already: to a bar taking the keyboard, or
+            // from one giving it back. Qt tells the style of it too, and the
+            // bar takes it again from the menu it opened, but gives it back
+            // to neither.
+            auto* from = qobject_cast<QWidget*>(watched);
+            auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+            if (bar != nullptr && from != nullptr && from != bar && from->window()->windowType() != Qt::Popup)
+                LastTaking() = {bar, from};
+            return false;
+        }
         if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
         MenuBar* bar = MenuBar::Current();
         if (bar == nullptr) return false;
@@ -137,6 +162,11 @@ void MenuBar::UpdateEnabling() {
     } catch (...) {
         Application::ReportUnhandledException(std::current_exception());
     }
+}
+
+QWidget* MenuBar::KeyboardTakenFrom(const QMenuBar* bar) {
+    const KeyboardTaking& taking = LastTaking();
+    return bar != nullptr && taking.bar == bar ? taking.from.data() : nullptr;
 }
 
 std::vector<QMenuBar*> MenuBar::QMenuBars() const {

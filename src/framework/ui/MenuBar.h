@@ -50,6 +50,11 @@ public:
     // still has its own.
     std::vector<QMenuBar*> QMenuBars() const;
 
+    // While a window's QMenuBar holds the keyboard (Alt, or a menu opened by
+    // Alt and its letter, hands it the focus until the menu closes), the
+    // widget it will give the focus back to; nullptr for a bar that doesn't.
+    static QWidget* KeyboardTakenFrom(const QMenuBar* bar);
+
 protected:
     void ChildrenChanged() override;
 

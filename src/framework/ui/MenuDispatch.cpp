@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QWidget>
-#include <QtWidgets/private/qmenubar_p.h>
 
 #include <functional>
 
@@ -35,10 +34,7 @@ void Report(const std::function<void()>& step) {
 Control* FocusedControl(Window* front) {
     if (front == nullptr) return nullptr;
     QWidget* focus = front->Widget()->focusWidget();
-    if (auto* bar = qobject_cast<QMenuBar*>(focus)) {
-        const auto* state = static_cast<const QMenuBarPrivate*>(QWidgetPrivate::get(bar));
-        focus = state->keyboardState ? state->keyboardFocusWidget.data() : nullptr;
-    }
+    if (auto* bar = qobject_cast<QMenuBar*>(focus)) focus = MenuBar::KeyboardTakenFrom(bar);
     Control* control = Control::FromWidget(focus);
     return control != nullptr && &control->ParentWindow() == front ? control : nullptr;
 }

@@ -14,6 +14,12 @@ public:
     WidgetApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Whether a modal window keeps the mouse and the keys from the widget's
+    // window, by Qt's own rule: Qt tells a window as a modal window starts
+    // to block it and as it stops (QEvent::WindowBlocked, WindowUnblocked),
+    // and this application notes what it told.
+    static bool BlockedByModal(const QWidget* widget);
 };
 
 }  // namespace fw
