@@ -84,6 +84,23 @@ void AccessibleLater(QObject* context, std::function<bool()> reachable, std::fun
         Qt::QueuedConnection);
 }
 
+void FocusForTheKeyboardLater(QWidget* widget) {
+    QPointer<QWidget> target = widget;
+    AccessibleLater(
+        widget, [target] { return ClickCouldReach(target); },
+        [target] {
+            // Qt's own widgets (a check box, a message box's button) show the
+            // focus while their window's focus has moved by key, Qt's mark
+            // that Tab leaves; the controls of the framework by their own.
+            target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (Control* control = Control::OfWidget(target)) {
+                control->SetKeyboardFocus();
+            } else {
+                target->setFocus(Qt::TabFocusReason);
+            }
+        });
+}
+
 void AccessibleLater(QWidget* widget, std::function<void()> action) {
     AccessibleLater(
         widget, [widget] { return Control::OfWidget(widget) != nullptr && ClickCouldReach(widget); },
@@ -160,11 +177,7 @@ public:
                 if (Control* control = Control::OfWidget(target)) control->DoAccessibleAction(actionName);
             });
         } else if (actionName == setFocusAction() && QAccessibleWidget::actionNames().contains(actionName)) {
-            // A reader moves the focus for someone at the keyboard: it comes
-            // as Tab brings it, its ring and its keys with it.
-            AccessibleLater(widget(), [target] {
-                if (Control* control = Control::OfWidget(target)) control->SetKeyboardFocus();
-            });
+            FocusForTheKeyboardLater(widget());
         } else {
             QAccessibleWidget::doAction(actionName);
         }

@@ -35,6 +35,11 @@ void AccessibleLater(QObject* context, std::function<bool()> reachable, std::fun
 // gone by then, or when a click could not reach it (ClickCouldReach).
 void AccessibleLater(QWidget* widget, std::function<void()> action);
 
+// A reader's SetFocus moves the focus for someone at the keyboard: it comes
+// as Tab brings it, the ring showing and the keys acting with it, from the
+// event loop (AccessibleLater) where a click could reach the widget.
+void FocusForTheKeyboardLater(QWidget* widget);
+
 // Qt's push buttons and check boxes, the framework's and those of Qt's own
 // dialogs alike, told as Qt tells them, their actions run by AccessibleLater.
 QAccessibleInterface* MakeButtonAccessible(QObject* button);

@@ -217,6 +217,16 @@ public:
         return state;
     }
 
+    // A reader's SetFocus on the list brings the focus as the keyboard does,
+    // the ring round its frame, as on one of its rows.
+    void doAction(const QString& actionName) override {
+        if (actionName == setFocusAction() && actionNames().contains(actionName)) {
+            FocusForTheKeyboardLater(widget());
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
 private:
     mutable std::map<std::pair<int, int>, QAccessible::Id> mItems;
 };

@@ -1,6 +1,7 @@
 // How the framework's own controls reach assistive technology: the names an
 // owner and a label give, actions run from the event loop and only where a
 // click could act, and a list's new rows told once however many came.
+#include "support/DesktopKeys.h"
 #include "support/UiTestSupport.h"
 
 #include "framework/ui/Accessible.h"
@@ -355,6 +356,90 @@ TEST_F(AccessibleTest, AMessageBoxsButtonActsOnlyWhileNoModalWindowBlocksTheBox)
     });
     EXPECT_EQ(dialog.ShowModal(&form), fw::MessageDialog::Result::CancelButton);
     EXPECT_TRUE(answered);
+}
+
+// A reader's SetFocus moves the focus for someone at the keyboard, on Qt's
+// push buttons and check boxes and on the list itself as on the controls the
+// framework draws: from the event loop, after the request, the control gets
+// the focus as Tab gives it and looks as after Tab (a button and the list
+// with their ring, where the focus the program gives shows none), and Space
+// acts on it. A message box's button, one of Qt's own dialog's, the same.
+TEST_F(AccessibleTest, AReadersSetFocusGivesButtonsBoxesAndTheListTheFocusAsTabDoes) {
+    const std::vector<OwnAction> buttons = ButtonAndBox(QStringLiteral("Apply"), QStringLiteral("Loud"));
+    fw::ListBox& list = form.Make<fw::ListBox>();
+    list.SetBounds(150, 10, 200, 120);
+    list.AddRow(QStringLiteral("Alpha"));
+    fw::PushButton& elsewhere = form.Make<fw::PushButton>(QStringLiteral("Elsewhere"));
+    elsewhere.SetTop(80);
+    int pushes = 0;
+    dynamic_cast<fw::PushButton&>(buttons[0].control).OnAction = [&] { ++pushes; };
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+    const auto space = [] {
+        testsupport::SendKey(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        testsupport::SendKey(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    };
+    // The control's look with the focus the program gives, and after Tab
+    // from the control before it; each as in a window just opened.
+    const auto looks = [&](fw::Control& control) {
+        form.Widget()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        control.SetFocus();
+        const QImage programs = Grab(control.Widget());
+        QWidget* before = control.Widget()->previousInFocusChain();
+        while ((before->focusPolicy() & Qt::TabFocus) == 0 || !before->isVisible()) before = before->previousInFocusChain();
+        before->setFocus();
+        testsupport::SendKey(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        testsupport::SendKey(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        EXPECT_TRUE(control.HasFocus());
+        const QImage tabs = Grab(control.Widget());
+        form.Widget()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        elsewhere.SetFocus();
+        return std::make_pair(programs, tabs);
+    };
+    const struct {
+        const char* name;
+        fw::Control& control;
+        bool ringed;
+        std::function<std::string()> state;
+        std::string afterSpace;
+    } cases[] = {
+        {"a push button", buttons[0].control, true, [&] { return "pushed " + std::to_string(pushes); }, "pushed 1"},
+        {"a check box", buttons[1].control, false,
+         [&] { return std::string(dynamic_cast<fw::CheckBox&>(buttons[1].control).Value() ? "on" : "off"); }, "on"},
+        {"the list", list, true, [] { return std::string(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [programs, tabs] = looks(c.control);
+        if (c.ringed) {
+            ASSERT_GT(PixelsChangedVisibly(programs, tabs), 20) << "Tab shows a ring";
+        }
+        Of(c.control)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        EXPECT_FALSE(c.control.HasFocus()) << "focused inside the reader's request";
+        ASSERT_NO_FATAL_FAILURE(RunPosted());
+        ASSERT_TRUE(c.control.HasFocus());
+        EXPECT_TRUE(c.control.KeyboardFocused());
+        EXPECT_EQ(PixelsChangedVisibly(tabs, Grab(c.control.Widget())), 0) << "looks other than after Tab";
+        space();
+        EXPECT_EQ(c.state(), c.afterSpace);
+    }
+
+    fw::MessageDialog dialog;
+    dialog.SetMessage(QStringLiteral("Replace the file?"));
+    dialog.ActionButton() = {QStringLiteral("Replace"), true};
+    dialog.CancelButton() = {QStringLiteral("Cancel"), true};
+    fw::testing::AnswerNextModal([&](fw::testing::Modal& box) {
+        QPushButton* cancel = dialog.QtButton(fw::MessageDialog::Result::CancelButton);
+        const QImage unfocused = Grab(cancel);
+        box.widget->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QAccessible::queryAccessibleInterface(cancel)->actionInterface()->doAction(
+            QAccessibleActionInterface::setFocusAction());
+        EXPECT_FALSE(cancel->hasFocus()) << "focused inside the reader's request";
+        ASSERT_NO_FATAL_FAILURE(RunPosted());
+        ASSERT_TRUE(cancel->hasFocus());
+        EXPECT_GT(PixelsChangedVisibly(unfocused, Grab(cancel)), 20) << "no ring";
+        space();
+    });
+    EXPECT_EQ(dialog.ShowModal(&form), fw::MessageDialog::Result::CancelButton);
 }
 
 // A row's object stands for the row it was made for: once rows come or go in
