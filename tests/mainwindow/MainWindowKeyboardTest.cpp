@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -349,11 +350,19 @@ TEST_F(MainWindowKeyboardTest, TheRemovalOfAMissingItemAsksWithTheFocusOnCancelA
 // repeats and whether or not a screen reader listens: Delete and Backspace
 // remove the selected item alone, and the list saved is the rest; Return
 // opens the selected item and Space reveals it once. A key that moves (Down,
-// Page Down) goes on moving the selection, and a letter held while a name is
-// typed repeats in the name, as in a field.
+// Page Down) goes on moving the selection: held, Page Down goes past where
+// one press takes it, however many rows the list shows (it holds more than
+// it shows). A letter held while a name is typed repeats in the name, as in
+// a field.
 TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesAName) {
-    const QStringList names{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4", "Item 5",
-                            "Item 6", "Item 7", "Item 8", "Item 9", "Xa",     "Xxxxx"};
+    QStringList names;
+    for (int i = 0; i < 40; ++i) names << QStringLiteral("Item %1").arg(i);
+    names << QStringLiteral("Xa") << QStringLiteral("Xxxxx");
+    const auto without = [&](const QStringList& gone) {
+        QStringList rest = names;
+        for (const QString& name : gone) rest.removeOne(name);
+        return Joined(rest) + " | saved: " + Joined(rest);
+    };
     QStringList requests;
     const AEFinder::SendHookOverride sendHook([&](const AEFinder::AppleEvent& event) {
         if (event.directObject && (event.eventID == "odoc" || event.eventID == "slct"))
@@ -379,19 +388,28 @@ TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesANam
         int row;  // selected before the key goes down
         int repeats;
         std::function<std::string()> seen;
-        const char* expected;
+        std::function<std::string()> expected;  // asked before the key goes down
     } cases[] = {
-        {"Delete", Qt::Key_Delete, QString(QChar(127)), 2, 20, rowsAndSaved,
-         "Item 0 Item 1 Item 3 Item 4 Item 5 Item 6 Item 7 Item 8 Item 9 Xa Xxxxx | saved: Item 0 Item 1 Item 3 Item 4 "
-         "Item 5 Item 6 Item 7 Item 8 Item 9 Xa Xxxxx"},
+        {"Delete", Qt::Key_Delete, QString(QChar(127)), 2, 20, rowsAndSaved, [&] { return without({"Item 2"}); }},
         {"Backspace", Qt::Key_Backspace, QStringLiteral("\b"), 2, 20, rowsAndSaved,
-         "Item 0 Item 1 Item 4 Item 5 Item 6 Item 7 Item 8 Item 9 Xa Xxxxx | saved: Item 0 Item 1 Item 4 Item 5 Item 6 "
-         "Item 7 Item 8 Item 9 Xa Xxxxx"},
-        {"Return", Qt::Key_Return, QStringLiteral("\r"), 1, 20, asked, "odoc Item 1"},
-        {"Space", Qt::Key_Space, QStringLiteral(" "), 1, 20, asked, "slct Item 1"},
-        {"Down", Qt::Key_Down, QString(), 0, 4, selected, "Item 7"},
-        {"Page Down", Qt::Key_PageDown, QString(), 0, 4, selected, "Xxxxx"},
-        {"a letter of a name", Qt::Key_X, QStringLiteral("x"), 0, 4, selected, "Xxxxx"},
+         [&] { return without({"Item 2", "Item 3"}); }},
+        {"Return", Qt::Key_Return, QStringLiteral("\r"), 1, 20, asked, [] { return std::string("odoc Item 1"); }},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), 1, 20, asked, [] { return std::string("slct Item 1"); }},
+        {"Down", Qt::Key_Down, QString(), 0, 4, selected, [] { return std::string("Item 7"); }},
+        // Five pages down, as far as the list goes: each one press takes.
+        {"Page Down", Qt::Key_PageDown, QString(), 0, 4, selected,
+         [&] {
+             testsupport::HeldKey once(Qt::Key_PageDown);
+             once.Press();
+             once.Release();
+             testsupport::ListeningReader::HandOn();
+             const int page = FoldersList().ListIndex();
+             const int last = FoldersList().ListCount() - 1;
+             EXPECT_LT(page, last) << "the list shows every row it holds";
+             FoldersList().SetListIndex(0);
+             return FoldersList().Cell(std::min(5 * page, last), 0).toStdString();
+         }},
+        {"a letter of a name", Qt::Key_X, QStringLiteral("x"), 0, 4, selected, [] { return std::string("Xxxxx"); }},
     };
     for (const testsupport::Hold& hold : testsupport::HoldsWithAndWithoutAReader()) {
         SCOPED_TRACE(hold.Describe());
@@ -406,13 +424,14 @@ TEST_F(MainWindowKeyboardTest, AKeyHeldInTheListActsOnceUnlessItMovesOrTypesANam
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             FoldersList().SetListIndex(c.row);
+            const std::string expected = c.expected();
             requests.clear();
             testsupport::HeldKey held(c.key, c.text);
             held.Press();
             held.Repeat(c.repeats, hold.repeats);
             held.Release();
             testsupport::ListeningReader::HandOn();
-            EXPECT_EQ(c.seen(), c.expected);
+            EXPECT_EQ(c.seen(), expected);
         }
         if (reader) {
             EXPECT_GT(reader->Heard(), 0) << "the reader heard no key";
