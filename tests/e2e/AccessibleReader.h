@@ -95,13 +95,15 @@ public:
     }
     // The same for a program started while the listener is on the bus: the
     // leak checker is told of the keys Qt's bridge leaves unfreed (see
-    // reader-leaks.supp), from stacks the full unwinder takes.
+    // reader-leaks.supp), by the frame that called the allocator, which the
+    // full unwinder finds in Qt's code.
     static QProcessEnvironment ListenedToEnvironment() {
         QProcessEnvironment environment = Environment();
         QString leaks = qEnvironmentVariable("LSAN_OPTIONS");
         if (!leaks.isEmpty()) leaks += QLatin1Char(':');
-        environment.insert(QStringLiteral("LSAN_OPTIONS"), leaks + QStringLiteral("fast_unwind_on_malloc=0:suppressions=") +
-                                                               QStringLiteral(VEILNEST_E2E_READER_LEAKS));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           leaks + QStringLiteral("fast_unwind_on_malloc=0:malloc_context_size=2:suppressions=") +
+                               QStringLiteral(VEILNEST_E2E_READER_LEAKS));
         return environment;
     }
 

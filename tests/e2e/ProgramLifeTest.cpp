@@ -793,14 +793,12 @@ TEST_F(ProgramLifeTest, KeysTypedFasterThanABusyReaderAnswersReachWhatTheyWereTy
     const struct {
         const char* name;
         QStringList keys;
-        int apartMs;
         QString opens;  // the address Return hands the desktop's opener
     } runs[] = {
-        {"Alt+H, Escape, Down, Down, 60 ms apart", {"alt+h", "Escape", "Down", "Down"}, 60, MakerSite::HomePage()},
-        {"Alt+H, Escape, Down, Down, 90 ms apart", {"alt+h", "Escape", "Down", "Down"}, 90, MakerSite::HomePage()},
-        {"Alt+H, Escape, Escape, Down, 60 ms apart",
+        {"Alt+H, Escape, Down, Down", {"alt+h", "Escape", "Down", "Down"}, MakerSite::HomePage()},
+        {"Alt+H, Down", {"alt+h", "Down"}, MakerSite::HomePage()},
+        {"Alt+H, Escape, Escape, Down",
          {"alt+h", "Escape", "Escape", "Down"},
-         60,
          QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Bravo"))).toString(QUrl::FullyEncoded)},
     };
     for (const auto& run : runs) {
@@ -812,9 +810,10 @@ TEST_F(ProgramLifeTest, KeysTypedFasterThanABusyReaderAnswersReachWhatTheyWereTy
         const auto window = Launch(program, &opener, e2e::AccessibleReader::ListenedToEnvironment());
         ASSERT_TRUE(window) << program.Output().toStdString();
         // The list has the focus as the window opens, its first row selected.
-        ASSERT_TRUE(desktop.Type(*window, run.keys + QStringList{QStringLiteral("Return")}, run.apartMs));
+        ASSERT_TRUE(desktop.Type(*window, run.keys + QStringList{QStringLiteral("Return")}, 60));
         ASSERT_TRUE(WaitFor([&] { return !opener.Opened().isEmpty(); })) << program.Output().toStdString();
-        EXPECT_EQ(opener.Opened().constFirst().split(QLatin1Char(' ')).constFirst().toStdString(), run.opens.toStdString());
+        EXPECT_EQ(opener.Opened().constFirst().split(QLatin1Char(' ')).constFirst().toStdString(), run.opens.toStdString())
+            << program.Output().toStdString();
         ASSERT_TRUE(desktop.TypeUntilGone(*window, {QStringLiteral("ctrl+q")}));
         ASSERT_NO_FATAL_FAILURE(ExpectEndedWithStatusZero(program));
         EXPECT_EQ(opener.Opened().size(), 1) << opener.Opened().join(QLatin1Char('\n')).toStdString();
