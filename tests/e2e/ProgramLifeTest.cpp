@@ -778,9 +778,11 @@ TEST_F(ProgramLifeTest, AltAndALetterOpensItsMenuEveryTimeWhileAScreenReaderList
 // typed for: the reader answers each key press and release 40 ms after it
 // has it, one at a time, the keys come 60 ms apart (xdotool's delay; the
 // reader falls behind), and the program acts on each once the reader has
-// answered, but the letter of Alt+H acts at once. Each run ends with Return,
-// which opens what it lands on: the Help menu's second item, the maker's
-// site; the list's second row, its folder.
+// answered, but the letter of Alt+H acts at once. 90 ms apart, the copy of
+// an Escape closes the menu as the next key is typed, which the X server
+// still sends to the menu's window. Each run ends with Return, which opens
+// what it lands on: the Help menu's second item, the maker's site; the
+// list's second row, its folder.
 TEST_F(ProgramLifeTest, KeysTypedFasterThanABusyReaderAnswersReachWhatTheyWereTypedFor) {
     ASSERT_NO_FATAL_FAILURE(WriteCatalog({"Alpha", "Bravo"}));
     QTemporaryDir records;
@@ -790,16 +792,20 @@ TEST_F(ProgramLifeTest, KeysTypedFasterThanABusyReaderAnswersReachWhatTheyWereTy
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     problem = reader.Listen(40);
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString site = MakerSite::HomePage();
+    const QString bravo = QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Bravo"))).toString(QUrl::FullyEncoded);
     const struct {
         const char* name;
         QStringList keys;
+        int apartMs;
         QString opens;  // the address Return hands the desktop's opener
     } runs[] = {
-        {"Alt+H, Escape, Down, Down", {"alt+h", "Escape", "Down", "Down"}, MakerSite::HomePage()},
-        {"Alt+H, Down", {"alt+h", "Down"}, MakerSite::HomePage()},
-        {"Alt+H, Escape, Escape, Down",
-         {"alt+h", "Escape", "Escape", "Down"},
-         QUrl::fromLocalFile(scratch.FilePath(QStringLiteral("Bravo"))).toString(QUrl::FullyEncoded)},
+        {"Alt+H, Escape, Down, Down", {"alt+h", "Escape", "Down", "Down"}, 60, site},
+        {"Alt+H, Down", {"alt+h", "Down"}, 60, site},
+        {"Alt+H, Escape, Escape, Down", {"alt+h", "Escape", "Escape", "Down"}, 60, bravo},
+        // The Escape's copy closes the menu as the next key is typed.
+        {"Alt+H, Escape, Down, Down, 90 ms apart", {"alt+h", "Escape", "Down", "Down"}, 90, site},
+        {"Alt+H, Escape, Escape, Down, 90 ms apart", {"alt+h", "Escape", "Escape", "Down"}, 90, bravo},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
@@ -810,7 +816,7 @@ TEST_F(ProgramLifeTest, KeysTypedFasterThanABusyReaderAnswersReachWhatTheyWereTy
         const auto window = Launch(program, &opener, e2e::AccessibleReader::ListenedToEnvironment());
         ASSERT_TRUE(window) << program.Output().toStdString();
         // The list has the focus as the window opens, its first row selected.
-        ASSERT_TRUE(desktop.Type(*window, run.keys + QStringList{QStringLiteral("Return")}, 60));
+        ASSERT_TRUE(desktop.Type(*window, run.keys + QStringList{QStringLiteral("Return")}, run.apartMs));
         ASSERT_TRUE(WaitFor([&] { return !opener.Opened().isEmpty(); })) << program.Output().toStdString();
         EXPECT_EQ(opener.Opened().constFirst().split(QLatin1Char(' ')).constFirst().toStdString(), run.opens.toStdString())
             << program.Output().toStdString();

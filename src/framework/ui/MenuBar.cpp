@@ -4,8 +4,8 @@
 #include "framework/ui/MenuDispatch.h"
 
 #include <QAction>
-#include <QFocusEvent>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>

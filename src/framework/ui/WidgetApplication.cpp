@@ -1,6 +1,7 @@
 #include "framework/ui/WidgetApplication.h"
 
 #include "framework/ui/Keyboard.h"
+#include "platform/KeysOfClosedWindows.h"
 
 #include <QEvent>
 #include <QVariant>
@@ -13,7 +14,9 @@ namespace {
 constexpr const char* kBlockedByModal = "fwBlockedByModal";
 }  // namespace
 
-WidgetApplication::WidgetApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+WidgetApplication::WidgetApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    plat::HandKeysOfClosedWindowsOn();
+}
 
 bool WidgetApplication::notify(QObject* receiver, QEvent* event) {
     switch (event->type()) {
