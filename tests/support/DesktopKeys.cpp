@@ -232,12 +232,6 @@ std::vector<Step> Typed(const std::vector<std::string>& keys, std::int64_t gapMs
         at += gapMs / 2;
     };
     for (const std::string& key : keys) {
-        const auto space = key.find(' ');
-        if (space != std::string::npos) {
-            // A press or a release alone.
-            next(key.substr(space + 1) == "down" ? QEvent::KeyPress : QEvent::KeyRelease, NamedKey(key.substr(0, space)));
-            continue;
-        }
         std::vector<KeyName> chord;
         for (std::size_t from = 0;;) {
             const std::size_t plus = key.find('+', from);

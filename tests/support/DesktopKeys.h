@@ -129,8 +129,8 @@ struct Step {
 // what is left.
 void Play(const std::vector<Step>& steps, ListeningReader* reader);
 
-// Keys typed as the desktop sends them, a key a step apart: "alt+h", "Down",
-// "Escape", a letter, a press or release alone ("alt down", "alt up").
+// Keys typed as the desktop sends them, `gapMs` apart: "alt+h", "Down",
+// "Escape", a letter.
 std::vector<Step> Typed(const std::vector<std::string>& keys, std::int64_t gapMs, std::int64_t startMs = 0);
 
 // One way a held key reaches the program: with or without a screen reader
