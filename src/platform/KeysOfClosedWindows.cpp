@@ -29,15 +29,6 @@ QPointer<QWindow>& LastFocusWindow() {
     return window;
 }
 
-// The window with the keyboard: the focus window, or, while that is the
-// menu that has just gone (or none yet), the window it was opened over.
-QWindow* KeyboardWindow() {
-    QWindow* window = QGuiApplication::focusWindow();
-    if (window == nullptr) window = LastFocusWindow();
-    while (window != nullptr && (window->handle() == nullptr || !window->isVisible())) window = window->transientParent();
-    return window;
-}
-
 class Redirect : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -47,6 +38,13 @@ public:
 };
 
 }  // namespace
+
+QWindow* KeyboardWindow() {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (window == nullptr) window = LastFocusWindow();
+    while (window != nullptr && (window->handle() == nullptr || !window->isVisible())) window = window->transientParent();
+    return window;
+}
 
 bool RedirectKeyOfAClosedWindow(void* xcbEvent) {
     const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);

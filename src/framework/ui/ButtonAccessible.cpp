@@ -1,9 +1,10 @@
 // Qt's push buttons and check boxes as assistive technology sees them: what
 // Qt's own account tells, with the actions run from the event loop once the
 // reader's request is answered, and only where a click could reach the button
-// then; a reader's SetFocus gives the focus as the keyboard does. Qt's account clicks inside the request: a check box's Toggle that
-// opens a modal window would hold the reader until the window closed, and a
-// button behind a modal window that came up meanwhile would still act.
+// then; a reader's SetFocus gives the focus as the keyboard does. Qt's
+// account clicks inside the request: a check box's Toggle that opens a modal
+// window would hold the reader until the window closed, and a button behind a
+// modal window that came up meanwhile would still act.
 #include "framework/core/Text.h"
 #include "framework/ui/AccessibleParts.h"
 #include "framework/ui/Control.h"

@@ -3,6 +3,7 @@
 #include "framework/core/Clock.h"
 #include "framework/ui/ListBox.h"
 #include "framework/ui/Testing.h"
+#include "platform/KeysOfClosedWindows.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -218,8 +219,7 @@ bool DeliverACopy(QObject* window, QKeyEvent* copy, const HeldKeys::Deliverer& d
         return deliver(taken.typedAt, copy);
     }
     if (auto* shown = qobject_cast<QWindow*>(window); shown != nullptr && !shown->isVisible()) {
-        QWidget* active = QApplication::activeWindow();
-        QObject* now = active != nullptr ? active->windowHandle() : QGuiApplication::focusWindow();
+        QWindow* now = plat::KeyboardWindow();
         return now != nullptr ? deliver(now, copy) : true;
     }
     return deliver(window, copy);
